@@ -1,0 +1,104 @@
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "engine/core/Routine.h"
+#include "engine/core/Vec3.h"
+#include "engine/core/WeakRef.h"
+
+namespace tl {
+
+class Engine;
+class SceneObject;
+class CloneMap;
+struct InputEvent;
+
+struct PointerEvent {
+    Vec3 world;          // pointer position in world units
+    bool overPressed = false;  // on release: still over the object that took the press
+};
+
+// Behaviour attached to a scene object. All hooks are optional; the engine calls them at the
+// fixed points of the frame loop (see docs/architecture.md).
+class Component {
+public:
+    Component() : life_(makeLifeToken()) {}
+    virtual ~Component() = default;
+
+    SceneObject& object() const { return *object_; }
+    Engine& engine() const { return *engine_; }
+    const LifeToken& lifeToken() const { return life_; }
+
+    // The component's own enabled flag; it is live when that flag is set and its object is
+    // active in the hierarchy.
+    bool enabledSelf() const { return enabledSelf_; }
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return live_; }
+    bool isCreated() const { return created_; }
+    bool isStarted() const { return started_; }
+
+    void startRoutine(Routine routine);
+    void stopAllRoutines();
+
+    // Hooks.
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onStart() {}
+    virtual void onFrame() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onQuit() {}
+    virtual void onPointerDown(const PointerEvent&) {}
+    virtual void onPointerDrag(const PointerEvent&) {}
+    virtual void onPointerUp(const PointerEvent&) {}
+    // Typing, for the component that holds the text focus.
+    virtual void onTextInput(const InputEvent&) {}
+
+    // Whether the pointer router may pick this component's object for a press.
+    virtual bool wantsPointer() const { return false; }
+    // Extra fields for the runner's dump (sprite, text, interactable, anim, clip, playing).
+    virtual void describe(nlohmann::json&) const {}
+
+    virtual std::unique_ptr<Component> clone() const = 0;
+    // Called on a fresh clone to point links into the template's tree at the copy's tree.
+    virtual void remap(const CloneMap&) {}
+
+protected:
+    // Copies keep the field values but none of the life state.
+    Component(const Component& o) : life_(makeLifeToken()), enabledSelf_(o.enabledSelf_) {}
+    Component& operator=(const Component&) = delete;
+
+private:
+    friend class SceneObject;
+    friend class Engine;
+    friend class Scene;
+
+    void create();
+    void enable();
+    void disable();
+
+    SceneObject* object_ = nullptr;
+    Engine* engine_ = nullptr;
+    LifeToken life_;
+    bool enabledSelf_ = true;
+    bool created_ = false;
+    bool live_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+    size_t slot_ = 0;  // index in the engine's creation-order list
+};
+
+// Implements clone() for a concrete component: class Foo : public ComponentOf<Foo> { ... };
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+}  // namespace tl

@@ -1,0 +1,15 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+
+#include "engine/core/Trace.h"
+
+namespace tl {
+
+void Log::write(std::string_view text) {
+    if (echo_) std::fprintf(stderr, "[tapalong] %.*s\n", static_cast<int>(text.size()), text.data());
+    lines_.emplace_back(text);
+    if (trace_.enabled()) trace_.emit("log", {{"text", std::string(text)}});
+}
+
+}  // namespace tl

@@ -1,0 +1,36 @@
+#include "engine/core/Trace.h"
+
+#include <cmath>
+
+namespace tl {
+
+Trace::Trace() = default;
+
+Trace::~Trace() {
+    if (file_) std::fclose(file_);
+}
+
+bool Trace::openFile(const std::string& path) {
+    if (file_) std::fclose(file_);
+    file_ = std::fopen(path.c_str(), "w");
+    return file_ != nullptr;
+}
+
+void Trace::emit(std::string_view event, nlohmann::json fields) {
+    if (!enabled()) return;
+    nlohmann::json e = nlohmann::json::object();
+    e["event"] = event;
+    e["frame"] = frame_;
+    e["t"] = std::round(time_ * 10000.0) / 10000.0;
+    for (auto& [k, v] : fields.items()) e[k] = std::move(v);
+    if (file_) {
+        const std::string line = e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        std::fwrite(line.data(), 1, line.size(), file_);
+        std::fputc('\n', file_);
+        std::fflush(file_);
+    }
+    for (auto& l : listeners_) l(e);
+    if (keep_) events_.push_back(std::move(e));
+}
+
+}  // namespace tl

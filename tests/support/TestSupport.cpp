@@ -1,0 +1,33 @@
+#include "support/TestSupport.h"
+
+namespace tl::test {
+
+TestEngine::TestEngine(int64_t ticks) : clock(std::make_shared<FixedClock>(ticks)) {
+    EngineOptions o;
+    o.assets = TAPALONG_ASSETS_DIR;
+    o.clock = clock;
+    o.echoLog = false;
+    engine = std::make_unique<Engine>(o);
+    engine->trace().keepInMemory(true);
+}
+
+void TestEngine::frames(int n, double dt) {
+    for (int i = 0; i < n; ++i) {
+        engine->step(dt);
+        clock->advanceSeconds(dt);
+    }
+}
+
+void TestEngine::seconds(double s, double dt) {
+    const double end = engine->time() + s - 1e-9;
+    while (engine->time() < end) frames(1, dt);
+}
+
+int TestEngine::count(const std::string& event, const std::string& type) const {
+    int n = 0;
+    for (const auto& e : engine->trace().events())
+        if (e.value("event", "") == event && (type.empty() || e.value("type", "") == type)) ++n;
+    return n;
+}
+
+}  // namespace tl::test

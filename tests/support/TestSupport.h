@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+
+namespace tl::test {
+
+// An engine on the build's assets with a fixed clock, the trace kept in memory and the log quiet.
+struct TestEngine {
+    std::shared_ptr<FixedClock> clock;
+    std::unique_ptr<Engine> engine;
+
+    explicit TestEngine(int64_t ticks = 638000000000000000LL);
+    Engine* operator->() { return engine.get(); }
+    Engine& operator*() { return *engine; }
+
+    void frames(int n, double dt = 1.0 / 30.0);
+    void seconds(double s, double dt = 1.0 / 30.0);
+    // Number of trace events of a kind, optionally with a given "type" field.
+    int count(const std::string& event, const std::string& type = "") const;
+};
+
+}  // namespace tl::test
