@@ -105,7 +105,9 @@ void Tweener::step(float dt) {
     for (auto& t : tweens_) {
         if (t->fresh_ || !t->target_) continue;
         t->elapsed_ += dt;
-        const float progress = t->duration_ <= 0.0f ? 1.0f : std::min(t->elapsed_ / t->duration_, 1.0f);
+        // Frame times summed in float fall a hair short of round durations: allow for it.
+        const bool over = t->elapsed_ + 1e-4f >= t->duration_;
+        const float progress = over ? 1.0f : t->elapsed_ / t->duration_;
         apply(*t, progress);
         if (progress >= 1.0f) finished.push_back(t.get());
     }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <SDL2/SDL_rect.h>
+
+#include "engine/core/Vec3.h"
+
+namespace tl {
+
+// The reference screen everything is laid out on; the window letterboxes it.
+inline constexpr int kRefWidth = 1920;
+inline constexpr int kRefHeight = 1080;
+inline constexpr float kPixelsPerUnit = 108.0f;
+
+// The orthographic camera at the origin: half-height 5 world units, y up. Screen points are
+// reference-screen pixels with the origin at the top left and y down.
+struct Camera {
+    static constexpr float kHalfHeight = kRefHeight / 2.0f / kPixelsPerUnit;
+    static constexpr float kHalfWidth = kRefWidth / 2.0f / kPixelsPerUnit;
+
+    static Vec3 screenToWorld(float px, float py) {
+        return {(px - kRefWidth / 2.0f) / kPixelsPerUnit, (kRefHeight / 2.0f - py) / kPixelsPerUnit, 0.0f};
+    }
+    static SDL_FPoint worldToScreen(const Vec3& world) {
+        return {kRefWidth / 2.0f + world.x * kPixelsPerUnit, kRefHeight / 2.0f - world.y * kPixelsPerUnit};
+    }
+};
+
+}  // namespace tl
