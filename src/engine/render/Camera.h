@@ -11,18 +11,16 @@ inline constexpr int kRefWidth = 1920;
 inline constexpr int kRefHeight = 1080;
 inline constexpr float kPixelsPerUnit = 108.0f;
 
-// The orthographic camera at the origin: half-height 5 world units, y up. Screen points are
-// reference-screen pixels with the origin at the top left and y down.
-struct Camera {
-    static constexpr float kHalfHeight = kRefHeight / 2.0f / kPixelsPerUnit;
-    static constexpr float kHalfWidth = kRefWidth / 2.0f / kPixelsPerUnit;
+// The orthographic camera sits at the origin with a half-height of 5 world units, y up.
+inline constexpr float kHalfHeight = kRefHeight / 2.0f / kPixelsPerUnit;
+inline constexpr float kHalfWidth = kRefWidth / 2.0f / kPixelsPerUnit;
 
-    static Vec3 screenToWorld(float px, float py) {
-        return {(px - kRefWidth / 2.0f) / kPixelsPerUnit, (kRefHeight / 2.0f - py) / kPixelsPerUnit, 0.0f};
-    }
-    static SDL_FPoint worldToScreen(const Vec3& world) {
-        return {kRefWidth / 2.0f + world.x * kPixelsPerUnit, kRefHeight / 2.0f - world.y * kPixelsPerUnit};
-    }
-};
+// Reference-screen pixels (origin top left, y down) to world units and back.
+inline Vec3 screenToWorld(float px, float py) {
+    return {(px - kRefWidth / 2.0f) / kPixelsPerUnit, (kRefHeight / 2.0f - py) / kPixelsPerUnit, 0.0f};
+}
+inline SDL_FPoint worldToScreen(const Vec3& world) {
+    return {kRefWidth / 2.0f + world.x * kPixelsPerUnit, kRefHeight / 2.0f - world.y * kPixelsPerUnit};
+}
 
 }  // namespace tl

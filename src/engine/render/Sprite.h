@@ -19,6 +19,8 @@ struct Sprite {
 using SpriteRef = std::shared_ptr<const Sprite>;
 
 using SurfacePtr = std::shared_ptr<SDL_Surface>;
-inline SurfacePtr adoptSurface(SDL_Surface* s) { return s ? SurfacePtr(s, SDL_FreeSurface) : nullptr; }
+inline SurfacePtr adoptSurface(SDL_Surface* s) {
+    return s ? SurfacePtr(s, SDL_FreeSurface) : nullptr;
+}
 
 }  // namespace tl

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/WeakRef.h"
+
+namespace tl {
+
+// The one background-music object, kept for the whole run; also sets the frame-rate target.
+// Its audio source (clip, looping) is scene content.
+class MusicManager : public ComponentOf<MusicManager> {
+public:
+    static constexpr int kFrameRate = 30;
+    static WeakRef<MusicManager> _instance;
+    // The registered instance; when there is none, the first one found in the loaded scenes.
+    static MusicManager* instance(Engine& engine);
+
+    void onCreate() override;
+    void onStart() override;
+};
+
+}  // namespace tl

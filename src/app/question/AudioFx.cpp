@@ -1,0 +1,38 @@
+#include "app/question/AudioFx.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+
+namespace tl {
+
+WeakRef<AudioSource> AudioFx::audioFx;
+std::weak_ptr<const AudioClip> AudioFx::correctFx;
+std::weak_ptr<const AudioClip> AudioFx::wrongFx;
+
+void AudioFx::onStart() {
+    if (auto* source = object().get<AudioSource>()) audioFx = WeakRef<AudioSource>(source);
+    engine().bus().subscribe("OnCorrect", Handler::of<&AudioFx::OnplayCorrectAudio>(this), true);
+    engine().bus().subscribe("OnWrong", Handler::of<&AudioFx::OnplayWrongAudio>(this), true);
+}
+
+void AudioFx::onDisable() {
+    engine().bus().unsubscribe("OnCorrect", Handler::of<&AudioFx::OnplayCorrectAudio>(this), true);
+    engine().bus().unsubscribe("OnWrong", Handler::of<&AudioFx::OnplayWrongAudio>(this), true);
+}
+
+void AudioFx::playEffect(const char* path, std::weak_ptr<const AudioClip>& slot) {
+    AudioSystem* audio = engine().service<AudioSystem>();
+    std::shared_ptr<const AudioClip> clip = audio ? audio->load(path) : nullptr;
+    slot = clip;
+    if (AudioSource* source = audioFx.get()) {
+        source->setClip(clip);
+        source->play();
+    }
+}
+
+void AudioFx::OnplayCorrectAudio(const BusMessage&) { playEffect("audio/fx/correct", correctFx); }
+
+void AudioFx::OnplayWrongAudio(const BusMessage&) { playEffect("audio/fx/wrong", wrongFx); }
+
+}  // namespace tl

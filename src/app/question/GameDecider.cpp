@@ -1,0 +1,44 @@
+#include "app/question/GameDecider.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+
+namespace tl {
+
+void GameDecider::onCreate() {
+    SceneObject* manager = engine().find("MainAppManager");
+    if (!manager) return;  // no level to play: this scene asks nothing
+    if (auto* m = manager->get<MainAppManager>()) mainAppManager = WeakRef<MainAppManager>(m);
+    engine().bus().subscribe("GameDecider", Handler::of<&GameDecider::decideGame>(this), true);
+    subscribed_ = true;
+    if (SceneObject* music = engine().find("MusicManager"))
+        if (auto* source = music->get<AudioSource>()) source->setVolume(0.1f);
+    // Held for the bus's first step, by when every component of the scene has subscribed.
+    engine().bus().publish(this, "GameDecider", 1, 0.01f);
+}
+
+void GameDecider::onDisable() {
+    if (subscribed_) engine().bus().unsubscribe("GameDecider", Handler::of<&GameDecider::decideGame>(this), true);
+    subscribed_ = false;
+}
+
+void GameDecider::decideGame(const BusMessage&) {
+    engine().random().seed(engine().clock().seedTicks());
+    OnStartGame();
+}
+
+void GameDecider::OnStartGame() {
+    MainAppManager* manager = mainAppManager.get();
+    if (!manager) return;
+    int level = manager->levelNumber;
+    if (level == kMixedLevel) level = kMixed[static_cast<size_t>(engine().random().range(0, 22))];
+    for (SceneObject* board : gameList)
+        if (board) board->setActive(false);
+    if (level < 0 || level >= static_cast<int>(kLevels.size())) return;
+    const Level& l = kLevels[static_cast<size_t>(level)];
+    if (static_cast<size_t>(l.board) < gameList.size() && gameList[static_cast<size_t>(l.board)])
+        gameList[static_cast<size_t>(l.board)]->setActive(true);
+    engine().bus().publish(this, l.start, l.difficulty);
+}
+
+}  // namespace tl

@@ -1,0 +1,19 @@
+#include "app/question/MainAppManager.h"
+
+#include "engine/core/Engine.h"
+
+namespace tl {
+
+WeakRef<MainAppManager> MainAppManager::_instance;
+
+void MainAppManager::onCreate() {
+    if (_instance) {
+        // A later scene's copy: the first one keeps the level.
+        engine().destroy(object());
+        return;
+    }
+    _instance = WeakRef<MainAppManager>(this);
+    engine().makePersistent(object());
+}
+
+}  // namespace tl

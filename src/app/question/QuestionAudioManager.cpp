@@ -1,0 +1,130 @@
+#include "app/question/QuestionAudioManager.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+
+namespace tl {
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+struct Subscription {
+    const char* type;
+    Handler (*make)(QuestionAudioManager*);
+};
+
+// Subscribed in this order when created, and unsubscribed in the same order.
+constexpr Subscription kSubscriptions[] = {
+    {"QuestionAudio", [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnPlayQuestion>(m); }},
+    {"NegativeAudio", [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnNegativeAudio>(m); }},
+    {"PositiveAudio", [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnPositiveAudio>(m); }},
+    {"FlashCard", [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnFlashCardGame>(m); }},
+    {"OnSingleAudio", [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnSingleAudio>(m); }},
+};
+
+}  // namespace
+
+void QuestionAudioManager::onCreate() {
+    audioPlayer = object().get<AudioSource>();
+    for (const auto& s : kSubscriptions) engine().bus().subscribe(s.type, s.make(this), true);
+}
+
+void QuestionAudioManager::onDisable() {
+    for (const auto& s : kSubscriptions) engine().bus().unsubscribe(s.type, s.make(this), true);
+}
+
+ClipRef QuestionAudioManager::load(const std::string& path) const {
+    AudioSystem* audio = engine().service<AudioSystem>();
+    return audio ? audio->load(path) : nullptr;
+}
+
+void QuestionAudioManager::playClip(const ClipRef& clip) {
+    if (!audioPlayer) return;
+    audioPlayer->setClip(clip);
+    audioPlayer->play();
+}
+
+const ClipRef& QuestionAudioManager::part(int k) const {
+    static const ClipRef none;
+    switch (k) {
+        case 1: return questionPart1;
+        case 2: return questionPart2;
+        case 3: return questionPart3;
+        case 4: return questionPart4;
+        case 5: return questionPart5;
+        default: return none;
+    }
+}
+
+void QuestionAudioManager::OnPlayQuestion(const BusMessage& message) {
+    const StringPair data = message.asPair();
+    const std::string& key = data[0];
+    // The opening, then the item's own clip; the size game says "which ... is ... bigger?".
+    std::array<std::string, 3> paths;
+    if (key == "ColorGame") {
+        paths = {"audio/questions/which-color-is", "audio/colors/" + lower(data[1]), ""};
+    } else if (key == "LettersGame") {
+        paths = {"audio/questions/which-letter-is", "audio/alphabet/" + lower(data[1]), ""};
+    } else if (key == "DifferentGame") {
+        paths = {"audio/questions/which-one-is-different", "", ""};
+    } else if (key == "ShapesGame") {
+        paths = {"audio/questions/which-shape-is-a", "audio/shapes/" + lower(data[1]), ""};
+    } else if (key == "SizeGame") {
+        paths = {"audio/questions/which", "audio/questions/is", "audio/questions/" + lower(data[1])};
+    } else if (key == "NumberGame") {
+        paths = {"audio/questions/which-number-is", "audio/numbers/" + lower(data[1]), ""};
+    } else {
+        return;
+    }
+    questionPart1 = paths[0].empty() ? nullptr : load(paths[0]);
+    questionPart2 = paths[1].empty() ? nullptr : load(paths[1]);
+    questionPart3 = paths[2].empty() ? nullptr : load(paths[2]);
+    questionPart4 = nullptr;
+    questionPart5 = nullptr;
+    startRoutine(playQuestion());
+}
+
+Routine QuestionAudioManager::playQuestion() {
+    for (int k = 1; k <= 5; ++k) {
+        // Read the parts as they are now: a new question may have replaced them meanwhile.
+        const ClipRef current = part(k);
+        playClip(current);
+        if (k == 5 || !current || !part(k + 1)) co_return;
+        co_await waitSeconds(current->length());
+    }
+}
+
+void QuestionAudioManager::playRandomPhrase(const std::string& prefix) {
+    const int n = engine().random().range(1, kPhrases + 1);
+    playClip(load(prefix + std::to_string(n)));
+}
+
+void QuestionAudioManager::OnPositiveAudio(const BusMessage&) { playRandomPhrase("audio/positive/positive-"); }
+
+void QuestionAudioManager::OnNegativeAudio(const BusMessage&) { playRandomPhrase("audio/negative/negative-"); }
+
+void QuestionAudioManager::OnFlashCardGame(const BusMessage& message) {
+    const StringPair data = message.asPair();
+    const std::string& kind = data[0];
+    const std::string& name = data[1];
+    std::string path;
+    if (kind == "SightFlashCardGame" || kind == "SpellingGame")
+        path = "audio/dolch/" + name;
+    else if (kind == "FlashCardGame")
+        path = "audio/objects/" + name;
+    else if (kind == "BingoGame")
+        path = "audio/questions/bingo";
+    playClip(path.empty() ? nullptr : load(path));
+}
+
+void QuestionAudioManager::OnSingleAudio(const BusMessage& message) { playClip(load("audio/" + message.asString())); }
+
+}  // namespace tl

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "engine/bus/BusMessage.h"
+#include "engine/core/Component.h"
+
+namespace tl {
+
+class AudioSource;
+class AudioClip;
+using ClipRef = std::shared_ptr<const AudioClip>;
+
+// Speaks each question from short clips played one after another, and a random praise or
+// encouragement phrase after each answer.
+class QuestionAudioManager : public ComponentOf<QuestionAudioManager> {
+public:
+    static constexpr int kPhrases = 7;
+
+    AudioSource* audioPlayer = nullptr;
+    ClipRef questionPart1, questionPart2, questionPart3, questionPart4, questionPart5;
+
+    void onCreate() override;
+    void onDisable() override;
+
+    void OnPlayQuestion(const BusMessage& message);
+    void OnNegativeAudio(const BusMessage& message);
+    void OnPositiveAudio(const BusMessage& message);
+    void OnFlashCardGame(const BusMessage& message);
+    void OnSingleAudio(const BusMessage& message);
+    Routine playQuestion();
+
+private:
+    ClipRef load(const std::string& path) const;
+    void playClip(const ClipRef& clip);
+    void playRandomPhrase(const std::string& prefix);
+    const ClipRef& part(int k) const;
+};
+
+}  // namespace tl

@@ -1,0 +1,20 @@
+#include "app/question/QuestionManager.h"
+
+#include "engine/core/Engine.h"
+#include "engine/render/TextLabel.h"
+
+namespace tl {
+
+void QuestionManager::onCreate() {
+    engine().bus().subscribe("OnSetQuestion", Handler::of<&QuestionManager::OnSetQuestion>(this), true);
+}
+
+void QuestionManager::onDisable() {
+    engine().bus().unsubscribe("OnSetQuestion", Handler::of<&QuestionManager::OnSetQuestion>(this), true);
+}
+
+void QuestionManager::OnSetQuestion(const BusMessage& message) {
+    if (QuestionText) QuestionText->setText(message.asString());
+}
+
+}  // namespace tl

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/WeakRef.h"
+
+namespace tl {
+
+class TextLabel;
+
+// The child's progress through a set of five questions; the fifth right answer leads to the
+// sticker scene.
+class ScoreManager : public ComponentOf<ScoreManager> {
+public:
+    static constexpr int kSetSize = 5;
+    static WeakRef<ScoreManager> _instance;
+    static ScoreManager* Instance() { return _instance.get(); }
+
+    TextLabel* tmp = nullptr;
+    int questionNumber = 1;
+
+    void onCreate() override;
+    void increaseQuestionNumber();
+    int checkScore() const { return questionNumber; }
+    void resetQuestionNumber() { questionNumber = 1; }
+    Routine getSticker();
+
+    static std::string progressText(int number) { return std::to_string(number) + "/" + std::to_string(kSetSize); }
+};
+
+}  // namespace tl

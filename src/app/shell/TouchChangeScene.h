@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+namespace tl {
+
+// The level-picking screen's own button operations; opening the screen brings the music back
+// to full volume after the game scene lowered it.
+class TouchChangeScene : public ComponentOf<TouchChangeScene> {
+public:
+    void onCreate() override;
+    void changeScene(int numSceneHome);
+    void gameSelect(int buttonNumber);
+};
+
+}  // namespace tl

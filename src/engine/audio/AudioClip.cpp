@@ -1,0 +1,47 @@
+#include "engine/audio/AudioClip.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include "engine/audio/AudioDevice.h"
+
+namespace tl {
+
+void AudioClip::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+
+AudioClip::AudioClip(std::string path, double length, ChunkPtr chunk, std::shared_ptr<const AudioDevice> device)
+    : path_(std::move(path)), length_(length), device_(std::move(device)), chunk_(std::move(chunk)) {}
+
+double AudioClip::secondsOf(uint32_t bytes, int frequency, uint16_t sampleFormat, int channels) {
+    const int bytesPerFrame = static_cast<int>(SDL_AUDIO_BITSIZE(sampleFormat) / 8) * channels;
+    if (bytesPerFrame <= 0 || frequency <= 0) return 0.0;
+    return static_cast<double>(bytes / static_cast<uint32_t>(bytesPerFrame)) / frequency;
+}
+
+namespace {
+
+// Without a mixer only the WAV header is needed; anything else is kept as a zero-length clip.
+std::shared_ptr<const AudioClip> lengthOnly(std::string path, const std::filesystem::path& file) {
+    if (file.extension() != ".wav") return std::make_shared<const AudioClip>(std::move(path), 0.0);
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 bytes = 0;
+    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &bytes)) return nullptr;
+    SDL_FreeWAV(buffer);
+    return std::make_shared<const AudioClip>(std::move(path),
+                                             AudioClip::secondsOf(bytes, spec.freq, spec.format, spec.channels));
+}
+
+}  // namespace
+
+std::shared_ptr<const AudioClip> AudioClip::decode(std::string path, const std::filesystem::path& file,
+                                                   std::shared_ptr<const AudioDevice> device) {
+    if (!device || !device->isOpen()) return lengthOnly(std::move(path), file);
+    ChunkPtr chunk(Mix_LoadWAV(file.string().c_str()));
+    if (!chunk) return nullptr;
+    const AudioDevice::Format& f = device->format();
+    const double length = secondsOf(chunk->alen, f.frequency, f.sampleFormat, f.channels);
+    return std::make_shared<const AudioClip>(std::move(path), length, std::move(chunk), std::move(device));
+}
+
+}  // namespace tl

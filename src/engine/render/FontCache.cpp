@@ -1,0 +1,42 @@
+#include "engine/render/FontCache.h"
+
+#include "engine/core/Engine.h"
+
+namespace tl {
+
+namespace {
+constexpr const char* kFontAsset = "fonts/Andika-Regular";
+}
+
+FontCache::FontCache(Engine& engine) : engine_(engine) {
+    // TTF_Init counts its callers, so every cache can pair it with its own TTF_Quit.
+    ttfReady_ = TTF_Init() == 0;
+    if (!ttfReady_) engine_.log(std::string("SDL_ttf init failed: ") + TTF_GetError());
+    path_ = engine_.assets().find(kFontAsset, {".ttf"});
+}
+
+FontCache::~FontCache() {
+    fonts_.clear();
+    if (ttfReady_) TTF_Quit();
+}
+
+TTF_Font* FontCache::font(int pixelSize) {
+    if (auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second.get();
+    if (!ttfReady_ || !path_) {
+        if (!reported_) engine_.log(std::string("Font \"") + kFontAsset + "\" is missing");
+        reported_ = true;
+        return nullptr;
+    }
+    // A size that fails stays failed, so a broken font is not reopened every frame.
+    TTF_Font* f = pixelSize > 0 ? TTF_OpenFont(path_->string().c_str(), pixelSize) : nullptr;
+    if (f) {
+        TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
+    } else if (!reported_) {
+        engine_.log("Cannot open font at size " + std::to_string(pixelSize) + ": " + TTF_GetError());
+        reported_ = true;
+    }
+    fonts_.emplace(pixelSize, std::unique_ptr<TTF_Font, void (*)(TTF_Font*)>(f, TTF_CloseFont));
+    return f;
+}
+
+}  // namespace tl

@@ -1,0 +1,94 @@
+#include "engine/render/RenderContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/render/Camera.h"
+
+namespace tl {
+
+RenderContext::RenderContext(SDL_Renderer* renderer, SpriteCache& sprites)
+    : renderer_(renderer), sprites_(sprites) {}
+
+RenderContext::~RenderContext() = default;
+
+SDL_FRect RenderContext::toScreen(const WorldRect& rect) {
+    const SDL_FPoint topLeft = worldToScreen({rect.left, rect.top, 0.0f});
+    return {topLeft.x, topLeft.y, rect.width() * kPixelsPerUnit, rect.height() * kPixelsPerUnit};
+}
+
+void RenderContext::dropExpired() {
+    std::erase_if(textures_, [](const auto& kv) { return kv.second.sprite.expired(); });
+}
+
+SDL_Texture* RenderContext::texture(const SpriteRef& sprite) {
+    if (!sprite || !sprite->surface) return nullptr;
+    auto it = textures_.find(sprite.get());
+    // The address may belong to a new sprite if the old one died: check it is the same one.
+    if (it != textures_.end() && it->second.sprite.lock() == sprite) return it->second.texture.get();
+    dropExpired();  // new textures are rare, so this is where old ones go
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, sprite->surface.get());
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    ++texturesMade_;
+    textures_.insert_or_assign(sprite.get(), Cached{sprite, {t, SDL_DestroyTexture}});
+    return t;
+}
+
+void RenderContext::drawSprite(const SpriteRef& sprite, const WorldRect& rect, SDL_Color tint,
+                               const DrawPose& pose, bool flipX, bool flipY) {
+    SDL_Texture* t = texture(sprite);
+    if (!t || tint.a == 0 || pose.scale == 0.0f) return;
+    const SDL_FPoint c = worldToScreen(rect.center() + pose.offset);
+    const float w = std::fabs(rect.width()) * kPixelsPerUnit * pose.scale;
+    const float h = std::fabs(rect.height()) * kPixelsPerUnit * pose.scale;
+    const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(t, tint.a);
+    SDL_RenderCopyExF(renderer_, t, nullptr, &dst, -pose.angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void RenderContext::drawSpritePart(const SpriteRef& sprite, const SDL_FRect& part, const WorldRect& rect,
+                                   SDL_Color tint) {
+    SDL_Texture* t = texture(sprite);
+    if (!t || sprite->width <= 0 || sprite->height <= 0) return;
+    // Sprites may be denser than their reference size.
+    const float sx = static_cast<float>(sprite->surface->w) / sprite->width;
+    const float sy = static_cast<float>(sprite->surface->h) / sprite->height;
+    const SDL_Rect src{static_cast<int>(part.x * sx), static_cast<int>(part.y * sy),
+                       static_cast<int>(std::lround(part.w * sx)),
+                       static_cast<int>(std::lround(part.h * sy))};
+    const SDL_FRect dst = toScreen(rect);
+    SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(t, tint.a);
+    SDL_RenderCopyF(renderer_, t, &src, &dst);
+}
+
+void RenderContext::fillRect(const WorldRect& rect, SDL_Color color) {
+    const SDL_FRect r = toScreen(rect);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRectF(renderer_, &r);
+}
+
+void RenderContext::fillRoundedRect(const WorldRect& rect, float radius, SDL_Color fill) {
+    const SDL_FRect r = toScreen(rect);
+    const float rad = std::clamp(radius * kPixelsPerUnit, 0.0f, std::min(r.w, r.h) / 2);
+    // One horizontal span per pixel row: the corners are quarter circles.
+    std::vector<SDL_FRect> rows;
+    const int n = static_cast<int>(std::ceil(r.h));
+    rows.reserve(static_cast<size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) {
+        const float y = i + 0.5f;
+        const float d = std::max({rad - y, y - (r.h - rad), 0.0f});
+        const float inset = rad - std::sqrt(std::max(rad * rad - d * d, 0.0f));
+        rows.push_back({r.x + inset, r.y + i, r.w - 2 * inset, 1.0f});
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, fill.r, fill.g, fill.b, fill.a);
+    SDL_RenderFillRectsF(renderer_, rows.data(), static_cast<int>(rows.size()));
+}
+
+}  // namespace tl

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/render/RenderContext.h"
+
+namespace tl {
+
+// Draws the engine's drawables onto a window or an offscreen canvas of the reference size.
+// Both factories register the renderer as an engine service and as the engine's presenter,
+// and install the SpriteCache.
+class Renderer final : public Presenter {
+  public:
+    // An offscreen software renderer: needs no display. present() draws nothing, so frames run
+    // as fast as they can; render() or screenshot() draw on demand.
+    static std::shared_ptr<Renderer> createHeadless(Engine& engine);
+    // A resizable window, letterboxed to the reference screen; nullptr (logged) on failure.
+    static std::shared_ptr<Renderer> createWindow(Engine& engine, const std::string& title);
+
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void present(Engine& engine) override;
+    // Draws the current frame.
+    void render();
+    // Draws the current frame and writes it as a PNG of the output size.
+    bool screenshot(const std::string& pngPath);
+    // Window events to engine input; false when the window is closed.
+    bool pumpEvents(Engine& engine);
+
+    bool headless() const { return window_ == nullptr; }
+    RenderContext& context() { return *context_; }
+    static constexpr SDL_Color kSky{150, 210, 245, 255};
+
+  private:
+    struct Token {};
+
+  public:
+    Renderer(Engine& engine, Token) : engine_(engine) {}
+
+  private:
+    static std::shared_ptr<Renderer> install(Engine& engine, std::shared_ptr<Renderer> r);
+    SDL_Rect outputViewport() const;
+    void pointer(Engine& engine, InputEvent::Kind kind, float logicalX, float logicalY);
+    void syncTextInput(Engine& engine);
+
+    Engine& engine_;
+    SDL_Surface* canvas_ = nullptr;  // headless target
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    bool ownsVideo_ = false;
+    std::unique_ptr<RenderContext> context_;
+    bool pointerDown_ = false;
+    SDL_FingerID finger_ = 0;
+    bool fingerDown_ = false;
+    bool textInput_ = false;
+};
+
+}  // namespace tl

@@ -1,0 +1,215 @@
+#include "engine/render/SpriteCache.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace tl {
+
+namespace {
+
+constexpr int kMaxSurfaceSide = 4096;
+
+// The value of an attribute of the root <svg> tag, if present.
+std::optional<std::string> svgAttribute(const std::string& tag, const std::string& name) {
+    for (size_t pos = tag.find(name); pos != std::string::npos; pos = tag.find(name, pos + 1)) {
+        if (pos == 0 || !std::isspace(static_cast<unsigned char>(tag[pos - 1]))) continue;  // stroke-width
+        size_t p = pos + name.size();
+        while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+        if (p >= tag.size() || tag[p] != '=') continue;
+        ++p;
+        while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+        if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) continue;
+        const size_t close = tag.find(tag[p], p + 1);
+        if (close == std::string::npos) return std::nullopt;
+        return tag.substr(p + 1, close - p - 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<float> svgLength(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    char* end = nullptr;
+    const float v = std::strtof(value->c_str(), &end);
+    const std::string unit(end);
+    if (end == value->c_str() || !(unit.empty() || unit == "px") || !(v > 0)) return std::nullopt;
+    return v;
+}
+
+// The size nanosvg gives the picture, for the plain cases (px sizes or a viewBox); nullopt
+// otherwise, and the picture is then rasterised at its own size.
+std::optional<std::pair<float, float>> svgSize(const std::string& text) {
+    const size_t start = text.find("<svg");
+    if (start == std::string::npos) return std::nullopt;
+    const std::string tag = text.substr(start, text.find('>', start) - start);
+    const auto w = svgLength(svgAttribute(tag, "width"));
+    const auto h = svgLength(svgAttribute(tag, "height"));
+    if (w && h) return std::pair{*w, *h};
+    if (svgAttribute(tag, "width") || svgAttribute(tag, "height")) return std::nullopt;
+    const auto box = svgAttribute(tag, "viewBox");
+    if (!box) return std::nullopt;
+    std::string numbers = *box;
+    std::replace(numbers.begin(), numbers.end(), ',', ' ');
+    std::istringstream in(numbers);
+    float x, y, bw, bh;
+    if (!(in >> x >> y >> bw >> bh) || !(bw > 0) || !(bh > 0)) return std::nullopt;
+    return std::pair{bw, bh};
+}
+
+bool readFile(const std::filesystem::path& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = std::move(s).str();
+    return true;
+}
+
+SurfacePtr rasteriseSvg(const std::string& text, float density, int& width, int& height) {
+    const auto size = svgSize(text);
+    int tw = 0, th = 0;
+    if (size) {
+        const float scale =
+            std::min({density, kMaxSurfaceSide / size->first, kMaxSurfaceSide / size->second});
+        tw = std::max(1, static_cast<int>(std::lround(size->first * scale)));
+        th = std::max(1, static_cast<int>(std::lround(size->second * scale)));
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    SurfacePtr surface = adoptSurface(rw ? IMG_LoadSizedSVG_RW(rw, tw, th) : nullptr);
+    if (rw) SDL_RWclose(rw);
+    if (!surface) return nullptr;
+    width = size ? static_cast<int>(std::lround(size->first)) : surface->w;
+    height = size ? static_cast<int>(std::lround(size->second)) : surface->h;
+    return surface;
+}
+
+}  // namespace
+
+SpriteCache::SpriteCache(Engine& engine) : engine_(engine), fonts_(engine) {}
+
+SpriteCache::~SpriteCache() {
+    // The workers write into the futures' shared state and count into decodes_.
+    for (auto& job : jobs_) job.wait();
+}
+
+SpriteCache& SpriteCache::install(Engine& engine) {
+    if (SpriteCache* existing = engine.service<SpriteCache>()) return *existing;
+    SpriteCache& cache = engine.addService(std::make_shared<SpriteCache>(engine));
+    engine.setWarmer(&cache);
+    return cache;
+}
+
+SpriteCache::Decoded SpriteCache::decode(const std::filesystem::path& file, float svgDensity,
+                                         std::atomic<int>& counter) {
+    ++counter;
+    Decoded out;
+    SurfacePtr raw;
+    if (file.extension() == ".svg") {
+        std::string text;
+        if (!readFile(file, text)) {
+            out.error = "cannot read " + file.string();
+            return out;
+        }
+        raw = rasteriseSvg(text, svgDensity, out.width, out.height);
+    } else {
+        raw = adoptSurface(IMG_Load(file.string().c_str()));
+        if (raw) {
+            out.width = raw->w;
+            out.height = raw->h;
+        }
+    }
+    if (raw) out.surface = adoptSurface(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!out.surface) out.error = std::string(IMG_GetError());
+    return out;
+}
+
+SpriteRef SpriteCache::finish(const std::string& assetPath, Entry& entry, Decoded decoded) {
+    entry.pending = {};
+    if (!decoded.surface) {
+        engine_.log("Cannot decode sprite \"" + assetPath + "\": " + decoded.error);
+        return nullptr;
+    }
+    const std::string name = std::filesystem::path(assetPath).filename().string();
+    entry.sprite =
+        std::make_shared<const Sprite>(Sprite{name, decoded.surface, decoded.width, decoded.height});
+    return entry.sprite;
+}
+
+SpriteRef SpriteCache::get(const std::string& assetPath) {
+    if (auto it = entries_.find(assetPath); it != entries_.end()) {
+        Entry& e = it->second;
+        if (e.pending.valid()) return finish(assetPath, e, e.pending.get());
+        return e.sprite;
+    }
+    Entry& e = entries_[assetPath];
+    const auto file = engine_.assets().find(assetPath, {".svg", ".png"});
+    if (!file) {
+        engine_.log("Sprite \"" + assetPath + "\" is missing");
+        return nullptr;
+    }
+    return finish(assetPath, e, decode(*file, svgDensity_, decodes_));
+}
+
+SpriteRef SpriteCache::glyph(const std::string& text, SDL_Color color, int pixelHeight) {
+    const std::string key = text + '\x1f' + std::to_string(color.r) + ',' + std::to_string(color.g) + ',' +
+                            std::to_string(color.b) + ',' + std::to_string(color.a) + '@' +
+                            std::to_string(pixelHeight);
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+    SpriteRef& slot = glyphs_[key];
+    TTF_Font* font = text.empty() ? nullptr : fonts_.font(pixelHeight);
+    if (!font) return slot;
+    SurfacePtr surface = adoptSurface(TTF_RenderUTF8_Blended(font, text.c_str(), color));
+    if (surface) slot = std::make_shared<const Sprite>(Sprite{text, surface, surface->w, surface->h});
+    return slot;
+}
+
+std::vector<std::string> SpriteCache::expand(const std::vector<std::string>& assetPaths) const {
+    std::vector<std::string> out;
+    for (const std::string& p : assetPaths) {
+        if (engine_.assets().contains(p)) {
+            out.push_back(p);
+        } else {
+            auto below = engine_.assets().list(p);
+            out.insert(out.end(), below.begin(), below.end());
+        }
+    }
+    return out;
+}
+
+std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& assetPaths) {
+    struct Job {
+        std::filesystem::path file;
+        std::promise<Decoded> result;
+    };
+    std::vector<Job> work;
+    for (const std::string& path : expand(assetPaths)) {
+        if (entries_.count(path)) continue;
+        auto file = engine_.assets().find(path, {".svg", ".png"});
+        if (!file) continue;  // not a picture (a sound in the same preload list, say)
+        Job job{*file, {}};
+        entries_[path].pending = job.result.get_future().share();
+        work.push_back(std::move(job));
+    }
+    if (work.empty()) {
+        std::promise<void> done;
+        done.set_value();
+        return done.get_future().share();
+    }
+    std::erase_if(jobs_, [](const auto& j) {
+        return j.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    auto job = std::async(std::launch::async, [work = std::move(work), density = svgDensity_,
+                                               counter = &decodes_]() mutable {
+                   for (Job& j : work) j.result.set_value(decode(j.file, density, *counter));
+               }).share();
+    jobs_.push_back(job);
+    return job;
+}
+
+}  // namespace tl

@@ -1,0 +1,40 @@
+#include "engine/render/SpriteRenderer.h"
+
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+
+namespace tl {
+
+std::pair<float, float> SpriteRenderer::size() const {
+    const float sw = sprite ? sprite->width / kPixelsPerUnit : 0.0f;
+    const float sh = sprite ? sprite->height / kPixelsPerUnit : 0.0f;
+    if (width > 0 && height > 0) return {width, height};
+    if (width > 0) return {width, sw > 0 ? width * sh / sw : width};
+    if (height > 0) return {sh > 0 ? height * sw / sh : height, height};
+    return {sw, sh};
+}
+
+std::optional<WorldRect> SpriteRenderer::worldRect() const {
+    const auto [w, h] = size();
+    if (w <= 0 || h <= 0) return std::nullopt;
+    const Vec3 scale = object().worldScale();
+    const float hw = std::fabs(w * scale.x) / 2, hh = std::fabs(h * scale.y) / 2;
+    const Vec3 c = object().position();
+    return WorldRect{c.x - hw, c.y - hh, c.x + hw, c.y + hh};
+}
+
+void SpriteRenderer::draw(RenderContext& ctx) {
+    if (!sprite) return;
+    if (const auto rect = worldRect()) {
+        const Vec3 scale = object().worldScale();
+        ctx.drawSprite(sprite, *rect, color, pose, scale.x < 0, scale.y < 0);
+    }
+}
+
+void SpriteRenderer::describe(nlohmann::json& j) const {
+    j["sprite"] = sprite ? nlohmann::json(sprite->name) : nlohmann::json(nullptr);
+}
+
+}  // namespace tl

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tl {
+
+class Scene;
+
+void buildGameScene(Scene& scene);
+
+}  // namespace tl

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tl {
+
+class Scene;
+
+void buildLevelScreen(Scene& scene);
+
+}  // namespace tl

@@ -1,0 +1,76 @@
+#include "scenes/SceneKit.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/anim/Poses.h"
+#include "engine/render/SpriteCache.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace tl::kit {
+
+std::shared_ptr<const AudioClip> clip(Engine& engine, const std::string& path) {
+    AudioSystem* audio = engine.service<AudioSystem>();
+    return audio ? audio->load(path) : nullptr;
+}
+
+SpriteRef sprite(Engine& engine, const std::string& path) { return SpriteCache::install(engine).get(path); }
+
+SceneObject& picture(Scene& scene, const std::string& name, const std::string& spritePath, const Vec3& at,
+                     float height, int order, SceneObject* parent, float width) {
+    SceneObject& o = scene.create(name, parent);
+    if (parent)
+        o.setLocalPosition(at);
+    else
+        o.setPosition(at);
+    Image& img = o.add<Image>(sprite(scene.engine(), spritePath), order);
+    img.height = height;
+    img.width = width;
+    return o;
+}
+
+TextLabel& label(Scene& scene, const std::string& name, const std::string& text, const Vec3& at, int fontSize,
+                 SDL_Color color, int order, SceneObject* parent) {
+    SceneObject& o = scene.create(name, parent);
+    if (parent)
+        o.setLocalPosition(at);
+    else
+        o.setPosition(at);
+    TextLabel& l = o.add<TextLabel>(text, fontSize);
+    l.color = color;
+    l.order = order;
+    return l;
+}
+
+namespace {
+AnimState moodState(const std::string& name, SpriteRef look, float duration, bool loop,
+                    MascotPose (*pose)(float, float)) {
+    AnimState s;
+    s.name = name;
+    s.duration = duration;
+    s.loop = loop;
+    s.spriteName = look ? look->name : "";
+    s.apply = [look, duration, pose](float t, Animator& a) {
+        if (auto* r = a.object().get<SpriteRenderer>()) {
+            if (look) r->sprite = look;
+            const MascotPose p = pose(t, duration);
+            r->pose.offset = {p.offsetX, p.offsetY, 0};
+            r->pose.scale = p.scale;
+            r->pose.angle = p.angle;
+        }
+    };
+    return s;
+}
+}  // namespace
+
+SceneObject& mascot(Scene& scene, const std::string& name, const Vec3& at, float height) {
+    Engine& e = scene.engine();
+    SceneObject& o = picture(scene, name, "sprites/mascot/idle", at, height, kPicture);
+    auto& anim = o.add<Animator>();
+    anim.addState(moodState(Animator::kIdle, sprite(e, "sprites/mascot/idle"), 2.0f, true,
+                            [](float t, float) { return idleBob(t); }));
+    anim.addState(moodState("Yes", sprite(e, "sprites/mascot/happy"), 1.2f, false, happyJump));
+    anim.addState(moodState("No", sprite(e, "sprites/mascot/sad"), 1.2f, false, sadShake));
+    return o;
+}
+
+}  // namespace tl::kit

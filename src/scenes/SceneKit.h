@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Image.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextLabel.h"
+
+namespace tl::kit {
+
+// Draw layers shared by the scenes.
+enum Layer : int { kBackground = -100, kPanel = 0, kCard = 10, kPicture = 20, kFlying = 30, kUi = 40, kText = 50 };
+
+// A sprite of the shipped assets ("sprites/colors/red"); nullptr if it is missing.
+SpriteRef sprite(Engine& engine, const std::string& path);
+
+// An object with a picture, `height` world units tall (width follows the picture's aspect
+// unless given).
+SceneObject& picture(Scene& scene, const std::string& name, const std::string& spritePath, const Vec3& at,
+                     float height, int order, SceneObject* parent = nullptr, float width = 0.0f);
+
+// An object with a text label.
+TextLabel& label(Scene& scene, const std::string& name, const std::string& text, const Vec3& at, int fontSize,
+                 SDL_Color color, int order, SceneObject* parent = nullptr);
+
+// A clip of the shipped assets ("audio/fx/pop"); nullptr when missing or without audio.
+std::shared_ptr<const AudioClip> clip(Engine& engine, const std::string& path);
+
+// The mascot with its three moods: "Idle" bobs, "Yes" jumps for joy, "No" shakes its head.
+SceneObject& mascot(Scene& scene, const std::string& name, const Vec3& at, float height);
+
+}  // namespace tl::kit

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tl {
+
+class Scene;
+
+void buildStickerScene(Scene& scene);
+
+}  // namespace tl

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "support/TestSupport.h"
+
+namespace tl {
+namespace {
+
+struct Applied {
+    std::string state;
+    float t;
+};
+
+// A mascot with a looping Idle, a half-second Happy and a looping Dance; every apply is recorded.
+class AnimatorTest : public ::testing::Test {
+protected:
+    void build(bool withIdle = true, std::function<void(Animator&)> before = {}) {
+        te->registerScene("S", [=, this](Scene& s) {
+            anim = &s.create("Mascot", &s.create("Stage")).add<Animator>();
+            if (withIdle) anim->addState(state("Idle", 2.0f, true));
+            anim->addState(state("Happy", 0.5f, false));
+            anim->addState(state("Dance", 0.5f, true));
+            if (before) before(*anim);
+        });
+        te->switchSceneNow("S");
+    }
+    AnimState state(const std::string& name, float duration, bool loop) {
+        return {name, duration, loop, "", [this, name](float t, Animator&) { applied.push_back({name, t}); }};
+    }
+    std::vector<std::string> animEvents() const {
+        std::vector<std::string> out;
+        for (const auto& e : te->trace().events())
+            if (e["event"] == "anim") {
+                EXPECT_EQ(e["object"], "Stage/Mascot");
+                out.push_back(e["state"]);
+            }
+        return out;
+    }
+
+    test::TestEngine te;
+    Animator* anim = nullptr;
+    std::vector<Applied> applied;
+};
+
+TEST_F(AnimatorTest, WakesInIdleWithItsFirstPose) {
+    build();
+    EXPECT_EQ(anim->state(), "Idle");
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].state, "Idle");
+    EXPECT_FLOAT_EQ(applied[0].t, 0.0f);
+    EXPECT_EQ(animEvents(), std::vector<std::string>{"Idle"});
+}
+
+TEST_F(AnimatorTest, StatePlayedBeforeWakingIsKept) {
+    build(true, [](Animator& a) { a.play("Happy"); });
+    EXPECT_EQ(anim->state(), "Happy");
+    EXPECT_EQ(animEvents(), std::vector<std::string>{"Happy"});
+}
+
+TEST_F(AnimatorTest, PlayEntersAtOnce) {
+    build();
+    te.frames(3);
+    applied.clear();
+    te->trace().clear();
+    anim->play("Happy");
+    EXPECT_EQ(anim->state(), "Happy");
+    ASSERT_EQ(applied.size(), 1u) << "posed before the next frame";
+    EXPECT_EQ(applied[0].state, "Happy");
+    EXPECT_FLOAT_EQ(applied[0].t, 0.0f);
+    EXPECT_EQ(animEvents(), std::vector<std::string>{"Happy"});
+    nlohmann::json j;
+    anim->describe(j);
+    EXPECT_EQ(j["anim"], "Happy");
+}
+
+TEST_F(AnimatorTest, ApplyGetsTheTimeSinceEnteringTheState) {
+    build();
+    te.frames(10);
+    ASSERT_EQ(applied.size(), 11u);
+    for (size_t i = 1; i < applied.size(); ++i) {
+        EXPECT_EQ(applied[i].state, "Idle");
+        EXPECT_NEAR(applied[i].t, i / 30.0f, 1e-4) << "frame " << i;
+    }
+    anim->play("Dance");
+    te.frames(2);
+    EXPECT_NEAR(applied.back().t, 2 / 30.0f, 1e-4) << "a new state starts its own clock";
+}
+
+TEST_F(AnimatorTest, OnlyStatesThatDoNotLoopReturnToIdle) {
+    const struct {
+        const char* name;
+        const char* afterDuration;
+    } cases[] = {{"Happy", "Idle"}, {"Dance", "Dance"}};
+    build();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        anim->play(c.name);
+        te.seconds(0.4);
+        EXPECT_EQ(anim->state(), c.name);
+        te.seconds(0.2);
+        EXPECT_EQ(anim->state(), c.afterDuration);
+        te.seconds(2.0);
+        EXPECT_EQ(anim->state(), c.afterDuration);
+    }
+    EXPECT_EQ(animEvents(), (std::vector<std::string>{"Idle", "Happy", "Idle", "Dance"}));
+    EXPECT_EQ(applied.back().state, "Dance");
+}
+
+TEST_F(AnimatorTest, ReturnToIdleStartsIdleFromZero) {
+    build();
+    anim->play("Happy");
+    te.seconds(0.5);
+    ASSERT_EQ(anim->state(), "Idle");
+    const auto first = std::find_if(applied.rbegin(), applied.rend(), [](auto& a) { return a.state != "Idle"; });
+    ASSERT_NE(first, applied.rbegin());
+    EXPECT_FLOAT_EQ(std::prev(first)->t, 0.0f);
+}
+
+TEST_F(AnimatorTest, WithoutIdleTheLastPoseIsHeld) {
+    build(/*withIdle=*/false);
+    EXPECT_EQ(anim->state(), "") << "no default state to wake in";
+    anim->play("Happy");
+    te.seconds(1.0);
+    EXPECT_EQ(anim->state(), "Happy");
+    EXPECT_FLOAT_EQ(applied.back().t, 0.5f);
+}
+
+TEST_F(AnimatorTest, UnknownStateIsIgnoredAndReportedOnce) {
+    build();
+    anim->play("Happy");
+    te->log().clear();
+    te->trace().clear();
+    anim->play("Cartwheel");
+    anim->play("Cartwheel");
+    EXPECT_EQ(anim->state(), "Happy");
+    EXPECT_EQ(te->log().lines().size(), 1u);
+    EXPECT_TRUE(animEvents().empty());
+}
+
+TEST_F(AnimatorTest, CloneHasTheStatesAndWakesInIdle) {
+    build();
+    anim->play("Dance");
+    SceneObject& copy = te->instantiate(anim->object());
+    auto* twin = copy.get<Animator>();
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->state(), "Idle");
+    twin->play("Happy");
+    EXPECT_EQ(twin->state(), "Happy");
+    EXPECT_EQ(anim->state(), "Dance");
+}
+
+}  // namespace
+}  // namespace tl

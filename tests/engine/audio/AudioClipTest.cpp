@@ -1,0 +1,104 @@
+#include <SDL2/SDL_audio.h>
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioTestSupport.h"
+
+namespace tl {
+namespace {
+
+using test::AudioFixture;
+using test::WavFormat;
+
+TEST(AudioClipLength, ComesFromBufferSizeAndFormat) {
+    struct Case {
+        uint32_t bytes;
+        int frequency;
+        uint16_t format;
+        int channels;
+        double seconds;
+    };
+    const Case cases[] = {
+        {176400, 44100, AUDIO_S16SYS, 2, 1.0},   // 2 bytes x 2 channels
+        {44100, 22050, AUDIO_U8, 2, 1.0},        // 1 byte x 2 channels
+        {352800, 44100, AUDIO_F32SYS, 2, 1.0},   // 4 bytes x 2 channels
+        {176403, 44100, AUDIO_S16SYS, 2, 1.0},   // bytes of a torn last frame do not count
+        {0, 44100, AUDIO_S16SYS, 2, 0.0},
+        {1000, 0, AUDIO_S16SYS, 2, 0.0},         // a closed device
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << " bytes at " << c.frequency << " Hz, " << c.channels << " ch");
+        EXPECT_DOUBLE_EQ(AudioClip::secondsOf(c.bytes, c.frequency, c.format, c.channels), c.seconds);
+    }
+}
+
+// A clip's length is that of its samples whatever their rate, width and channels, both when
+// decoded for the mixer (converted to the device's format) and when only timed.
+class AudioClipDecodeTest : public AudioFixture, public testing::WithParamInterface<bool> {};
+
+TEST_P(AudioClipDecodeTest, LengthMatchesTheSamplesInTheFile) {
+    struct Case {
+        const char* name;
+        WavFormat format;
+        uint32_t frames;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"audio/a", {44100, 2, 16}, 44100, 1.0},
+        {"audio/b", {22050, 1, 16}, 11025, 0.5},
+        {"audio/c", {11025, 1, 8}, 16538, 1.5},
+        {"audio/d", {48000, 2, 16}, 12000, 0.25},
+    };
+    for (const Case& c : cases) addWav(c.name, c.format, c.frames);
+    AudioSystem& audio = openAudio(/*silent=*/GetParam());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clip = audio.load(c.name);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->path(), c.name);
+        EXPECT_NEAR(clip->length(), c.seconds, 0.002);
+        EXPECT_EQ(clip->chunk() != nullptr, audio.audible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AudioClipDecodeTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Silent" : "Device"; });
+
+class AudioLoadTest : public AudioFixture {};
+
+TEST_F(AudioLoadTest, ClipIsDecodedOncePerPath) {
+    addWav("audio/fx/correct", {}, 2205);
+    addWav("audio/fx/wrong", {}, 4410);
+    AudioSystem& audio = openAudio();
+    auto first = audio.load("audio/fx/correct");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(audio.load("audio/fx/correct"), first);
+    auto other = audio.load("audio/fx/wrong");
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(first->path(), "audio/fx/correct");
+    EXPECT_EQ(other->path(), "audio/fx/wrong");
+}
+
+TEST_F(AudioLoadTest, MissingAssetIsNullWithoutComplaint) {
+    addWav("audio/here", {}, 100);
+    addFile("audio/notes.txt", "not a sound");
+    AudioSystem& audio = openAudio();
+    engine_->log().clear();
+    EXPECT_EQ(audio.load("audio/nowhere"), nullptr);
+    EXPECT_EQ(audio.load("audio/nowhere"), nullptr);
+    EXPECT_EQ(audio.load("audio/notes"), nullptr) << "only .wav and .ogg are sounds";
+    EXPECT_TRUE(engine_->log().lines().empty());
+}
+
+TEST_F(AudioLoadTest, UndecodableFileIsNullAndReportedOnce) {
+    addFile("audio/broken.wav", "RIFF\x10\0\0\0WAVEjunkjunkjunk");
+    AudioSystem& audio = openAudio();
+    engine_->log().clear();
+    EXPECT_EQ(audio.load("audio/broken"), nullptr);
+    EXPECT_EQ(audio.load("audio/broken"), nullptr);
+    ASSERT_EQ(engine_->log().lines().size(), 1u);
+    EXPECT_NE(engine_->log().lines()[0].find("broken"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tl

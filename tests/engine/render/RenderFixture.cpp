@@ -1,0 +1,92 @@
+#include "RenderFixture.h"
+
+#include <SDL2/SDL_image.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+
+namespace tl::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string rectSvg(int w, int h, const char* fill) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
+           std::to_string(h) + "\" viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) +
+           "\">\n  <rect x=\"0\" y=\"0\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
+           "\" fill=\"" + fill + "\" stroke-width=\"1\"/>\n</svg>\n";
+}
+
+void writePng(const fs::path& file, int w, int h, SDL_Color c) {
+    fs::create_directories(file.parent_path());
+    SurfacePtr s = adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+    IMG_SavePNG(s.get(), file.string().c_str());
+}
+
+}  // namespace
+
+RenderAssets::RenderAssets() {
+    static std::atomic<int> serial{0};
+    root_ = fs::temp_directory_path() /
+            ("tapalong-render-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
+    fs::remove_all(root_);
+    write(root_ / "sprites/red.svg", rectSvg(216, 108, "#ff0000"));
+    writePng(root_ / "sprites/blue.png", 54, 54, {0, 0, 255, 255});
+    write(root_ / "sprites/both.svg", rectSvg(40, 40, "#00ff00"));
+    writePng(root_ / "sprites/both.png", 40, 40, {0, 0, 255, 255});
+    write(root_ / "sprites/broken.svg", "this is not a picture");
+    write(root_ / "sprites/set/a.svg", rectSvg(20, 20, "#ffff00"));
+    write(root_ / "sprites/set/b.svg", rectSvg(30, 10, "#00ffff"));
+    writePng(root_ / "sprites/set/c.png", 8, 8, {255, 0, 255, 255});
+    write(root_ / "audio/beep.wav", "RIFF");
+    fs::create_directories(root_ / "fonts");
+    fs::copy_file(fs::path(TAPALONG_ASSETS_DIR) / "fonts/Andika-Regular.ttf", root_ / "fonts/Andika-Regular.ttf");
+}
+
+RenderAssets::~RenderAssets() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+int RenderTest::logLines(const std::string& containing) const {
+    int n = 0;
+    for (const auto& line : te.engine->log().lines())
+        if (line.find(containing) != std::string::npos) ++n;
+    return n;
+}
+
+Picture::Picture(const std::string& path) {
+    SurfacePtr loaded = adoptSurface(IMG_Load(path.c_str()));
+    if (loaded) surface_ = adoptSurface(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+}
+
+SDL_Color Picture::at(int x, int y) const {
+    const auto* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+SDL_Color Picture::atWorld(const Vec3& world) const {
+    const SDL_FPoint s = worldToScreen(world);
+    return at(static_cast<int>(s.x), static_cast<int>(s.y));
+}
+
+bool nearColor(SDL_Color a, SDL_Color b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
+}
+
+std::string describeColor(SDL_Color c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+           std::to_string(c.a) + ")";
+}
+
+}  // namespace tl::test
