@@ -36,6 +36,7 @@ constexpr const char* kUsage =
     "  --settings FILE     settings to use instead of assets/settings.json\n"
     "  --assets DIR        the assets folder (default: assets/ beside the binary)\n"
     "  --clock TICKS       fix the local clock (100 ns ticks since year 1); it then follows game time\n"
+    "  --scene NAME        open this scene first instead of the level screen\n"
     "  --help              show this help\n"
     "\n"
     "Script lines: frames N | wait S | tap PATH | tap X Y | drag PATH X Y | type TEXT |\n"
@@ -43,7 +44,7 @@ constexpr const char* kUsage =
 
 struct Options {
     bool headless = false;
-    std::optional<std::string> script, trace, dataDir, settings, assets;
+    std::optional<std::string> script, trace, dataDir, settings, assets, scene;
     std::optional<int64_t> clock;
 };
 
@@ -75,6 +76,8 @@ Options parse(int argc, char** argv) {
             o.settings = value();
         } else if (a == "--assets") {
             o.assets = value();
+        } else if (a == "--scene") {
+            o.scene = value();
         } else if (a == "--clock") {
             const std::string v = value();
             try {
@@ -164,6 +167,7 @@ int main(int argc, char** argv) {
     tl::EngineOptions eo;
     eo.assets = opts.assets ? fs::path(*opts.assets) : besideBinary("assets");
     eo.dataDir = dataDirectory(opts);
+    eo.waitForBackgroundLoads = opts.headless;
     if (opts.clock) eo.clock = std::make_shared<GameTimeClock>(*opts.clock, &enginePtr);
     if (!fs::is_directory(eo.assets)) {
         std::cerr << "tapalong: no assets folder at " << eo.assets << "\n";
@@ -200,7 +204,12 @@ int main(int argc, char** argv) {
         engine.setPresenter(renderer.get());
 
         tl::registerScenes(engine);
-        engine.loadScene(tl::firstScene());
+        const std::string first = opts.scene.value_or(tl::firstScene());
+        if (!engine.hasScene(first)) {
+            std::cerr << "tapalong: no scene named " << first << "\n";
+            return 2;
+        }
+        engine.loadScene(first);
 
         if (opts.headless) {
             std::ifstream file;

@@ -71,6 +71,8 @@ void Animator::onFrame() {
     apply();
 }
 
-void Animator::describe(nlohmann::json& j) const { j["anim"] = state(); }
+void Animator::describe(nlohmann::json& j) const {
+    j["anim"] = state();
+}
 
 }  // namespace tl

@@ -25,7 +25,7 @@ struct AnimState {
 // A small state machine of procedural animations. A state that does not loop returns to the
 // "Idle" state when its duration is up (or holds its last pose if there is no Idle).
 class Animator : public ComponentOf<Animator> {
-public:
+  public:
     static constexpr const char* kIdle = "Idle";
 
     // Entered when the animator wakes with no state played yet.
@@ -48,7 +48,7 @@ public:
     void onFrame() override;
     void describe(nlohmann::json& j) const override;
 
-private:
+  private:
     const AnimState* find(const std::string& name) const;
     void enter(const AnimState& s);
     void apply();

@@ -22,14 +22,18 @@ constexpr float kStretch = 0.1f;
 
 constexpr float kShakeAngle = 12.0f;
 constexpr float kShakeSway = 0.08f;
-constexpr float kShakes = 3.0f;
+constexpr float kShakesPerSecond = 2.0f;  // the same pace for any duration
 constexpr float kDroop = 0.15f;
 
 // Progress through a state in 0..1; 1 for an empty one, so it ends at rest.
-float progress(float t, float duration) { return duration > 0.0f ? std::clamp(t / duration, 0.0f, 1.0f) : 1.0f; }
+float progress(float t, float duration) {
+    return duration > 0.0f ? std::clamp(t / duration, 0.0f, 1.0f) : 1.0f;
+}
 
 // 0 -> 1 -> 0 over u in 0..1.
-float hump(float u) { return std::sin(std::numbers::pi_v<float> * std::clamp(u, 0.0f, 1.0f)); }
+float hump(float u) {
+    return std::sin(std::numbers::pi_v<float> * std::clamp(u, 0.0f, 1.0f));
+}
 
 }  // namespace
 
@@ -54,7 +58,7 @@ MascotPose happyJump(float t, float duration) {
 MascotPose sadShake(float t, float duration) {
     const float u = progress(t, duration);
     const float envelope = 1.0f - u;
-    const float swing = std::sin(kTwoPi * kShakes * u) * envelope;
+    const float swing = std::sin(kTwoPi * kShakesPerSecond * u * duration) * envelope;
     return {.offsetY = -kDroop * hump(u), .offsetX = kShakeSway * swing, .angle = kShakeAngle * swing};
 }
 

@@ -9,7 +9,7 @@ class AudioDevice;
 
 // One claimed mixer channel; halted and given back to the device when destroyed.
 class AudioChannel {
-public:
+  public:
     AudioChannel(std::shared_ptr<AudioDevice> device, int id);
     ~AudioChannel();
     AudioChannel(const AudioChannel&) = delete;
@@ -24,7 +24,7 @@ public:
     // What the mixer says, as opposed to game time.
     bool mixing() const;
 
-private:
+  private:
     std::shared_ptr<AudioDevice> device_;
     int id_;
 };

@@ -7,9 +7,12 @@
 
 namespace tl {
 
-void AudioClip::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+void AudioClip::ChunkDeleter::operator()(Mix_Chunk* chunk) const {
+    Mix_FreeChunk(chunk);
+}
 
-AudioClip::AudioClip(std::string path, double length, ChunkPtr chunk, std::shared_ptr<const AudioDevice> device)
+AudioClip::AudioClip(std::string path, double length, ChunkPtr chunk,
+                     std::shared_ptr<const AudioDevice> device)
     : path_(std::move(path)), length_(length), device_(std::move(device)), chunk_(std::move(chunk)) {}
 
 double AudioClip::secondsOf(uint32_t bytes, int frequency, uint16_t sampleFormat, int channels) {
@@ -28,8 +31,8 @@ std::shared_ptr<const AudioClip> lengthOnly(std::string path, const std::filesys
     Uint32 bytes = 0;
     if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &bytes)) return nullptr;
     SDL_FreeWAV(buffer);
-    return std::make_shared<const AudioClip>(std::move(path),
-                                             AudioClip::secondsOf(bytes, spec.freq, spec.format, spec.channels));
+    return std::make_shared<const AudioClip>(
+        std::move(path), AudioClip::secondsOf(bytes, spec.freq, spec.format, spec.channels));
 }
 
 }  // namespace

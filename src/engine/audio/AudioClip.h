@@ -14,14 +14,15 @@ class AudioDevice;
 // A decoded sound. Its length comes from the decoded samples, so game logic can wait for a clip
 // even when nothing is audible; a clip without a chunk is such a silent one.
 class AudioClip {
-public:
+  public:
     struct ChunkDeleter {
         void operator()(Mix_Chunk* chunk) const;
     };
     using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
 
     // The device is kept open for as long as the chunk lives.
-    AudioClip(std::string path, double length, ChunkPtr chunk = {}, std::shared_ptr<const AudioDevice> device = {});
+    AudioClip(std::string path, double length, ChunkPtr chunk = {},
+              std::shared_ptr<const AudioDevice> device = {});
 
     // Decodes a file for the device: with the mixer when it is open, otherwise only the length
     // of a WAV is read. nullptr when the file cannot be decoded (SDL_GetError() says why).
@@ -35,7 +36,7 @@ public:
     double length() const { return length_; }
     Mix_Chunk* chunk() const { return chunk_.get(); }
 
-private:
+  private:
     std::string path_;
     double length_;
     std::shared_ptr<const AudioDevice> device_;  // declared before the chunk: freed after it

@@ -14,7 +14,9 @@ constexpr int kChunkSize = 1024;
 constexpr int kStereo = 2;
 }  // namespace
 
-AudioDevice::~AudioDevice() { close(); }
+AudioDevice::~AudioDevice() {
+    close();
+}
 
 std::shared_ptr<AudioDevice> AudioDevice::acquire(const Logger& log) {
     static std::mutex mutex;

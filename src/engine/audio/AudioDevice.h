@@ -12,7 +12,7 @@ namespace tl {
 // every engine in the process shares the same device; it closes when the last user lets go.
 // A default-constructed device is closed: it plays nothing and hands out no channels.
 class AudioDevice {
-public:
+  public:
     using Logger = std::function<void(std::string_view)>;
 
     struct Format {
@@ -39,7 +39,7 @@ public:
     void releaseChannel(int channel);
     int channelsClaimed() const;
 
-private:
+  private:
     void open(const Logger& log);
     bool start();
     void close();

@@ -51,9 +51,13 @@ void AudioSource::onStart() {
     if (playOnStart) play();
 }
 
-void AudioSource::onDisable() { release(); }
+void AudioSource::onDisable() {
+    release();
+}
 
-void AudioSource::onDestroy() { release(); }
+void AudioSource::onDestroy() {
+    release();
+}
 
 void AudioSource::describe(nlohmann::json& j) const {
     j["clip"] = clip ? nlohmann::json(clip->path()) : nlohmann::json(nullptr);

@@ -11,7 +11,7 @@ namespace tl {
 // Plays one clip at a time on a mixer channel of its own. Whether it is playing is judged by
 // game time, not by the sound card, so headless runs behave exactly like audible ones.
 class AudioSource : public ComponentOf<AudioSource> {
-public:
+  public:
     std::shared_ptr<const AudioClip> clip;
     float volume = 1.0f;
     bool loop = false;
@@ -39,7 +39,7 @@ public:
     void onDestroy() override;
     void describe(nlohmann::json& j) const override;
 
-private:
+  private:
     void emit(const char* action) const;
     void release();
 

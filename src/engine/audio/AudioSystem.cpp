@@ -10,8 +10,8 @@ AudioSystem::AudioSystem(Engine& engine, std::shared_ptr<AudioDevice> device)
     : engine_(engine), device_(std::move(device)) {}
 
 std::shared_ptr<AudioSystem> AudioSystem::open(Engine& engine) {
-    return std::make_shared<AudioSystem>(engine,
-                                         AudioDevice::acquire([&engine](std::string_view s) { engine.log(s); }));
+    return std::make_shared<AudioSystem>(
+        engine, AudioDevice::acquire([&engine](std::string_view s) { engine.log(s); }));
 }
 
 std::shared_ptr<AudioSystem> AudioSystem::openSilent(Engine& engine) {

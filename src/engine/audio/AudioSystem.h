@@ -16,7 +16,7 @@ class Engine;
 // The engine's sound service: opens the device and decodes clips, each once per run.
 //   engine.addService(AudioSystem::open(engine));
 class AudioSystem {
-public:
+  public:
     AudioSystem(Engine& engine, std::shared_ptr<AudioDevice> device);
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
@@ -35,7 +35,7 @@ public:
     // A mixer channel of one's own; nullptr when silent.
     std::unique_ptr<AudioChannel> claimChannel();
 
-private:
+  private:
     Engine& engine_;
     std::shared_ptr<AudioDevice> device_;
     std::mutex mutex_;

@@ -69,9 +69,12 @@ void Engine::applySceneChange() {
     if (!pending_) return;
     if (pending_->background) {
         if (frame_ <= pending_->requestedFrame) return;  // at least one frame later
-        if (pending_->warm.valid() &&
-            pending_->warm.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return;
+        if (pending_->warm.valid()) {
+            if (options_.waitForBackgroundLoads)
+                pending_->warm.wait();
+            else if (pending_->warm.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                return;
+        }
     }
     const std::string name = pending_->name;
     pending_.reset();

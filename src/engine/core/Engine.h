@@ -51,6 +51,9 @@ struct EngineOptions {
     std::filesystem::path dataDir;
     std::shared_ptr<Clock> clock;  // defaults to the system's local clock
     bool echoLog = true;
+    // Headless runs wait for a background load's preparation at the first frame it may swap,
+    // so a script sees the same frames every run.
+    bool waitForBackgroundLoads = false;
 };
 
 class Engine {

@@ -62,6 +62,7 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     SDL_RenderSetLogicalSize(r->sdl_, kRefWidth, kRefHeight);
     // Touch comes as finger events; the mouse copies SDL makes of them would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_StopTextInput();  // until a field takes the focus
     return install(engine, std::move(r));
 }
 

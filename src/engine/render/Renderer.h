@@ -34,6 +34,7 @@ class Renderer final : public Presenter {
     bool pumpEvents(Engine& engine);
 
     bool headless() const { return window_ == nullptr; }
+    SDL_Window* window() const { return window_; }
     RenderContext& context() { return *context_; }
     static constexpr SDL_Color kSky{150, 210, 245, 255};
 

@@ -16,7 +16,7 @@ struct Applied {
 
 // A mascot with a looping Idle, a half-second Happy and a looping Dance; every apply is recorded.
 class AnimatorTest : public ::testing::Test {
-protected:
+  protected:
     void build(bool withIdle = true, std::function<void(Animator&)> before = {}) {
         te->registerScene("S", [=, this](Scene& s) {
             anim = &s.create("Mascot", &s.create("Stage")).add<Animator>();
@@ -30,7 +30,7 @@ protected:
     AnimState state(const std::string& name, float duration, bool loop) {
         return {name, duration, loop, "", [this, name](float t, Animator&) { applied.push_back({name, t}); }};
     }
-    std::vector<std::string> animEvents() const {
+    std::vector<std::string> animEvents() {
         std::vector<std::string> out;
         for (const auto& e : te->trace().events())
             if (e["event"] == "anim") {
@@ -114,7 +114,8 @@ TEST_F(AnimatorTest, ReturnToIdleStartsIdleFromZero) {
     anim->play("Happy");
     te.seconds(0.5);
     ASSERT_EQ(anim->state(), "Idle");
-    const auto first = std::find_if(applied.rbegin(), applied.rend(), [](auto& a) { return a.state != "Idle"; });
+    const auto first =
+        std::find_if(applied.rbegin(), applied.rend(), [](auto& a) { return a.state != "Idle"; });
     ASSERT_NE(first, applied.rbegin());
     EXPECT_FLOAT_EQ(std::prev(first)->t, 0.0f);
 }

@@ -93,7 +93,8 @@ TEST(MascotPoses, SadShakeSwingsBothWaysAndFades) {
         right = std::max(right, p.angle);
         EXPECT_GE(p.offsetX * p.angle, 0.0f) << "the head sways the way it turns";
         EXPECT_LE(p.offsetY, 1e-4f) << "droops, never lifts";
-        (u < 1.0f / 3.0f ? early : late) = std::max(u < 1.0f / 3.0f ? early : late, std::fabs(p.angle));
+        float& third = u < 1.0f / 3.0f ? early : late;
+        third = std::max(third, std::fabs(p.angle));
     }
     EXPECT_LT(left, -5.0f);
     EXPECT_GT(right, 5.0f);

@@ -18,15 +18,15 @@ TEST(AudioClipLength, ComesFromBufferSizeAndFormat) {
         double seconds;
     };
     const Case cases[] = {
-        {176400, 44100, AUDIO_S16SYS, 2, 1.0},   // 2 bytes x 2 channels
-        {44100, 22050, AUDIO_U8, 2, 1.0},        // 1 byte x 2 channels
-        {352800, 44100, AUDIO_F32SYS, 2, 1.0},   // 4 bytes x 2 channels
-        {176403, 44100, AUDIO_S16SYS, 2, 1.0},   // bytes of a torn last frame do not count
-        {0, 44100, AUDIO_S16SYS, 2, 0.0},
-        {1000, 0, AUDIO_S16SYS, 2, 0.0},         // a closed device
+        {176400, 44100, AUDIO_S16SYS, 2, 1.0},  // 2 bytes x 2 channels
+        {44100, 22050, AUDIO_U8, 2, 1.0},       // 1 byte x 2 channels
+        {352800, 44100, AUDIO_F32SYS, 2, 1.0},  // 4 bytes x 2 channels
+        {176403, 44100, AUDIO_S16SYS, 2, 1.0},  // bytes of a torn last frame do not count
+        {0, 44100, AUDIO_S16SYS, 2, 0.0},      {1000, 0, AUDIO_S16SYS, 2, 0.0},  // a closed device
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.bytes << " bytes at " << c.frequency << " Hz, " << c.channels << " ch");
+        SCOPED_TRACE(testing::Message()
+                     << c.bytes << " bytes at " << c.frequency << " Hz, " << c.channels << " ch");
         EXPECT_DOUBLE_EQ(AudioClip::secondsOf(c.bytes, c.frequency, c.format, c.channels), c.seconds);
     }
 }

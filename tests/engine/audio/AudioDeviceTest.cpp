@@ -12,7 +12,7 @@ namespace {
 // Points SDL at a driver that does not exist, as on a machine without a sound card, and puts
 // the environment back afterwards.
 class NoSoundCard {
-public:
+  public:
     NoSoundCard() {
         if (const char* v = SDL_getenv("SDL_AUDIODRIVER")) saved_ = v;
         SDL_setenv("SDL_AUDIODRIVER", "no-such-card", 1);
@@ -24,7 +24,7 @@ public:
             unsetenv("SDL_AUDIODRIVER");
     }
 
-private:
+  private:
     std::optional<std::string> saved_;
 };
 
@@ -47,7 +47,10 @@ TEST_F(AudioDeviceTest, FallsBackToTheDummyDriverAndSaysSoOnce) {
 
 TEST_F(AudioDeviceTest, EnginesShareTheOpenDevice) {
     AudioSystem& first = openAudio();
-    Engine other(EngineOptions{.assets = root_, .echoLog = false});
+    EngineOptions options;
+    options.assets = root_;
+    options.echoLog = false;
+    Engine other(options);
     auto second = AudioSystem::open(other);
     EXPECT_EQ(&first.device(), &second->device());
     auto a = first.claimChannel();

@@ -12,16 +12,14 @@ namespace {
 
 // A one-second tone and a two-second hum, on the dummy device.
 class AudioSourceTest : public test::AudioFixture {
-protected:
+  protected:
     AudioSourceTest() {
         addWav("audio/tone", {22050, 1, 16}, 22050);
         addWav("audio/hum", {22050, 1, 16}, 44100);
         openAudio();
         tone = audio_->load("audio/tone");
         hum = audio_->load("audio/hum");
-        build([&](Scene& s) {
-            speaker = &s.create("Speaker", &s.create("Root")).add<AudioSource>(tone);
-        });
+        build([&](Scene& s) { speaker = &s.create("Speaker", &s.create("Root")).add<AudioSource>(tone); });
         frames(1);
     }
 
@@ -115,7 +113,9 @@ TEST_F(AudioSourceTest, PlayStopAndVolumeAreTraced) {
         const char* action;
         nlohmann::json clip;
         double volume;
-    } expected[] = {{"play", "audio/tone", 1.0}, {"volume", "audio/tone", 0.25}, {"stop", "audio/tone", 0.25},
+    } expected[] = {{"play", "audio/tone", 1.0},
+                    {"volume", "audio/tone", 0.25},
+                    {"stop", "audio/tone", 0.25},
                     {"stop", nullptr, 0.25}};
     for (size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE(i);

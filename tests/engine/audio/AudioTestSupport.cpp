@@ -11,7 +11,7 @@ namespace tl::test {
 namespace {
 
 class Bytes {
-public:
+  public:
     void tag(const char* fourcc) { out_.insert(out_.end(), fourcc, fourcc + 4); }
     void u16(uint32_t v) { put(v, 2); }
     void u32(uint32_t v) { put(v, 4); }
@@ -20,7 +20,7 @@ public:
     }
     const std::vector<char>& data() const { return out_; }
 
-private:
+  private:
     std::vector<char> out_;
 };
 
@@ -55,7 +55,8 @@ void writeWav(const std::filesystem::path& file, const WavFormat& f, uint32_t fr
         }
     }
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary).write(b.data().data(), static_cast<std::streamsize>(b.data().size()));
+    std::ofstream(file, std::ios::binary)
+        .write(b.data().data(), static_cast<std::streamsize>(b.data().size()));
 }
 
 AudioFixture::AudioFixture() {

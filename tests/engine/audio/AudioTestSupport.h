@@ -25,7 +25,7 @@ void writeWav(const std::filesystem::path& file, const WavFormat& format, uint32
 // An engine whose assets are a scratch folder of clips the test writes itself, with the audio
 // service on the real (in tests: dummy) device or silent.
 class AudioFixture : public ::testing::Test {
-protected:
+  protected:
     AudioFixture();
     ~AudioFixture() override;
 

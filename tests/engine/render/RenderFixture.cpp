@@ -49,7 +49,8 @@ RenderAssets::RenderAssets() {
     writePng(root_ / "sprites/set/c.png", 8, 8, {255, 0, 255, 255});
     write(root_ / "audio/beep.wav", "RIFF");
     fs::create_directories(root_ / "fonts");
-    fs::copy_file(fs::path(TAPALONG_ASSETS_DIR) / "fonts/Andika-Regular.ttf", root_ / "fonts/Andika-Regular.ttf");
+    fs::copy_file(fs::path(TAPALONG_ASSETS_DIR) / "fonts/Andika-Regular.ttf",
+                  root_ / "fonts/Andika-Regular.ttf");
 }
 
 RenderAssets::~RenderAssets() {

@@ -21,14 +21,14 @@ namespace tl::test {
 //   sprites/set/{a,b}.svg, sprites/set/c.png
 //   audio/beep.wav      not a picture either
 class RenderAssets {
-public:
+  public:
     RenderAssets();
     ~RenderAssets();
     RenderAssets(const RenderAssets&) = delete;
     RenderAssets& operator=(const RenderAssets&) = delete;
     const std::filesystem::path& root() const { return root_; }
 
-private:
+  private:
     std::filesystem::path root_;
 };
 
@@ -58,7 +58,7 @@ struct RenderTest {
 
 // A PNG read back as RGBA.
 class Picture {
-public:
+  public:
     explicit Picture(const std::string& path);
     bool ok() const { return surface_ != nullptr; }
     int width() const { return surface_->w; }
@@ -66,7 +66,7 @@ public:
     SDL_Color at(int x, int y) const;
     SDL_Color atWorld(const Vec3& p) const;
 
-private:
+  private:
     SurfacePtr surface_;
 };
 

@@ -1,0 +1,118 @@
+#include "app/AppTestSupport.h"
+
+#include <memory>
+
+#include "app/games/ColorGame.h"
+#include "app/question/GameDecider.h"
+#include "app/question/MainAppManager.h"
+#include "app/question/QuestionManager.h"
+#include "app/question/ScoreManager.h"
+#include "engine/render/Button.h"
+#include "engine/render/Image.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextLabel.h"
+
+namespace tl::test {
+
+namespace {
+
+std::vector<SpriteRef> namedSprites(const std::string& prefix, int n) {
+    std::vector<SpriteRef> out;
+    for (int i = 0; i < n; ++i) {
+        auto s = std::make_shared<Sprite>();
+        s->name = prefix + std::to_string(i);
+        out.push_back(s);
+    }
+    return out;
+}
+
+void buildBoard(Scene& s, int level) {
+    s.create("MainAppManager").add<MainAppManager>().levelNumber = level;
+
+    SceneObject& games = s.create("Games");
+    auto& game = games.add<ColorGame>();
+    game.ColorSprite = namedSprites("c", 5);
+    game.ColorSprite2 = namedSprites("d", 6);
+
+    SceneObject& boards = s.create("GameBoards");
+    std::vector<SceneObject*> list;
+    for (const char* name : kBoardNames) list.push_back(&s.create(name, &boards));
+    SceneObject& spot = s.create("board", list[0]);
+    spot.setLocalPosition({0.0f, 0.75f, 0});
+    game.board = &spot;
+    for (int k = 0; k < 4; ++k) {
+        SceneObject& b = s.create("btn" + std::to_string(k), list[0]);
+        b.setLocalPosition({-5.1f + 3.4f * static_cast<float>(k), -2.75f, 0});
+        auto& img = b.add<Image>();
+        img.width = img.height = 2.45f;
+        b.add<Button>().bind<&ChoiceBoard::checkIfcorrect>(game, k);
+        game.btn.push_back(&b);
+    }
+
+    SceneObject& caption = s.create("QuestionText");
+    caption.setPosition({0.4f, 4.15f, 0});
+    s.create("QuestionManager").add<QuestionManager>().QuestionText = &caption.add<TextLabel>();
+
+    SceneObject& score = s.create("ScoreText");
+    score.add<TextLabel>();
+    score.add<ScoreManager>();
+
+    s.create("GameDecider").add<GameDecider>().gameList = list;
+}
+
+}  // namespace
+
+void registerBoardScene(Engine& engine, int level) {
+    engine.registerScene(kBoardScene, [level](Scene& s) { buildBoard(s, level); });
+    engine.registerScene("StickerScene", [](Scene& s) { s.create("Sticker"); });
+}
+
+ColorGame& colorGame(Engine& engine) { return *engine.find("Games")->get<ColorGame>(); }
+
+GameDecider& decider(Engine& engine) { return *engine.find("GameDecider")->get<GameDecider>(); }
+
+SceneObject& button(Engine& engine, int slot) { return *colorGame(engine).btn.at(static_cast<size_t>(slot)); }
+
+std::string pictureOn(Engine& engine, int slot) {
+    auto* r = button(engine, slot).get<Image>();
+    return r && r->sprite ? r->sprite->name : "";
+}
+
+std::string textOf(Engine& engine, const std::string& object) {
+    SceneObject* o = engine.find(object);
+    auto* label = o ? o->get<TextLabel>() : nullptr;
+    return label ? label->text() : "<no label>";
+}
+
+void tap(TestEngine& te, const SceneObject& object) {
+    const Vec3 at = object.position();
+    te->pushInput(InputEvent{InputEvent::Kind::PointerDown, at, {}});
+    te->pushInput(InputEvent{InputEvent::Kind::PointerUp, at, {}});
+    te.frames(1);
+}
+
+std::vector<nlohmann::json> eventsSince(TestEngine& te, size_t from, const std::string& event,
+                                        const std::string& type) {
+    std::vector<nlohmann::json> out;
+    const auto& all = te->trace().events();
+    for (size_t i = from; i < all.size(); ++i)
+        if (all[i].value("event", "") == event && (type.empty() || all[i].value("type", "") == type))
+            out.push_back(all[i]);
+    return out;
+}
+
+std::vector<std::string> publishedSince(TestEngine& te, size_t from) {
+    std::vector<std::string> out;
+    for (const auto& e : eventsSince(te, from, "publish")) out.push_back(e.value("type", ""));
+    return out;
+}
+
+std::vector<Played> playsSince(TestEngine& te, size_t from, const std::string& source) {
+    std::vector<Played> out;
+    for (const auto& e : eventsSince(te, from, "audio"))
+        if (e.value("source", "") == source && e.value("action", "") == "play")
+            out.push_back({e["clip"].is_string() ? e["clip"].get<std::string>() : "", e.value("t", 0.0)});
+    return out;
+}
+
+}  // namespace tl::test

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "support/TestSupport.h"
+
+namespace tl {
+class ColorGame;
+class GameDecider;
+}
+
+namespace tl::test {
+
+// A colour board of our own, so the tests do not depend on the shipped pictures: five
+// difficulty-1 pictures "c0".."c4", six difficulty-2 pictures "d0".."d5", four answer buttons
+// under "ColorBoard" (btn0..btn3), the flight spot "board", the caption, the progress text and
+// a decider over six boards. The level manager is created first so the decider finds it.
+// A trivial "StickerScene" is registered next to it.
+void registerBoardScene(Engine& engine, int level);
+inline constexpr const char* kBoardScene = "Board";
+inline constexpr const char* kBoardNames[] = {"ColorBoard",  "LettersBoard", "DifferentBoard",
+                                              "ShapesBoard", "SizeBoard",    "NumberBoard"};
+
+ColorGame& colorGame(Engine& engine);
+GameDecider& decider(Engine& engine);
+SceneObject& button(Engine& engine, int slot);
+// Name of the picture an answer button shows ("" for none).
+std::string pictureOn(Engine& engine, int slot);
+std::string textOf(Engine& engine, const std::string& object);
+
+// A press and a release on the object's world position, then one frame.
+void tap(TestEngine& te, const SceneObject& object);
+
+// Trace events of one kind from index `from` on, optionally of one type.
+std::vector<nlohmann::json> eventsSince(TestEngine& te, size_t from, const std::string& event,
+                                        const std::string& type = "");
+// The types published from index `from` on, in order.
+std::vector<std::string> publishedSince(TestEngine& te, size_t from);
+// The clips an audio source started from index `from` on, with the game time of each start.
+struct Played {
+    std::string clip;
+    double t;
+};
+std::vector<Played> playsSince(TestEngine& te, size_t from, const std::string& source);
+
+}  // namespace tl::test

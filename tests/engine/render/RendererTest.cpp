@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "RenderFixture.h"
+#include "engine/render/Button.h"
+#include "engine/render/InputField.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextLabel.h"
+
+namespace tl {
+namespace {
+
+using test::nearColor;
+using test::Picture;
+using test::RenderTest;
+
+class ScreenshotTest : public RenderTest, public ::testing::Test {
+  protected:
+    void SetUp() override {
+        renderer = Renderer::createHeadless(*te);
+        ASSERT_TRUE(renderer);
+    }
+    Picture shoot() {
+        const std::string path = (assets.root() / "shot.png").string();
+        EXPECT_TRUE(renderer->screenshot(path));
+        return Picture(path);
+    }
+    SpriteRenderer& place(Scene& s, const char* name, const char* sprite, const Vec3& at, int order = 0) {
+        SceneObject& o = s.create(name);
+        o.setLocalPosition(at);
+        return o.add<SpriteRenderer>(sprites().get(sprite), order);
+    }
+    std::shared_ptr<Renderer> renderer;
+};
+
+TEST_F(ScreenshotTest, SpritesAppearWhereTheyArePlacedInDrawOrder) {
+    build([&](Scene& s) {
+        place(s, "Red", "sprites/red", {-4, 2});          // 2 × 1 units
+        place(s, "Over", "sprites/blue", {-3.5f, 2}, 1);  // 0.5 × 0.5, on top of Red's right part
+        place(s, "Under", "sprites/red", {4, -2}, 2);
+        place(s, "Hidden", "sprites/blue", {4, -2}, 1).width = 0.5f;  // drawn first, covered
+    });
+    te.frames(1);
+    const Picture shot = shoot();
+    ASSERT_TRUE(shot.ok());
+    EXPECT_EQ(shot.width(), 1920);
+    EXPECT_EQ(shot.height(), 1080);
+    const SDL_Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    EXPECT_TRUE(nearColor(shot.atWorld({-4.5f, 2}), red));
+    EXPECT_TRUE(nearColor(shot.atWorld({-3.5f, 2}), blue));
+    EXPECT_TRUE(nearColor(shot.atWorld({4, -2}), red));
+    // Just outside Red, and far from everything: the sky.
+    EXPECT_TRUE(nearColor(shot.atWorld({-5.1f, 2}), Renderer::kSky));
+    EXPECT_TRUE(nearColor(shot.atWorld({-4, 2.6f}), Renderer::kSky));
+    EXPECT_TRUE(nearColor(shot.at(5, 5), Renderer::kSky));
+}
+
+TEST_F(ScreenshotTest, PoseMovesAndTurnsThePictureAndHiddenObjectsAreNotDrawn) {
+    build([&](Scene& s) {
+        SpriteRenderer& sr = place(s, "Red", "sprites/red", {0, 0});
+        sr.pose.offset = {3, 0};
+        sr.pose.angle = 90;  // now 1 wide, 2 tall, around (3, 0)
+        place(s, "Gone", "sprites/blue", {-5, -3}).object().setActive(false);
+        place(s, "Clear", "sprites/blue", {-6, -3}).color = {255, 255, 255, 0};
+    });
+    te.frames(1);
+    const Picture shot = shoot();
+    ASSERT_TRUE(shot.ok());
+    const SDL_Color red{255, 0, 0, 255};
+    EXPECT_TRUE(nearColor(shot.atWorld({0, 0}), Renderer::kSky));
+    EXPECT_TRUE(nearColor(shot.atWorld({3, 0}), red));
+    EXPECT_TRUE(nearColor(shot.atWorld({3, 0.8f}), red));
+    EXPECT_TRUE(nearColor(shot.atWorld({3.8f, 0}), Renderer::kSky));
+    EXPECT_TRUE(nearColor(shot.atWorld({-5, -3}), Renderer::kSky));
+    EXPECT_TRUE(nearColor(shot.atWorld({-6, -3}), Renderer::kSky));
+}
+
+TEST_F(ScreenshotTest, TextAndInputFieldsDraw) {
+    build([](Scene& s) {
+        auto& label = s.create("Label").add<TextLabel>("MMMM", 120);
+        label.color = {0, 0, 0, 255};
+        SceneObject& field = s.create("Field");
+        field.setLocalPosition({0, -3});
+        field.add<InputField>().boxColor = {255, 255, 255, 255};
+    });
+    te.frames(1);
+    const Picture shot = shoot();
+    ASSERT_TRUE(shot.ok());
+    const WorldRect r = *te->find("Label")->get<TextLabel>()->worldRect();
+    int dark = 0;
+    for (float x = r.left; x < r.right; x += 0.02f)
+        if (nearColor(shot.atWorld({x, r.center().y}), {0, 0, 0, 255}, 40)) ++dark;
+    EXPECT_GT(dark, 20);
+    // The field's box is white where the sky would be.
+    EXPECT_TRUE(nearColor(shot.atWorld({2, -3}), {255, 255, 255, 255}));
+}
+
+TEST_F(ScreenshotTest, UnwritablePathFailsAndLogs) {
+    EXPECT_FALSE(renderer->screenshot((assets.root() / "no/such/dir/shot.png").string()));
+    EXPECT_EQ(logLines("Screenshot"), 1);
+}
+
+TEST_F(ScreenshotTest, HeadlessPresentDrawsNothingAndTexturesAreKept) {
+    build([&](Scene& s) { place(s, "Red", "sprites/red", {0, 0}); });
+    te.frames(5);  // present() in headless mode makes no textures
+    EXPECT_EQ(renderer->context().texturesMade(), 0);
+    for (int i = 0; i < 3; ++i) renderer->render();
+    EXPECT_EQ(renderer->context().texturesMade(), 1);
+}
+
+// The window path under SDL's dummy video driver: events pushed as the OS would send them.
+class WindowTest : public RenderTest, public ::testing::Test {
+  protected:
+    void SetUp() override {
+        renderer = Renderer::createWindow(*te, "test");
+        if (!renderer) GTEST_SKIP() << "no video driver";
+        window = renderer->window();
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        build([](Scene& s) {
+            SceneObject& o = s.create("Btn");
+            o.setLocalPosition({2, 1});
+            auto& sr = o.add<SpriteRenderer>();
+            sr.width = 1;
+            sr.height = 1;
+            o.add<Button>();
+            s.create("Field").setLocalPosition({-3, -2});
+            s.roots().back()->add<InputField>();
+        });
+        te->find("Btn")->get<Button>()->onClick = [this] { ++clicks; };
+    }
+    void TearDown() override { renderer.reset(); }
+
+    void mouse(Uint32 type, const Vec3& world) {
+        // Window pixels at 1280 × 720 for a point of the 1920 × 1080 reference screen.
+        const SDL_FPoint p = worldToScreen(world);
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = SDL_GetWindowID(window);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(p.x * 1280 / 1920);
+        e.button.y = static_cast<int>(p.y * 720 / 1080);
+        SDL_PushEvent(&e);
+    }
+    void finger(Uint32 type, const Vec3& world) {
+        const SDL_FPoint p = worldToScreen(world);
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.windowID = SDL_GetWindowID(window);
+        e.tfinger.fingerId = 3;
+        e.tfinger.x = p.x / 1920;
+        e.tfinger.y = p.y / 1080;
+        SDL_PushEvent(&e);
+    }
+    bool pump() {
+        const bool open = renderer->pumpEvents(*te);
+        te.frames(1);
+        return open;
+    }
+
+    std::shared_ptr<Renderer> renderer;
+    SDL_Window* window = nullptr;
+    int clicks = 0;
+};
+
+TEST_F(WindowTest, MouseAndTouchBecomeWorldPointerEvents) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    ASSERT_EQ(w, 1280);
+    mouse(SDL_MOUSEBUTTONDOWN, {2, 1});
+    mouse(SDL_MOUSEBUTTONUP, {2, 1});
+    EXPECT_TRUE(pump());
+    EXPECT_EQ(clicks, 1);
+    mouse(SDL_MOUSEBUTTONDOWN, {2, 1});
+    mouse(SDL_MOUSEBUTTONUP, {-2, 1});
+    pump();
+    EXPECT_EQ(clicks, 1);
+    finger(SDL_FINGERDOWN, {2.2f, 0.8f});
+    finger(SDL_FINGERUP, {2.2f, 0.8f});
+    pump();
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(WindowTest, TypingReachesTheFocusedFieldAndQuitEndsThePump) {
+    mouse(SDL_MOUSEBUTTONDOWN, {-3, -2});
+    mouse(SDL_MOUSEBUTTONUP, {-3, -2});
+    pump();
+    auto* field = te->find("Field")->get<InputField>();
+    ASSERT_TRUE(field->focused());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    pump();  // the pump starts text input once a field has the focus
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "ok", sizeof text.text.text);
+    SDL_PushEvent(&text);
+    pump();
+    EXPECT_EQ(field->text(), "ok");
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(pump());
+}
+
+}  // namespace
+}  // namespace tl

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "RenderFixture.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteCache.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace tl {
+namespace {
+
+using test::RenderTest;
+
+TEST(CameraTest, ReferenceScreenMapsOntoTheWorld) {
+    struct Case {
+        float px, py;
+        Vec3 world;
+    };
+    const Case cases[] = {
+        {0, 0, {-kRefWidth / 2.0f / 108.0f, 5.0f}},
+        {960, 540, {0, 0}},
+        {1920, 1080, {kRefWidth / 2.0f / 108.0f, -5.0f}},
+        {960 + 108, 540 - 216, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.px) + "," + std::to_string(c.py));
+        EXPECT_TRUE(nearlyEqual(screenToWorld(c.px, c.py), c.world));
+        const SDL_FPoint back = worldToScreen(c.world);
+        EXPECT_NEAR(back.x, c.px, 1e-3);
+        EXPECT_NEAR(back.y, c.py, 1e-3);
+    }
+    EXPECT_NEAR(kHalfWidth, 8.8889f, 1e-3);
+}
+
+class SpriteRendererTest : public RenderTest, public ::testing::Test {};
+
+TEST_F(SpriteRendererTest, WorldRectFollowsSizeAspectAndScale) {
+    struct Case {
+        const char* name;
+        float width, height;
+        Vec3 parentScale, scale;
+        float expectW, expectH;
+    };
+    // The sprite is 216 × 108 reference pixels: 2 × 1 world units.
+    const Case cases[] = {
+        {"own size", 0, 0, Vec3::one(), Vec3::one(), 2, 1},
+        {"width only keeps the aspect", 4, 0, Vec3::one(), Vec3::one(), 4, 2},
+        {"height only keeps the aspect", 0, 3, Vec3::one(), Vec3::one(), 6, 3},
+        {"both given", 1, 1, Vec3::one(), Vec3::one(), 1, 1},
+        {"object scale per axis", 0, 0, Vec3::one(), {2, 0.5f, 1}, 4, 0.5f},
+        {"parent scale", 1, 1, {3, 3, 1}, Vec3::one(), 3, 3},
+        {"mirrored keeps a positive rect", 0, 0, Vec3::one(), {-1, 1, 1}, 2, 1},
+    };
+    const SpriteRef sprite = std::make_shared<const Sprite>(Sprite{"wide", nullptr, 216, 108});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        build([&](Scene& s) {
+            SceneObject& parent = s.create("Parent");
+            parent.setLocalScale(c.parentScale);
+            parent.setLocalPosition({1, -1});
+            SceneObject& o = s.create("Pic", &parent);
+            o.setLocalPosition({1, 2});
+            o.setLocalScale(c.scale);
+            auto& sr = o.add<SpriteRenderer>(sprite);
+            sr.width = c.width;
+            sr.height = c.height;
+        });
+        SceneObject& o = *te->find("Pic");
+        const auto r = o.get<SpriteRenderer>()->worldRect();
+        ASSERT_TRUE(r);
+        EXPECT_NEAR(r->width(), c.expectW, 1e-4);
+        EXPECT_NEAR(r->height(), c.expectH, 1e-4);
+        EXPECT_TRUE(nearlyEqual(r->center(), o.position()));
+    }
+}
+
+TEST_F(SpriteRendererTest, PoseDoesNotMoveTheHitArea) {
+    build([](Scene& s) {
+        s.create("Pic").add<SpriteRenderer>(std::make_shared<const Sprite>(Sprite{"x", nullptr, 108, 108}));
+    });
+    auto& sr = *te->find("Pic")->get<SpriteRenderer>();
+    const WorldRect before = *sr.worldRect();
+    sr.pose.offset = {3, 3};
+    sr.pose.scale = 2;
+    sr.pose.angle = 45;
+    const WorldRect after = *sr.worldRect();
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.width(), before.width());
+}
+
+TEST_F(SpriteRendererTest, NoSpriteAndNoSizeHasNoRectAndDescribesNull) {
+    build([](Scene& s) { s.create("Pic").add<SpriteRenderer>(); });
+    auto& sr = *te->find("Pic")->get<SpriteRenderer>();
+    EXPECT_FALSE(sr.worldRect());
+    nlohmann::json j;
+    sr.describe(j);
+    EXPECT_TRUE(j.at("sprite").is_null());
+    sr.sprite = sprites().get("sprites/red");
+    sr.describe(j);
+    EXPECT_EQ(j.at("sprite"), "red");
+}
+
+class SpriteCacheTest : public RenderTest, public ::testing::Test {
+  protected:
+    static SDL_Color centre(const SpriteRef& s) {
+        SDL_Surface* surf = s->surface.get();
+        const auto* row = static_cast<const Uint8*>(surf->pixels) + (surf->h / 2) * surf->pitch;
+        const Uint32 px = reinterpret_cast<const Uint32*>(row)[surf->w / 2];
+        SDL_Color c;
+        SDL_GetRGBA(px, surf->format, &c.r, &c.g, &c.b, &c.a);
+        return c;
+    }
+};
+
+TEST_F(SpriteCacheTest, DecodesEachPictureOnceAndNamesItByItsStem) {
+    const SpriteRef red = sprites().get("sprites/red");
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->name, "red");
+    // Reference size from the SVG; the surface is rasterised denser.
+    EXPECT_EQ(red->width, 216);
+    EXPECT_EQ(red->height, 108);
+    EXPECT_EQ(red->surface->w, 432);
+    EXPECT_EQ(red->surface->h, 216);
+    EXPECT_TRUE(test::nearColor(centre(red), {255, 0, 0, 255}));
+    EXPECT_EQ(sprites().get("sprites/red"), red);
+
+    const SpriteRef blue = sprites().get("sprites/blue");
+    ASSERT_TRUE(blue);
+    EXPECT_EQ(blue->width, 54);
+    EXPECT_EQ(blue->surface->w, 54);
+    EXPECT_TRUE(test::nearColor(centre(blue), {0, 0, 255, 255}));
+    EXPECT_EQ(sprites().decodes(), 2);
+}
+
+TEST_F(SpriteCacheTest, PrefersTheSvgOverAPngOfTheSameName) {
+    const SpriteRef both = sprites().get("sprites/both");
+    ASSERT_TRUE(both);
+    EXPECT_TRUE(test::nearColor(centre(both), {0, 255, 0, 255})) << test::describeColor(centre(both));
+}
+
+TEST_F(SpriteCacheTest, MissingOrBrokenPicturesYieldNullAndLogOnce) {
+    for (const char* path : {"sprites/nope", "sprites/broken"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(sprites().get(path), nullptr);
+        EXPECT_EQ(sprites().get(path), nullptr);
+        EXPECT_EQ(logLines(path), 1);
+    }
+    EXPECT_EQ(sprites().decodes(), 1);  // the broken one was tried once
+}
+
+TEST_F(SpriteCacheTest, WarmDecodesAFolderOffTheMainThreadAndGetReusesIt) {
+    // A folder, a single picture and a sound: only the pictures are decoded.
+    sprites().warm({"sprites/set", "sprites/red", "audio/beep"}).wait();
+    EXPECT_EQ(sprites().decodes(), 4);
+    for (const char* path : {"sprites/set/a", "sprites/set/b", "sprites/set/c", "sprites/red"}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(sprites().get(path));
+    }
+    EXPECT_EQ(sprites().get("sprites/set/b")->width, 30);
+    // Warming what is already decoded does nothing.
+    sprites().warm({"sprites/set"}).wait();
+    EXPECT_EQ(sprites().decodes(), 4);
+}
+
+TEST_F(SpriteCacheTest, GetDuringAWarmTakesTheWorkersResult) {
+    auto done = sprites().warm({"sprites/set"});
+    const SpriteRef a = sprites().get("sprites/set/a");
+    done.wait();
+    EXPECT_TRUE(a);
+    EXPECT_EQ(sprites().get("sprites/set/a"), a);
+    EXPECT_EQ(sprites().decodes(), 3);
+}
+
+TEST_F(SpriteCacheTest, BackgroundSceneLoadWarmsItsPreloadBeforeTheSwap) {
+    sprites();  // installs the warmer
+    int decodesSeenByBuilder = -1;
+    (*te).registerScene("Next",
+                        [&](Scene& s) {
+                            decodesSeenByBuilder = sprites().decodes();
+                            s.create("Pic").add<SpriteRenderer>(sprites().get("sprites/set/a"));
+                        },
+                        {"sprites/set"});
+    te->loadSceneInBackground("Next");
+    for (int i = 0; i < 1000 && (!te->currentScene() || te->currentScene()->name() != "Next"); ++i) {
+        te.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(te->currentScene());
+    ASSERT_EQ(te->currentScene()->name(), "Next");
+    EXPECT_EQ(decodesSeenByBuilder, 3);
+    EXPECT_EQ(sprites().decodes(), 3);
+    EXPECT_TRUE(te->find("Pic")->get<SpriteRenderer>()->sprite);
+}
+
+TEST_F(SpriteCacheTest, GlyphsAreNamedByTheirTextAndCachedPerColourAndSize) {
+    const SpriteRef a = sprites().glyph("A", {255, 0, 0, 255}, 120);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->name, "A");
+    EXPECT_GT(a->height, 100);
+    EXPECT_GT(a->width, 20);
+    EXPECT_EQ(sprites().glyph("A", {255, 0, 0, 255}, 120), a);
+    EXPECT_NE(sprites().glyph("A", {0, 0, 255, 255}, 120), a);
+    EXPECT_LT(sprites().glyph("A", {255, 0, 0, 255}, 60)->height, a->height);
+    // Some pixel of the letter is opaque red.
+    bool red = false;
+    SDL_Surface* s = a->surface.get();
+    SurfacePtr rgba = adoptSurface(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0));
+    const auto* px = static_cast<const Uint8*>(rgba->pixels);
+    for (int y = 0; y < rgba->h && !red; ++y)
+        for (int x = 0; x < rgba->w && !red; ++x) {
+            const Uint8* p = px + y * rgba->pitch + x * 4;
+            red = p[0] > 240 && p[1] < 16 && p[2] < 16 && p[3] > 240;
+        }
+    EXPECT_TRUE(red);
+}
+
+}  // namespace
+}  // namespace tl
