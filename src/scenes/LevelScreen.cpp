@@ -35,20 +35,20 @@ void createAppObjects(Scene& s) {
 
 void levelButton(Scene& s, int level, UIButtonScenes& nav) {
     const int col = level % 4, row = level / 4;
-    const Vec3 at{-4.5f + 3.3f * static_cast<float>(col), 2.55f - 3.15f * static_cast<float>(row), 0};
-    SceneObject& b = kit::picture(s, "LevelButton" + std::to_string(level), "sprites/ui/levelcard", at, 2.9f,
-                                  kit::kCard, nullptr, 2.9f);
+    const Vec3 at{-4.5f + 3.3f * static_cast<float>(col), 2.85f - 3.05f * static_cast<float>(row), 0};
+    SceneObject& b = kit::picture(s, "LevelButton" + std::to_string(level), "sprites/ui/levelcard", at, 2.8f,
+                                  kit::kCard, nullptr, 2.8f);
     b.add<Button>().bind<&UIButtonScenes::gameSelect>(nav, level);
 
     const bool mixed = level == GameDecider::kMixedLevel;
     const auto& info = GameDecider::kLevels[static_cast<size_t>(mixed ? 0 : level)];
     const std::string picture = mixed ? "mixed" : kBoardPictures[info.board];
-    kit::picture(s, "Picture", "sprites/levels/" + picture, {0, 0.2f, 0}, 2.05f, kit::kPicture, &b);
+    kit::picture(s, "Picture", "sprites/levels/" + picture, {0, 0.2f, 0}, 2.0f, kit::kPicture, &b);
     // Difficulty as stars under the picture; the mixed level shows all three.
     const int stars = mixed ? 3 : info.difficulty;
     for (int i = 0; i < stars; ++i) {
         const float x = (static_cast<float>(i) - static_cast<float>(stars - 1) / 2.0f) * 0.5f;
-        kit::picture(s, "Star" + std::to_string(i), "sprites/ui/star", {x, -1.08f, 0}, 0.5f, kit::kUi, &b);
+        kit::picture(s, "Star" + std::to_string(i), "sprites/ui/star", {x, -1.02f, 0}, 0.48f, kit::kUi, &b);
     }
 }
 

@@ -144,7 +144,7 @@ SpriteRef SpriteCache::finish(const std::string& assetPath, Entry& entry, Decode
 SpriteRef SpriteCache::get(const std::string& assetPath) {
     if (auto it = entries_.find(assetPath); it != entries_.end()) {
         Entry& e = it->second;
-        if (e.pending.valid()) return finish(assetPath, e, e.pending.get());
+        
         return e.sprite;
     }
     Entry& e = entries_[assetPath];
@@ -189,7 +189,7 @@ std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& asset
     };
     std::vector<Job> work;
     for (const std::string& path : expand(assetPaths)) {
-        
+        if (entries_.count(path)) continue;
         auto file = engine_.assets().find(path, {".svg", ".png"});
         if (!file) continue;  // not a picture (a sound in the same preload list, say)
         Job job{*file, {}};
