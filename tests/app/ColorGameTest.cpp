@@ -93,7 +93,7 @@ TEST_F(ColorBoardTest, RightTapRewardsThenAsksAgain) {
 
     size_t before = mark();
     tap(te, picked);
-    std::printf("after tap %f %f frame %ld\n", picked.position().x, picked.position().y, te->frame());
+    const double tappedAt = te->time();
     const auto published = eventsSince(te, before, "publish");
     ASSERT_EQ(publishedSince(te, before), (std::vector<std::string>{"OnCorrect", "OnParticle", "PositiveAudio"}));
     EXPECT_EQ(published[1]["data"], nlohmann::json::array({home.x, home.y, home.z}));
@@ -104,19 +104,23 @@ TEST_F(ColorBoardTest, RightTapRewardsThenAsksAgain) {
     tap(te, picked);
     EXPECT_TRUE(publishedSince(te, before).empty()) << "the rewarded answer took a second tap";
 
-    for (int i = 0; i < 29; ++i) { te.frames(1); std::printf("%d %f %f s=%f\n", i, picked.position().x, picked.position().y, picked.localScale().x); }
+    te.frames(14);  // half a second since the tap
+    EXPECT_GT((picked.position() - spot).length(), 0.05f) << "arrived well before a second";
+    te.frames(15);  // one second
     EXPECT_TRUE(nearlyEqual(picked.position(), spot, 1e-3f));
     EXPECT_GT(picked.localScale().x, 1.05f);
     EXPECT_LT(picked.localScale().x, 1.95f);
 
-    before = mark();
-    te.frames(59);  // a frame short of three seconds
-    EXPECT_GT(picked.localScale().x, 1.99f);
+    te.frames(57);  // 2.9 s
+    EXPECT_GT(picked.localScale().x, 1.95f);
     EXPECT_EQ(te.count("publish", "GameDecider"), 1) << "asked again before the flight ended";
 
-    te.frames(1);
+    before = mark();
+    te.frames(4);  // a frame past three seconds
+    const auto next = eventsSince(te, before, "publish", "GameDecider");
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_NEAR(next[0].value("t", 0.0) - tappedAt, 3.0, 1.0 / 30 + 1e-6);
     EXPECT_EQ(publishedSince(te, before).front(), "GameDecider");
-    EXPECT_EQ(te.count("publish", "GameDecider"), 2);
     EXPECT_EQ(te.count("publish", "OnSetQuestion"), 2);
     for (int k = 0; k < 4; ++k) {
         SceneObject& b = button(*te, k);

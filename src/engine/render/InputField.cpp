@@ -35,6 +35,7 @@ void popCodePoint(std::string& s) {
 }
 
 constexpr float kPadding = 0.25f;  // world units between the box edge and the text
+constexpr float kCaretRoom = 0.1f;
 constexpr double kBlinkPeriod = 1.0;
 
 }  // namespace
@@ -104,7 +105,7 @@ void InputField::draw(RenderContext& ctx) {
     const SpriteRef& s =
         rendered_.update(ctx.sprites().fonts(), showPlaceholder ? placeholder : text_, fontSize);
     const float left = box->left + kPadding;
-    const float room = std::max(0.0f, box->width() - 2 * kPadding);
+    const float room = std::max(0.0f, box->width() - 2 * kPadding - kCaretRoom);
     float textRight = left;
     if (s) {
         // Left-aligned; once the text is wider than the box, its end stays in view.

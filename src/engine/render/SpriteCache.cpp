@@ -144,7 +144,7 @@ SpriteRef SpriteCache::finish(const std::string& assetPath, Entry& entry, Decode
 SpriteRef SpriteCache::get(const std::string& assetPath) {
     if (auto it = entries_.find(assetPath); it != entries_.end()) {
         Entry& e = it->second;
-        
+        if (e.pending.valid()) return finish(assetPath, e, e.pending.get());
         return e.sprite;
     }
     Entry& e = entries_[assetPath];

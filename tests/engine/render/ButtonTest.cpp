@@ -35,7 +35,7 @@ SceneObject& makeButton(Scene& s, const std::string& name, const Vec3& at, int o
 }
 
 // Two overlapping buttons: A spans x in [-3, 1], B (drawn above) x in [-1, 3].
-class RoutingTest : public RenderTest, public ::testing::Test {
+class RenderRoutingTest : public RenderTest, public ::testing::Test {
   protected:
     static constexpr Vec3 onlyA{-2, 0}, overlap{0, 0}, onlyB{2, 0}, nowhere{7, 4};
 
@@ -67,7 +67,7 @@ struct RoutingCase {
     int clicksA, clicksB;
 };
 
-TEST_F(RoutingTest, PressAndReleaseRouteToTheRightButton) {
+TEST_F(RenderRoutingTest, PressAndReleaseRouteToTheRightButton) {
     auto none = [](SceneObject&, SceneObject&) {};
     const RoutingCase cases[] = {
         {"topmost interactable wins", none, overlap, overlap, {}, none, 0, 1},
@@ -174,7 +174,7 @@ TEST_F(RoutingTest, PressAndReleaseRouteToTheRightButton) {
     }
 }
 
-TEST_F(RoutingTest, PressedButtonShrinksItsPictureButNotItsHitArea) {
+TEST_F(RenderRoutingTest, PressedButtonShrinksItsPictureButNotItsHitArea) {
     SpriteRenderer& sr = *a->get<SpriteRenderer>();
     const WorldRect before = *sr.worldRect();
     press(onlyA);
@@ -195,7 +195,7 @@ TEST_F(RoutingTest, PressedButtonShrinksItsPictureButNotItsHitArea) {
     EXPECT_FLOAT_EQ(sr.pose.scale, 1.0f);
 }
 
-TEST_F(RoutingTest, DescribeReportsInteractableOnlyWhenEnabled) {
+TEST_F(RenderRoutingTest, DescribeReportsInteractableOnlyWhenEnabled) {
     auto interactable = [](SceneObject* o) {
         nlohmann::json j;
         o->get<Button>()->describe(j);
@@ -208,9 +208,9 @@ TEST_F(RoutingTest, DescribeReportsInteractableOnlyWhenEnabled) {
     EXPECT_FALSE(interactable(b));
 }
 
-class BindingTest : public RenderTest, public ::testing::Test {};
+class RenderBindingTest : public RenderTest, public ::testing::Test {};
 
-TEST_F(BindingTest, BindingsPassTheirArgumentsInOrderThenOnClickRuns) {
+TEST_F(RenderBindingTest, BindingsPassTheirArgumentsInOrderThenOnClickRuns) {
     build([](Scene& s) {
         auto& target = s.create("Target").add<Clicks>();
         auto& button = *makeButton(s, "Btn", {0, 0}, 0).get<Button>();
@@ -224,7 +224,7 @@ TEST_F(BindingTest, BindingsPassTheirArgumentsInOrderThenOnClickRuns) {
               (std::vector<std::string>{"number 7", "word seven", "ping", "onClick"}));
 }
 
-TEST_F(BindingTest, DestroyedTargetIsSkippedAndTheOthersStillRun) {
+TEST_F(RenderBindingTest, DestroyedTargetIsSkippedAndTheOthersStillRun) {
     build([](Scene& s) {
         auto& doomed = s.create("Doomed").add<Clicks>();
         auto& kept = s.create("Kept").add<Clicks>();
@@ -239,7 +239,7 @@ TEST_F(BindingTest, DestroyedTargetIsSkippedAndTheOthersStillRun) {
     EXPECT_EQ(te->find("Kept")->get<Clicks>()->calls, std::vector<std::string>{"number 1"});
 }
 
-TEST_F(BindingTest, CloneRebindsTargetsInsideItsTreeAndKeepsOutsideOnes) {
+TEST_F(RenderBindingTest, CloneRebindsTargetsInsideItsTreeAndKeepsOutsideOnes) {
     build([](Scene& s) {
         auto& outside = s.create("Outside").add<Clicks>();
         SceneObject& card = s.create("Card");
@@ -259,7 +259,7 @@ TEST_F(BindingTest, CloneRebindsTargetsInsideItsTreeAndKeepsOutsideOnes) {
     EXPECT_EQ(te->find("Outside")->get<Clicks>()->calls, std::vector<std::string>{"word outside"});
 }
 
-TEST(ImageTest, CloneIsAnImageWithTheSameFields) {
+TEST(RenderImageTest, CloneIsAnImageWithTheSameFields) {
     Image img(std::make_shared<const Sprite>(Sprite{"star", nullptr, 10, 10}), 3);
     img.width = 2;
     auto copy = img.clone();

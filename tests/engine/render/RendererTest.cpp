@@ -16,7 +16,7 @@ using test::nearColor;
 using test::Picture;
 using test::RenderTest;
 
-class ScreenshotTest : public RenderTest, public ::testing::Test {
+class RenderScreenshotTest : public RenderTest, public ::testing::Test {
   protected:
     void SetUp() override {
         renderer = Renderer::createHeadless(*te);
@@ -35,7 +35,7 @@ class ScreenshotTest : public RenderTest, public ::testing::Test {
     std::shared_ptr<Renderer> renderer;
 };
 
-TEST_F(ScreenshotTest, SpritesAppearWhereTheyArePlacedInDrawOrder) {
+TEST_F(RenderScreenshotTest, SpritesAppearWhereTheyArePlacedInDrawOrder) {
     build([&](Scene& s) {
         place(s, "Red", "sprites/red", {-4, 2});          // 2 × 1 units
         place(s, "Over", "sprites/blue", {-3.5f, 2}, 1);  // 0.5 × 0.5, on top of Red's right part
@@ -57,7 +57,7 @@ TEST_F(ScreenshotTest, SpritesAppearWhereTheyArePlacedInDrawOrder) {
     EXPECT_TRUE(nearColor(shot.at(5, 5), Renderer::kSky));
 }
 
-TEST_F(ScreenshotTest, PoseMovesAndTurnsThePictureAndHiddenObjectsAreNotDrawn) {
+TEST_F(RenderScreenshotTest, PoseMovesAndTurnsThePictureAndHiddenObjectsAreNotDrawn) {
     build([&](Scene& s) {
         SpriteRenderer& sr = place(s, "Red", "sprites/red", {0, 0});
         sr.pose.offset = {3, 0};
@@ -77,7 +77,7 @@ TEST_F(ScreenshotTest, PoseMovesAndTurnsThePictureAndHiddenObjectsAreNotDrawn) {
     EXPECT_TRUE(nearColor(shot.atWorld({-6, -3}), Renderer::kSky));
 }
 
-TEST_F(ScreenshotTest, TextAndInputFieldsDraw) {
+TEST_F(RenderScreenshotTest, TextAndInputFieldsDraw) {
     build([](Scene& s) {
         auto& label = s.create("Label").add<TextLabel>("MMMM", 120);
         label.color = {0, 0, 0, 255};
@@ -97,12 +97,12 @@ TEST_F(ScreenshotTest, TextAndInputFieldsDraw) {
     EXPECT_TRUE(nearColor(shot.atWorld({2, -3}), {255, 255, 255, 255}));
 }
 
-TEST_F(ScreenshotTest, UnwritablePathFailsAndLogs) {
+TEST_F(RenderScreenshotTest, UnwritablePathFailsAndLogs) {
     EXPECT_FALSE(renderer->screenshot((assets.root() / "no/such/dir/shot.png").string()));
     EXPECT_EQ(logLines("Screenshot"), 1);
 }
 
-TEST_F(ScreenshotTest, HeadlessPresentDrawsNothingAndTexturesAreKept) {
+TEST_F(RenderScreenshotTest, HeadlessPresentDrawsNothingAndTexturesAreKept) {
     build([&](Scene& s) { place(s, "Red", "sprites/red", {0, 0}); });
     te.frames(5);  // present() in headless mode makes no textures
     EXPECT_EQ(renderer->context().texturesMade(), 0);
@@ -111,7 +111,7 @@ TEST_F(ScreenshotTest, HeadlessPresentDrawsNothingAndTexturesAreKept) {
 }
 
 // The window path under SDL's dummy video driver: events pushed as the OS would send them.
-class WindowTest : public RenderTest, public ::testing::Test {
+class RenderWindowTest : public RenderTest, public ::testing::Test {
   protected:
     void SetUp() override {
         renderer = Renderer::createWindow(*te, "test");
@@ -165,7 +165,7 @@ class WindowTest : public RenderTest, public ::testing::Test {
     int clicks = 0;
 };
 
-TEST_F(WindowTest, MouseAndTouchBecomeWorldPointerEvents) {
+TEST_F(RenderWindowTest, MouseAndTouchBecomeWorldPointerEvents) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     ASSERT_EQ(w, 1280);
@@ -183,7 +183,7 @@ TEST_F(WindowTest, MouseAndTouchBecomeWorldPointerEvents) {
     EXPECT_EQ(clicks, 2);
 }
 
-TEST_F(WindowTest, TypingReachesTheFocusedFieldAndQuitEndsThePump) {
+TEST_F(RenderWindowTest, TypingReachesTheFocusedFieldAndQuitEndsThePump) {
     mouse(SDL_MOUSEBUTTONDOWN, {-3, -2});
     mouse(SDL_MOUSEBUTTONUP, {-3, -2});
     pump();

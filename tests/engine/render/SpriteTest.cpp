@@ -13,7 +13,7 @@ namespace {
 
 using test::RenderTest;
 
-TEST(CameraTest, ReferenceScreenMapsOntoTheWorld) {
+TEST(RenderCameraTest, ReferenceScreenMapsOntoTheWorld) {
     struct Case {
         float px, py;
         Vec3 world;
@@ -34,9 +34,9 @@ TEST(CameraTest, ReferenceScreenMapsOntoTheWorld) {
     EXPECT_NEAR(kHalfWidth, 8.8889f, 1e-3);
 }
 
-class SpriteRendererTest : public RenderTest, public ::testing::Test {};
+class RenderSpriteRendererTest : public RenderTest, public ::testing::Test {};
 
-TEST_F(SpriteRendererTest, WorldRectFollowsSizeAspectAndScale) {
+TEST_F(RenderSpriteRendererTest, WorldRectFollowsSizeAspectAndScale) {
     struct Case {
         const char* name;
         float width, height;
@@ -76,7 +76,7 @@ TEST_F(SpriteRendererTest, WorldRectFollowsSizeAspectAndScale) {
     }
 }
 
-TEST_F(SpriteRendererTest, PoseDoesNotMoveTheHitArea) {
+TEST_F(RenderSpriteRendererTest, PoseDoesNotMoveTheHitArea) {
     build([](Scene& s) {
         s.create("Pic").add<SpriteRenderer>(std::make_shared<const Sprite>(Sprite{"x", nullptr, 108, 108}));
     });
@@ -91,7 +91,7 @@ TEST_F(SpriteRendererTest, PoseDoesNotMoveTheHitArea) {
     EXPECT_EQ(after.width(), before.width());
 }
 
-TEST_F(SpriteRendererTest, NoSpriteAndNoSizeHasNoRectAndDescribesNull) {
+TEST_F(RenderSpriteRendererTest, NoSpriteAndNoSizeHasNoRectAndDescribesNull) {
     build([](Scene& s) { s.create("Pic").add<SpriteRenderer>(); });
     auto& sr = *te->find("Pic")->get<SpriteRenderer>();
     EXPECT_FALSE(sr.worldRect());
@@ -103,7 +103,7 @@ TEST_F(SpriteRendererTest, NoSpriteAndNoSizeHasNoRectAndDescribesNull) {
     EXPECT_EQ(j.at("sprite"), "red");
 }
 
-class SpriteCacheTest : public RenderTest, public ::testing::Test {
+class RenderSpriteCacheTest : public RenderTest, public ::testing::Test {
   protected:
     static SDL_Color centre(const SpriteRef& s) {
         SDL_Surface* surf = s->surface.get();
@@ -115,7 +115,7 @@ class SpriteCacheTest : public RenderTest, public ::testing::Test {
     }
 };
 
-TEST_F(SpriteCacheTest, DecodesEachPictureOnceAndNamesItByItsStem) {
+TEST_F(RenderSpriteCacheTest, DecodesEachPictureOnceAndNamesItByItsStem) {
     const SpriteRef red = sprites().get("sprites/red");
     ASSERT_TRUE(red);
     EXPECT_EQ(red->name, "red");
@@ -135,13 +135,13 @@ TEST_F(SpriteCacheTest, DecodesEachPictureOnceAndNamesItByItsStem) {
     EXPECT_EQ(sprites().decodes(), 2);
 }
 
-TEST_F(SpriteCacheTest, PrefersTheSvgOverAPngOfTheSameName) {
+TEST_F(RenderSpriteCacheTest, PrefersTheSvgOverAPngOfTheSameName) {
     const SpriteRef both = sprites().get("sprites/both");
     ASSERT_TRUE(both);
     EXPECT_TRUE(test::nearColor(centre(both), {0, 255, 0, 255})) << test::describeColor(centre(both));
 }
 
-TEST_F(SpriteCacheTest, MissingOrBrokenPicturesYieldNullAndLogOnce) {
+TEST_F(RenderSpriteCacheTest, MissingOrBrokenPicturesYieldNullAndLogOnce) {
     for (const char* path : {"sprites/nope", "sprites/broken"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(sprites().get(path), nullptr);
@@ -151,7 +151,7 @@ TEST_F(SpriteCacheTest, MissingOrBrokenPicturesYieldNullAndLogOnce) {
     EXPECT_EQ(sprites().decodes(), 1);  // the broken one was tried once
 }
 
-TEST_F(SpriteCacheTest, WarmDecodesAFolderOffTheMainThreadAndGetReusesIt) {
+TEST_F(RenderSpriteCacheTest, WarmDecodesAFolderOffTheMainThreadAndGetReusesIt) {
     // A folder, a single picture and a sound: only the pictures are decoded.
     sprites().warm({"sprites/set", "sprites/red", "audio/beep"}).wait();
     EXPECT_EQ(sprites().decodes(), 4);
@@ -165,7 +165,7 @@ TEST_F(SpriteCacheTest, WarmDecodesAFolderOffTheMainThreadAndGetReusesIt) {
     EXPECT_EQ(sprites().decodes(), 4);
 }
 
-TEST_F(SpriteCacheTest, GetDuringAWarmTakesTheWorkersResult) {
+TEST_F(RenderSpriteCacheTest, GetDuringAWarmTakesTheWorkersResult) {
     auto done = sprites().warm({"sprites/set"});
     const SpriteRef a = sprites().get("sprites/set/a");
     done.wait();
@@ -174,7 +174,7 @@ TEST_F(SpriteCacheTest, GetDuringAWarmTakesTheWorkersResult) {
     EXPECT_EQ(sprites().decodes(), 3);
 }
 
-TEST_F(SpriteCacheTest, BackgroundSceneLoadWarmsItsPreloadBeforeTheSwap) {
+TEST_F(RenderSpriteCacheTest, BackgroundSceneLoadWarmsItsPreloadBeforeTheSwap) {
     sprites();  // installs the warmer
     int decodesSeenByBuilder = -1;
     (*te).registerScene("Next",
@@ -195,7 +195,7 @@ TEST_F(SpriteCacheTest, BackgroundSceneLoadWarmsItsPreloadBeforeTheSwap) {
     EXPECT_TRUE(te->find("Pic")->get<SpriteRenderer>()->sprite);
 }
 
-TEST_F(SpriteCacheTest, GlyphsAreNamedByTheirTextAndCachedPerColourAndSize) {
+TEST_F(RenderSpriteCacheTest, GlyphsAreNamedByTheirTextAndCachedPerColourAndSize) {
     const SpriteRef a = sprites().glyph("A", {255, 0, 0, 255}, 120);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->name, "A");

@@ -11,7 +11,7 @@ namespace {
 using test::RenderTest;
 using Kind = InputEvent::Kind;
 
-class TextLabelTest : public RenderTest, public ::testing::Test {
+class RenderTextLabelTest : public RenderTest, public ::testing::Test {
   protected:
     void SetUp() override {
         renderer = Renderer::createHeadless(*te);
@@ -29,7 +29,7 @@ class TextLabelTest : public RenderTest, public ::testing::Test {
     TextLabel* label = nullptr;
 };
 
-TEST_F(TextLabelTest, RendersOnlyWhenTheTextOrSizeChanges) {
+TEST_F(RenderTextLabelTest, RendersOnlyWhenTheTextOrSizeChanges) {
     renderFrames(3);
     EXPECT_EQ(label->renders(), 1);
     const int textures = renderer->context().texturesMade();
@@ -51,7 +51,7 @@ TEST_F(TextLabelTest, RendersOnlyWhenTheTextOrSizeChanges) {
     EXPECT_EQ(label->renders(), 3);
 }
 
-TEST_F(TextLabelTest, RectIsCentredAndGrowsWithTextAndWraps) {
+TEST_F(RenderTextLabelTest, RectIsCentredAndGrowsWithTextAndWraps) {
     const WorldRect hello = *label->worldRect();
     EXPECT_TRUE(nearlyEqual(hello.center(), {0, 0, 0}, 1e-3f));
     EXPECT_GT(hello.height(), 0.4f);  // 64 px text is about 0.6 units tall
@@ -74,7 +74,7 @@ TEST_F(TextLabelTest, RectIsCentredAndGrowsWithTextAndWraps) {
     EXPECT_EQ(j.at("text"), "Tap the red one");
 }
 
-class InputFieldTest : public RenderTest, public ::testing::Test {
+class RenderInputFieldTest : public RenderTest, public ::testing::Test {
   protected:
     void SetUp() override {
         build([](Scene& s) {
@@ -92,7 +92,7 @@ class InputFieldTest : public RenderTest, public ::testing::Test {
     InputField* year = nullptr;
 };
 
-TEST_F(InputFieldTest, APressTakesTheFocusAndTypingEditsByCharacter) {
+TEST_F(RenderInputFieldTest, APressTakesTheFocusAndTypingEditsByCharacter) {
     type("lost");  // nobody has the focus yet
     te.frames(1);
     EXPECT_EQ(name->text(), "");
@@ -118,7 +118,7 @@ TEST_F(InputFieldTest, APressTakesTheFocusAndTypingEditsByCharacter) {
     EXPECT_EQ(j.at("text"), "Zoë");
 }
 
-TEST_F(InputFieldTest, FocusMovesWithThePressAndMaxLengthCountsCharacters) {
+TEST_F(RenderInputFieldTest, FocusMovesWithThePressAndMaxLengthCountsCharacters) {
     tap({0, 2});
     type("Ann");
     tap({0, -2});
@@ -135,7 +135,7 @@ TEST_F(InputFieldTest, FocusMovesWithThePressAndMaxLengthCountsCharacters) {
     EXPECT_EQ(year->text(), "1234");
 }
 
-TEST_F(InputFieldTest, EnterSubmitsAndDisablingDropsTheFocus) {
+TEST_F(RenderInputFieldTest, EnterSubmitsAndDisablingDropsTheFocus) {
     std::vector<std::string> submitted;
     name->onSubmit = [&](const std::string& t) { submitted.push_back(t); };
     tap({0, 2});
