@@ -67,11 +67,17 @@ void registerBoardScene(Engine& engine, int level) {
     engine.registerScene("StickerScene", [](Scene& s) { s.create("Sticker"); });
 }
 
-ColorGame& colorGame(Engine& engine) { return *engine.find("Games")->get<ColorGame>(); }
+ColorGame& colorGame(Engine& engine) {
+    return *engine.find("Games")->get<ColorGame>();
+}
 
-GameDecider& decider(Engine& engine) { return *engine.find("GameDecider")->get<GameDecider>(); }
+GameDecider& decider(Engine& engine) {
+    return *engine.find("GameDecider")->get<GameDecider>();
+}
 
-SceneObject& button(Engine& engine, int slot) { return *colorGame(engine).btn.at(static_cast<size_t>(slot)); }
+SceneObject& button(Engine& engine, int slot) {
+    return *colorGame(engine).btn.at(static_cast<size_t>(slot));
+}
 
 std::string pictureOn(Engine& engine, int slot) {
     auto* r = button(engine, slot).get<Image>();

@@ -11,7 +11,7 @@
 namespace tl {
 class ColorGame;
 class GameDecider;
-}
+}  // namespace tl
 
 namespace tl::test {
 

@@ -13,7 +13,7 @@ namespace {
 
 // The board scene at level 0 (colours, difficulty 1) with its first question asked.
 class ColorBoardTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         registerBoardScene(*te, 0);
         te->switchSceneNow(kBoardScene);
@@ -95,7 +95,8 @@ TEST_F(ColorBoardTest, RightTapRewardsThenAsksAgain) {
     tap(te, picked);
     const double tappedAt = te->time();
     const auto published = eventsSince(te, before, "publish");
-    ASSERT_EQ(publishedSince(te, before), (std::vector<std::string>{"OnCorrect", "OnParticle", "PositiveAudio"}));
+    ASSERT_EQ(publishedSince(te, before),
+              (std::vector<std::string>{"OnCorrect", "OnParticle", "PositiveAudio"}));
     EXPECT_EQ(published[1]["data"], nlohmann::json::array({home.x, home.y, home.z}));
     for (int k = 0; k < 4; ++k) EXPECT_EQ(button(*te, k).activeSelf(), k == slot) << "slot " << k;
     EXPECT_FALSE(picked.get<Button>()->isEnabled());
@@ -181,9 +182,10 @@ TEST_P(ColorBoardSets, FourDifferentPicturesWithTheTargetOnceAtItsSlot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(App, ColorBoardSets,
-                         ::testing::Values(SetCase{1, "c", 5}, SetCase{2, "d", 6}),
-                         [](const auto& info) { return "Difficulty" + std::to_string(info.param.difficulty); });
+INSTANTIATE_TEST_SUITE_P(App, ColorBoardSets, ::testing::Values(SetCase{1, "c", 5}, SetCase{2, "d", 6}),
+                         [](const auto& info) {
+                             return "Difficulty" + std::to_string(info.param.difficulty);
+                         });
 
 TEST_F(ColorBoardTest, SetTooSmallAsksNothing) {
     game().ColorSprite2.resize(4);

@@ -39,11 +39,13 @@ std::vector<int> activeBoards(Engine& e) {
 
 struct LevelCase {
     int level;
-    std::vector<int> boards;   // shown afterwards
+    std::vector<int> boards;    // shown afterwards
     std::vector<Start> starts;  // published
 };
 
-void PrintTo(const LevelCase& c, std::ostream* os) { *os << "level " << c.level; }
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << "level " << c.level;
+}
 
 class LevelTable : public ::testing::TestWithParam<LevelCase> {};
 
@@ -58,23 +60,18 @@ TEST_P(LevelTable, ShowsItsBoardAndAsksItsGame) {
 }
 
 // Written out by hand rather than read back from kLevels, so a wrong row in the table shows.
-INSTANTIATE_TEST_SUITE_P(App, LevelTable,
-                         ::testing::Values(LevelCase{0, {0}, {{"ColorGame", 1}}},
-                                           LevelCase{1, {1}, {{"LettersGame", 1}}},
-                                           LevelCase{2, {2}, {{"DifferentGame", 1}}},
-                                           LevelCase{3, {3}, {{"ShapesGame", 1}}},
-                                           LevelCase{4, {4}, {{"SizeGame", 1}}},
-                                           LevelCase{5, {5}, {{"NumberGame", 1}}},
-                                           LevelCase{6, {1}, {{"LettersGame", 2}}},
-                                           LevelCase{7, {5}, {{"NumberGame", 2}}},
-                                           LevelCase{8, {0}, {{"ColorGame", 2}}},
-                                           LevelCase{9, {5}, {{"NumberGame", 3}}},
-                                           LevelCase{10, {1}, {{"LettersGame", 3}}},
-                                           LevelCase{12, {}, {}}, LevelCase{-1, {}, {}}),
-                         [](const auto& info) {
-                             const int l = info.param.level;
-                             return l < 0 ? std::string("Minus") + std::to_string(-l) : std::to_string(l);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    App, LevelTable,
+    ::testing::Values(LevelCase{0, {0}, {{"ColorGame", 1}}}, LevelCase{1, {1}, {{"LettersGame", 1}}},
+                      LevelCase{2, {2}, {{"DifferentGame", 1}}}, LevelCase{3, {3}, {{"ShapesGame", 1}}},
+                      LevelCase{4, {4}, {{"SizeGame", 1}}}, LevelCase{5, {5}, {{"NumberGame", 1}}},
+                      LevelCase{6, {1}, {{"LettersGame", 2}}}, LevelCase{7, {5}, {{"NumberGame", 2}}},
+                      LevelCase{8, {0}, {{"ColorGame", 2}}}, LevelCase{9, {5}, {{"NumberGame", 3}}},
+                      LevelCase{10, {1}, {{"LettersGame", 3}}}, LevelCase{12, {}, {}}, LevelCase{-1, {}, {}}),
+    [](const auto& info) {
+        const int l = info.param.level;
+        return l < 0 ? std::string("Minus") + std::to_string(-l) : std::to_string(l);
+    });
 
 TEST(GameDecider, FirstQuestionWaitsForTheBusFirstStep) {
     TestEngine te;

@@ -14,7 +14,7 @@ namespace tl {
 
 namespace {
 
-constexpr int kMaxSurfaceSide = 4096;
+constexpr int kMaxSurfaceSide = 2048;
 
 // The value of an attribute of the root <svg> tag, if present.
 std::optional<std::string> svgAttribute(const std::string& tag, const std::string& name) {
@@ -114,6 +114,12 @@ SpriteCache::Decoded SpriteCache::decode(const std::filesystem::path& file, floa
         std::string text;
         if (!readFile(file, text)) {
             out.error = "cannot read " + file.string();
+            return out;
+        }
+        // SDL_image 2.6 leaks its parse of a document with no size, so text that is no SVG at all
+        // never reaches it.
+        if (text.find("<svg") == std::string::npos) {
+            out.error = "not an SVG document";
             return out;
         }
         raw = rasteriseSvg(text, svgDensity, out.width, out.height);

@@ -59,7 +59,7 @@ class SpriteCache final : public AssetWarmer {
 
     Engine& engine_;
     FontCache fonts_;
-    float svgDensity_ = 2.0f;
+    float svgDensity_ = 1.0f;
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, SpriteRef> glyphs_;
     std::vector<std::shared_future<void>> jobs_;

@@ -40,9 +40,9 @@ class AnimatorTest : public ::testing::Test {
         return out;
     }
 
+    std::vector<Applied> applied;  // outlives the engine, whose teardown may still call in
     test::TestEngine te;
     Animator* anim = nullptr;
-    std::vector<Applied> applied;
 };
 
 TEST_F(AnimatorTest, WakesInIdleWithItsFirstPose) {

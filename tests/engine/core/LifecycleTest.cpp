@@ -46,8 +46,8 @@ protected:
         return out;
     }
 
+    Calls calls;  // outlives the engine, whose teardown still records hooks
     test::TestEngine te;
-    Calls calls;
 };
 
 TEST_F(LifecycleTest, BuildThenFrameOrder) {

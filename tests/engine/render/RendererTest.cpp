@@ -114,6 +114,8 @@ TEST_F(RenderScreenshotTest, HeadlessPresentDrawsNothingAndTexturesAreKept) {
 class RenderWindowTest : public RenderTest, public ::testing::Test {
   protected:
     void SetUp() override {
+        // Never a real window, whatever the environment says.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         renderer = Renderer::createWindow(*te, "test");
         if (!renderer) GTEST_SKIP() << "no video driver";
         window = renderer->window();
@@ -131,7 +133,7 @@ class RenderWindowTest : public RenderTest, public ::testing::Test {
         });
         te->find("Btn")->get<Button>()->onClick = [this] { ++clicks; };
     }
-    void TearDown() override { renderer.reset(); }
+    void TearDown() override { SDL_ResetHint(SDL_HINT_VIDEODRIVER); }
 
     void mouse(Uint32 type, const Vec3& world) {
         // Window pixels at 1280 × 720 for a point of the 1920 × 1080 reference screen.

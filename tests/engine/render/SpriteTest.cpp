@@ -116,6 +116,7 @@ class RenderSpriteCacheTest : public RenderTest, public ::testing::Test {
 };
 
 TEST_F(RenderSpriteCacheTest, DecodesEachPictureOnceAndNamesItByItsStem) {
+    sprites().setSvgDensity(2);
     const SpriteRef red = sprites().get("sprites/red");
     ASSERT_TRUE(red);
     EXPECT_EQ(red->name, "red");

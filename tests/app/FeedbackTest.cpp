@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/AppTestSupport.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/render/SpriteCache.h"
+#include "scenes/Scenes.h"
+
+namespace tl::test {
+namespace {
+
+struct FeedbackCase {
+    const char* message;
+    const char* effect;
+    const char* mood;
+};
+
+class AnswerFeedback : public ::testing::TestWithParam<FeedbackCase> {};
+
+// On the real game scene: the effect on the effects source and the mascot's mood.
+TEST_P(AnswerFeedback, EffectAndMascotMood) {
+    const FeedbackCase& c = GetParam();
+    TestEngine te;
+    te->addService(AudioSystem::openSilent(*te));
+    SpriteCache::install(*te).setSvgDensity(0.1f);  // coarse pictures: the art is not looked at
+    registerScenes(*te);
+    te->switchSceneNow("GameScene");
+    te.frames(1);  // the effects player listens from its first frame on
+    const size_t before = te->trace().events().size();
+    te->bus().publish(nullptr, c.message, 1);
+
+    const auto fx = playsSince(te, before, "AudioFx");
+    ASSERT_EQ(fx.size(), 1u);
+    EXPECT_EQ(fx[0].clip, c.effect);
+    EXPECT_TRUE(playsSince(te, before, "QuestionAudio").empty());
+    EXPECT_EQ(te->find("Mascot")->get<Animator>()->state(), c.mood);
+    const auto anim = eventsSince(te, before, "anim");
+    ASSERT_EQ(anim.size(), 1u);
+    EXPECT_EQ(anim[0]["state"], c.mood);
+}
+
+INSTANTIATE_TEST_SUITE_P(App, AnswerFeedback,
+                         ::testing::Values(FeedbackCase{"OnCorrect", "audio/fx/correct", "Yes"},
+                                           FeedbackCase{"OnWrong", "audio/fx/wrong", "No"}),
+                         [](const auto& info) { return std::string(info.param.message); });
+
+}  // namespace
+}  // namespace tl::test
