@@ -18,7 +18,6 @@
 #include "engine/core/Settings.h"
 #include "engine/headless/ScriptRunner.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SpriteCache.h"
 #include "scenes/Scenes.h"
 
 namespace fs = std::filesystem;
@@ -116,14 +115,14 @@ fs::path dataDirectory(const Options& o) {
 
 // A clock that starts at a fixed tick count and moves with game time, for repeatable runs.
 class GameTimeClock final : public tl::Clock {
-public:
+  public:
     GameTimeClock(int64_t start, const tl::Engine** engine) : start_(start), engine_(engine) {}
     int64_t localTicks() const override {
         const double t = *engine_ ? (*engine_)->time() : 0.0;
         return start_ + static_cast<int64_t>(t * 1e7);
     }
 
-private:
+  private:
     int64_t start_;
     const tl::Engine** engine_;
 };
@@ -190,18 +189,14 @@ int main(int argc, char** argv) {
         if (!settings->load(settingsFile, &error)) engine.log("Settings: " + error);
         engine.addService(settings);
 
-        auto sprites = std::make_shared<tl::SpriteCache>(engine);
-        engine.addService(sprites);
-        engine.setWarmer(sprites.get());
         engine.addService(tl::AudioSystem::open(engine));
+        // Registers itself as the presenter and installs the sprite cache.
         auto renderer = opts.headless ? tl::Renderer::createHeadless(engine)
                                       : tl::Renderer::createWindow(engine, "Tapalong");
         if (!renderer) {
             std::cerr << "tapalong: no renderer: " << SDL_GetError() << "\n";
             return 1;
         }
-        engine.addService(renderer);
-        engine.setPresenter(renderer.get());
 
         tl::registerScenes(engine);
         const std::string first = opts.scene.value_or(tl::firstScene());

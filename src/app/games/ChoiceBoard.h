@@ -51,7 +51,6 @@ protected:
 
     // The right-answer reward; the colour game's flight by default.
     virtual void reward(int num);
-    size_t buttonCount() const { return btn.size(); }
 };
 
 }  // namespace tl

@@ -9,11 +9,7 @@ WeakRef<MusicManager> MusicManager::_instance;
 
 MusicManager* MusicManager::instance(Engine& engine) {
     if (!_instance) {
-        MusicManager* found = nullptr;
-        engine.forEachObject([&](SceneObject& o) {
-            if (!found && !o.markedForDestroy()) found = o.get<MusicManager>();
-        });
-        if (found) {
+        if (MusicManager* found = engine.findComponent<MusicManager>()) {
             _instance = WeakRef<MusicManager>(found);
             engine.makePersistent(found->object());
         }

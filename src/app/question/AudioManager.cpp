@@ -9,11 +9,7 @@ WeakRef<AudioManager> AudioManager::_instance;
 
 AudioManager* AudioManager::instance(Engine& engine) {
     if (!_instance) {
-        AudioManager* found = nullptr;
-        engine.forEachObject([&](SceneObject& o) {
-            if (!found && !o.markedForDestroy()) found = o.get<AudioManager>();
-        });
-        if (found) {
+        if (AudioManager* found = engine.findComponent<AudioManager>()) {
             _instance = WeakRef<AudioManager>(found);
             engine.makePersistent(found->object());
         }
@@ -32,7 +28,9 @@ void AudioManager::onCreate() {
     }
 }
 
-void AudioManager::onStart() { audioPlayer = object().get<AudioSource>(); }
+void AudioManager::onStart() {
+    audioPlayer = object().get<AudioSource>();
+}
 
 void AudioManager::onDisable() {
     engine().bus().unsubscribe("PopButton", Handler::of<&AudioManager::OnplayPopButton>(this), true);

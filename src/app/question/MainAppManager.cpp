@@ -16,4 +16,11 @@ void MainAppManager::onCreate() {
     engine().makePersistent(object());
 }
 
+void MainAppManager::chooseLevel(Engine& engine, int level) {
+    if (MainAppManager* manager = Instance())
+        manager->levelNumber = level;
+    else
+        engine.log("No MainAppManager to keep the chosen level");
+}
+
 }  // namespace tl

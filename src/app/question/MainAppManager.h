@@ -7,7 +7,7 @@ namespace tl {
 
 // Keeps the chosen level for the whole run, on the persistent object "MainAppManager".
 class MainAppManager : public ComponentOf<MainAppManager> {
-public:
+  public:
     static WeakRef<MainAppManager> _instance;
     static MainAppManager* Instance() { return _instance.get(); }
 
@@ -17,6 +17,10 @@ public:
     void setLevel(int num) { levelNumber = num; }
 
     void onCreate() override;
+
+    // What a level button does before opening the game: keeps the level on the registered
+    // instance, or logs that there is none to keep it.
+    static void chooseLevel(Engine& engine, int level);
 };
 
 }  // namespace tl

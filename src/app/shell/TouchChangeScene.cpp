@@ -17,10 +17,7 @@ void TouchChangeScene::changeScene(int) {}
 
 void TouchChangeScene::gameSelect(int buttonNumber) {
     engine().bus().publish(this, "PopButton", 1);
-    if (MainAppManager* manager = MainAppManager::Instance())
-        manager->levelNumber = buttonNumber;
-    else
-        engine().log("TouchChangeScene: no MainAppManager to keep the level");
+    MainAppManager::chooseLevel(engine(), buttonNumber);
     engine().loadSceneInBackground("GameScreen");
 }
 

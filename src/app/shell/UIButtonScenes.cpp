@@ -12,10 +12,7 @@ void UIButtonScenes::changeScene(const std::string& SceneName) {
 
 void UIButtonScenes::gameSelect(int buttonNumber) {
     engine().bus().publish(this, "PopButton", 1);
-    if (MainAppManager* manager = MainAppManager::Instance())
-        manager->levelNumber = buttonNumber;
-    else
-        engine().log("UIButtonScenes: no MainAppManager to keep the level");
+    MainAppManager::chooseLevel(engine(), buttonNumber);
     engine().loadSceneInBackground("GameScene");
 }
 

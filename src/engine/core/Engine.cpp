@@ -231,13 +231,12 @@ SceneObject* Engine::pointerTarget(const Vec3& world) const {
 }
 
 namespace {
-bool overObject(const Engine& engine, SceneObject& o, const Vec3& world) {
+bool overObject(SceneObject& o, const Vec3& world) {
     for (auto& c : o.components()) {
         if (!c->isEnabled()) continue;
         if (auto* d = dynamic_cast<Drawable*>(c.get()))
             if (auto r = d->worldRect(); r && r->contains(world)) return true;
     }
-    (void)engine;
     return false;
 }
 void sendPointer(SceneObject& o, InputEvent::Kind kind, const PointerEvent& pe) {
@@ -270,7 +269,7 @@ void Engine::dispatchPointer(const InputEvent& e) {
             break;
         case InputEvent::Kind::PointerUp:
             if (SceneObject* o = pressed_.get(); o && !o->markedForDestroy()) {
-                pe.overPressed = o->activeInHierarchy() && overObject(*this, *o, e.world);
+                pe.overPressed = o->activeInHierarchy() && overObject(*o, e.world);
                 sendPointer(*o, e.kind, pe);
             }
             pressed_.reset();

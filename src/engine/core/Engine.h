@@ -28,14 +28,14 @@ class Drawable;
 
 // Something that draws the frame at the end of each step (a window, or the offscreen canvas).
 class Presenter {
-public:
+  public:
     virtual ~Presenter() = default;
     virtual void present(Engine& engine) = 0;
 };
 
 // Prepares a scene's assets off the main thread before a background load swaps it in.
 class AssetWarmer {
-public:
+  public:
     virtual ~AssetWarmer() = default;
     virtual std::shared_future<void> warm(const std::vector<std::string>& assetPaths) = 0;
 };
@@ -57,7 +57,7 @@ struct EngineOptions {
 };
 
 class Engine {
-public:
+  public:
     using SceneBuilder = std::function<void(Scene&)>;
 
     explicit Engine(EngineOptions options = {});
@@ -112,6 +112,15 @@ public:
     SceneObject& instantiate(const SceneObject& templ, SceneObject* parent = nullptr);
     void destroy(SceneObject& object);
     void forEachObject(const std::function<void(SceneObject&)>& fn) const;
+    // The first component of a type on an object not marked for destruction, persistent ones first.
+    template <class T>
+    T* findComponent() const {
+        T* found = nullptr;
+        forEachObject([&](SceneObject& o) {
+            if (!found && !o.markedForDestroy()) found = o.get<T>();
+        });
+        return found;
+    }
 
     // The frame loop.
     void step(double dt);
@@ -138,7 +147,7 @@ public:
     void registerComponent(Component* c);
     void unregisterComponent(Component* c);
 
-private:
+  private:
     struct Registration {
         SceneBuilder builder;
         std::vector<std::string> preload;

@@ -32,8 +32,12 @@ double parseNumber(const std::string& word, const std::string& line) {
     throw ScriptError("cannot read a number from \"" + word + "\" in: " + line);
 }
 
-double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
-nlohmann::json point(const Vec3& v) { return nlohmann::json::array({round4(v.x), round4(v.y), round4(v.z)}); }
+double round4(double v) {
+    return std::round(v * 10000.0) / 10000.0;
+}
+nlohmann::json point(const Vec3& v) {
+    return nlohmann::json::array({round4(v.x), round4(v.y), round4(v.z)});
+}
 
 void collectByName(SceneObject& o, const std::string& name, std::vector<SceneObject*>& out) {
     if (o.name() == name) out.push_back(&o);
@@ -69,8 +73,8 @@ void ScriptRunner::frames(long n) {
     for (long i = 0; i < n && !engine_.quitting(); ++i) engine_.step(kFrameTime);
 }
 
-void ScriptRunner::pointer(int kind, const Vec3& world) {
-    engine_.pushInput(InputEvent{static_cast<InputEvent::Kind>(kind), world, {}});
+void ScriptRunner::pointer(InputEvent::Kind kind, const Vec3& world) {
+    engine_.pushInput(InputEvent{kind, world, {}});
 }
 
 void ScriptRunner::execute(const std::string& rawLine) {
@@ -108,23 +112,22 @@ void ScriptRunner::execute(const std::string& rawLine) {
         } else {
             at = tapPoint(resolve(engine_, args[0]));
         }
-        pointer(static_cast<int>(InputEvent::Kind::PointerDown), at);
-        pointer(static_cast<int>(InputEvent::Kind::PointerUp), at);
+        pointer(InputEvent::Kind::PointerDown, at);
+        pointer(InputEvent::Kind::PointerUp, at);
         frames(1);
     } else if (cmd == "drag") {
         need(3, 3);
         const Vec3 from = tapPoint(resolve(engine_, args[0]));
-        const Vec3 to{static_cast<float>(parseNumber(args[1], line)), static_cast<float>(parseNumber(args[2], line)),
-                      0.0f};
-        pointer(static_cast<int>(InputEvent::Kind::PointerDown), from);
+        const Vec3 to{static_cast<float>(parseNumber(args[1], line)),
+                      static_cast<float>(parseNumber(args[2], line)), 0.0f};
+        pointer(InputEvent::Kind::PointerDown, from);
         frames(1);
         constexpr int kSteps = 5;
         for (int i = 1; i <= kSteps; ++i) {
-            pointer(static_cast<int>(InputEvent::Kind::PointerMove),
-                    Vec3::lerp(from, to, static_cast<float>(i) / kSteps));
+            pointer(InputEvent::Kind::PointerMove, Vec3::lerp(from, to, static_cast<float>(i) / kSteps));
             frames(1);
         }
-        pointer(static_cast<int>(InputEvent::Kind::PointerUp), to);
+        pointer(InputEvent::Kind::PointerUp, to);
         frames(1);
     } else if (cmd == "type") {
         const size_t at = line.find_first_not_of(" \t", 4);
@@ -180,7 +183,8 @@ SceneObject& ScriptRunner::resolve(Engine& engine, const std::string& path) {
     }
     if (found.empty()) throw ScriptError("no object at \"" + path + "\"");
     if (found.size() > 1)
-        throw ScriptError("\"" + path + "\" names " + std::to_string(found.size()) + " objects; give its path");
+        throw ScriptError("\"" + path + "\" names " + std::to_string(found.size()) +
+                          " objects; give its path");
     return *found.front();
 }
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/core/Vec3.h"
+#include "engine/core/Engine.h"
 
 namespace tl {
 
@@ -15,14 +15,14 @@ class SceneObject;
 
 // A line the runner cannot carry out: the run stops with exit status 2.
 class ScriptError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Drives the engine from a script, one command a line (see README "The headless runner").
 // Frames advance by a fixed 1/30 s of game time.
 class ScriptRunner {
-public:
+  public:
     static constexpr double kFrameTime = 1.0 / 30.0;
 
     // `out` receives dumps without a file (one line of JSON each).
@@ -41,9 +41,9 @@ public:
     // Where a tap on the object lands: the centre of its drawn rectangle, else its position.
     static Vec3 tapPoint(SceneObject& object);
 
-private:
+  private:
     void frames(long n);
-    void pointer(int kind, const Vec3& world);
+    void pointer(InputEvent::Kind kind, const Vec3& world);
 
     Engine& engine_;
     std::istream& in_;
