@@ -41,7 +41,7 @@ void BM_BusDeliveryToThreeSubscribers(benchmark::State& state) {
 BENCHMARK(BM_BusDeliveryToThreeSubscribers);
 
 class Spinner : public ComponentOf<Spinner> {
-public:
+  public:
     void onFrame() override { object().setLocalPosition(object().localPosition() + Vec3{0.001f, 0, 0}); }
 };
 
@@ -54,9 +54,8 @@ void BM_FrameStepThousandObjects(benchmark::State& state) {
     });
     engine.switchSceneNow("Busy");
     for (auto _ : state) engine.step(1.0 / 30.0);
-    state.counters["us_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate |
-                                                                         benchmark::Counter::kInvert);
+    state.counters["us_per_frame"] = benchmark::Counter(
+        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameStepThousandObjects)->Unit(benchmark::kMicrosecond);
 
@@ -88,8 +87,8 @@ void BM_GameSceneRewardFrame(benchmark::State& state) {
         for (int i = 0; i < 30; ++i) engine.step(1.0 / 30.0);
     }
     state.counters["us_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 30, benchmark::Counter::kIsRate |
-                                                                              benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * 30,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GameSceneRewardFrame)->Unit(benchmark::kMillisecond);
 
@@ -108,8 +107,12 @@ void startToFirstFrame(benchmark::State& state, const char* scene) {
     }
     fs::remove_all(dir);
 }
-void BM_StartToFirstFrameDemo(benchmark::State& state) { startToFirstFrame(state, "EngineDemo"); }
-void BM_StartToFirstFrameLevelScreen(benchmark::State& state) { startToFirstFrame(state, "LevelScreen"); }
+void BM_StartToFirstFrameDemo(benchmark::State& state) {
+    startToFirstFrame(state, "EngineDemo");
+}
+void BM_StartToFirstFrameLevelScreen(benchmark::State& state) {
+    startToFirstFrame(state, "LevelScreen");
+}
 BENCHMARK(BM_StartToFirstFrameDemo)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartToFirstFrameLevelScreen)->Unit(benchmark::kMillisecond)->Iterations(5);
 

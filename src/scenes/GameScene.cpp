@@ -16,8 +16,8 @@ namespace tl {
 
 namespace {
 
-constexpr const char* kBoards[] = {"ColorBoard", "LettersBoard", "DifferentBoard",
-                                   "ShapesBoard", "SizeBoard", "NumberBoard"};
+constexpr const char* kBoards[] = {"ColorBoard",  "LettersBoard", "DifferentBoard",
+                                   "ShapesBoard", "SizeBoard",    "NumberBoard"};
 constexpr const char* kColors1[] = {"red", "blue", "yellow", "green", "orange"};
 constexpr const char* kColors2[] = {"purple", "pink", "brown", "black", "white", "gray"};
 
@@ -26,7 +26,9 @@ constexpr float kCardSize = 3.0f;
 constexpr float kRowY = -2.75f;
 constexpr Vec3 kSpot{0.0f, 0.75f, 0.0f};
 
-float slotX(size_t k) { return -5.1f + 3.4f * static_cast<float>(k); }
+float slotX(size_t k) {
+    return -5.1f + 3.4f * static_cast<float>(k);
+}
 
 template <size_t N>
 std::vector<SpriteRef> sprites(Engine& e, const char* const (&names)[N]) {
@@ -42,7 +44,8 @@ void colorBoard(Scene& s, SceneObject& board, ColorGame& game) {
     game.board = &spot;
     for (size_t k = 0; k < 4; ++k) {
         const Vec3 at{slotX(k), kRowY, 0};
-        kit::picture(s, "card" + std::to_string(k), "sprites/ui/card", at, kCardSize, kit::kCard, &board, kCardSize);
+        kit::picture(s, "card" + std::to_string(k), "sprites/ui/card", at, kCardSize, kit::kCard, &board,
+                     kCardSize);
         SceneObject& b = s.create("btn" + std::to_string(k), &board);
         b.setLocalPosition(at);
         auto& img = b.add<Image>(nullptr, kit::kPicture);
@@ -56,7 +59,8 @@ void colorBoard(Scene& s, SceneObject& board, ColorGame& game) {
 
 void buildGameScene(Scene& s) {
     Engine& e = s.engine();
-    kit::picture(s, "Background", "sprites/backgrounds/game", {0, 0, 0}, 10.0f, kit::kBackground, nullptr, 17.78f);
+    kit::picture(s, "Background", "sprites/backgrounds/game", {0, 0, 0}, 10.0f, kit::kBackground, nullptr,
+                 17.78f);
 
     // The games listen on an object that is never hidden; the decider hides and shows the boards.
     SceneObject& games = s.create("Games");
@@ -69,13 +73,16 @@ void buildGameScene(Scene& s) {
     for (const char* name : kBoards) list.push_back(&s.create(name, &boards));
     colorBoard(s, *list[0], color);
 
-    kit::picture(s, "QuestionBar", "sprites/ui/caption", {0.4f, 4.15f, 0}, 1.35f, kit::kPanel, nullptr, 10.5f);
-    TextLabel& caption = kit::label(s, "QuestionText", "", {0.4f, 4.15f, 0}, 78, {60, 50, 120, 255}, kit::kText);
+    kit::picture(s, "QuestionBar", "sprites/ui/caption", {0.4f, 4.15f, 0}, 1.35f, kit::kPanel, nullptr,
+                 10.5f);
+    TextLabel& caption =
+        kit::label(s, "QuestionText", "", {0.4f, 4.15f, 0}, 78, {60, 50, 120, 255}, kit::kText);
     caption.shadow = false;
     s.create("QuestionManager").add<QuestionManager>().QuestionText = &caption;
 
     kit::picture(s, "ScorePill", "sprites/ui/pill", {7.35f, 4.15f, 0}, 1.15f, kit::kPanel, nullptr, 2.9f);
-    TextLabel& progress = kit::label(s, "ScoreText", "", {7.35f, 4.15f, 0}, 72, {60, 50, 120, 255}, kit::kText);
+    TextLabel& progress =
+        kit::label(s, "ScoreText", "", {7.35f, 4.15f, 0}, 72, {60, 50, 120, 255}, kit::kText);
     progress.shadow = false;
     progress.object().add<ScoreManager>();
 

@@ -1,8 +1,8 @@
 #include "scenes/SceneKit.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/anim/Poses.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/render/SpriteCache.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -13,7 +13,9 @@ std::shared_ptr<const AudioClip> clip(Engine& engine, const std::string& path) {
     return audio ? audio->load(path) : nullptr;
 }
 
-SpriteRef sprite(Engine& engine, const std::string& path) { return SpriteCache::install(engine).get(path); }
+SpriteRef sprite(Engine& engine, const std::string& path) {
+    return SpriteCache::install(engine).get(path);
+}
 
 SceneObject& picture(Scene& scene, const std::string& name, const std::string& spritePath, const Vec3& at,
                      float height, int order, SceneObject* parent, float width) {

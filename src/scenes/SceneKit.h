@@ -11,7 +11,15 @@
 namespace tl::kit {
 
 // Draw layers shared by the scenes.
-enum Layer : int { kBackground = -100, kPanel = 0, kCard = 10, kPicture = 20, kFlying = 30, kUi = 40, kText = 50 };
+enum Layer : int {
+    kBackground = -100,
+    kPanel = 0,
+    kCard = 10,
+    kPicture = 20,
+    kFlying = 30,
+    kUi = 40,
+    kText = 50
+};
 
 // A sprite of the shipped assets ("sprites/colors/red"); nullptr if it is missing.
 SpriteRef sprite(Engine& engine, const std::string& path);

@@ -12,7 +12,8 @@ void registerScenes(Engine& engine) {
     // The sprites a scene shows are decoded off the main thread before a background load swaps it in.
     const std::vector<std::string> gameAssets{"sprites/colors", "sprites/mascot", "sprites/backgrounds/game",
                                               "sprites/ui"};
-    engine.registerScene("LevelScreen", buildLevelScreen, {"sprites/levels", "sprites/backgrounds/level", "sprites/ui"});
+    engine.registerScene("LevelScreen", buildLevelScreen,
+                         {"sprites/levels", "sprites/backgrounds/level", "sprites/ui"});
     engine.registerScene("GameScene", buildGameScene, gameAssets);
     // The other level-picking component names the same scene so.
     engine.registerScene("GameScreen", buildGameScene, gameAssets);
@@ -20,6 +21,8 @@ void registerScenes(Engine& engine) {
     engine.registerScene("EngineDemo", buildEngineDemoScene);
 }
 
-std::string firstScene() { return "LevelScreen"; }
+std::string firstScene() {
+    return "LevelScreen";
+}
 
 }  // namespace tl

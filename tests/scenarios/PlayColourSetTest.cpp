@@ -85,9 +85,11 @@ TEST(PlayColourSet, FiveRightAnswersFromTheLevelScreenLeadToTheStickerScene) {
     for (std::string line; std::getline(in, line);) {
         const auto e = nlohmann::json::parse(line);
         if (e["event"] == "publish") ++published[e["type"]];
-        if (e["event"] == "audio" && e["source"] == "QuestionAudio" && e["action"] == "play" && e["clip"].is_string())
+        if (e["event"] == "audio" && e["source"] == "QuestionAudio" && e["action"] == "play" &&
+            e["clip"].is_string())
             spoken.push_back(e["clip"]);
-        if (e["event"] == "scene" && e["name"] == "StickerScene" && e["phase"] == "loaded") stickerLoaded = true;
+        if (e["event"] == "scene" && e["name"] == "StickerScene" && e["phase"] == "loaded")
+            stickerLoaded = true;
     }
     EXPECT_TRUE(stickerLoaded);
     EXPECT_EQ(published["ColorGame"], 5) << "no sixth question";

@@ -39,7 +39,8 @@ RunnerProcess::RunnerProcess(std::vector<std::string> args) {
     dir_ = tmpl;
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> full{TAPALONG_BIN, "--headless", "--script", "-", "--data-dir", (dir_ / "data").string()};
+    std::vector<std::string> full{TAPALONG_BIN, "--headless", "--script",
+                                  "-",          "--data-dir", (dir_ / "data").string()};
     full.insert(full.end(), args.begin(), args.end());
     pid_ = fork();
     if (pid_ == 0) {
@@ -104,7 +105,8 @@ int RunnerProcess::finish() {
     return status_;
 }
 
-int RunnerProcess::runScript(const std::string& script, const std::vector<std::string>& args, std::string* err) {
+int RunnerProcess::runScript(const std::string& script, const std::vector<std::string>& args,
+                             std::string* err) {
     TempDir dir;
     const fs::path file = dir.path() / "script.txt";
     std::ofstream(file) << script;

@@ -11,7 +11,7 @@ namespace tl::test {
 
 // The real binary in headless mode, driven line by line over its standard input.
 class RunnerProcess {
-public:
+  public:
     // Starts `tapalong --headless --script - <args>` with its data in a fresh temporary folder.
     explicit RunnerProcess(std::vector<std::string> args = {});
     ~RunnerProcess();
@@ -28,7 +28,7 @@ public:
     // Runs the binary with a whole script file; returns the exit status and its standard error.
     static int runScript(const std::string& script, const std::vector<std::string>& args, std::string* err);
 
-private:
+  private:
     std::string readLine();
 
     std::filesystem::path dir_;
@@ -41,12 +41,12 @@ private:
 
 // A fresh temporary folder, removed with the object.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

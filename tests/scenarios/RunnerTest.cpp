@@ -41,12 +41,13 @@ TEST_P(RunnerRejects, StopsWithStatusTwoAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RunnerRejects,
-    ::testing::Values(BadScript{"UnknownCommand", "frames 1\njump 3\n", "line 2: unknown command"},
-                      BadScript{"NotANumber", "frames lots\n", "cannot read a number"},
-                      BadScript{"NegativeWait", "wait -1\n", "wait takes seconds"},
-                      BadScript{"MissingObject", "frames 2\ntap NoSuchButton\n", "no object at \"NoSuchButton\""},
-                      BadScript{"AmbiguousName", "frames 2\ntap Picture\n", "names 12 objects"},
-                      BadScript{"MissingArgument", "frames 2\ndrag LevelButton0 1\n", "wrong number of arguments"}),
+    ::testing::Values(
+        BadScript{"UnknownCommand", "frames 1\njump 3\n", "line 2: unknown command"},
+        BadScript{"NotANumber", "frames lots\n", "cannot read a number"},
+        BadScript{"NegativeWait", "wait -1\n", "wait takes seconds"},
+        BadScript{"MissingObject", "frames 2\ntap NoSuchButton\n", "no object at \"NoSuchButton\""},
+        BadScript{"AmbiguousName", "frames 2\ntap Picture\n", "names 12 objects"},
+        BadScript{"MissingArgument", "frames 2\ndrag LevelButton0 1\n", "wrong number of arguments"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Runner, HelpAndBadOptions) {
@@ -63,9 +64,11 @@ TEST(Runner, DrivesTheEngineDemoFromAScriptFile) {
     const auto trace = dir.path() / "trace.jsonl";
     const auto dumpFile = dir.path() / "dump.json";
     std::string err;
-    const std::string script = "frames 2\n# a comment line\ntap DemoButton   # tap it once\nwait 2.5\nscreenshot " +
-                               shot.string() + "\ndump " + dumpFile.string() + "\nquit\n";
-    ASSERT_EQ(RunnerProcess::runScript(script, {"--scene", "EngineDemo", "--trace", trace.string()}, &err), 0) << err;
+    const std::string script =
+        "frames 2\n# a comment line\ntap DemoButton   # tap it once\nwait 2.5\nscreenshot " + shot.string() +
+        "\ndump " + dumpFile.string() + "\nquit\n";
+    ASSERT_EQ(RunnerProcess::runScript(script, {"--scene", "EngineDemo", "--trace", trace.string()}, &err), 0)
+        << err;
 
     const auto events = readTrace(trace);
     int taps = 0, ticks = 0;
@@ -84,10 +87,12 @@ TEST(Runner, DrivesTheEngineDemoFromAScriptFile) {
     const nlohmann::json dump = nlohmann::json::parse(df);
     ASSERT_NE(object(dump, "Counter"), nullptr);
     EXPECT_EQ((*object(dump, "Counter"))["text"], "Taps: 1");
-    EXPECT_EQ((*object(dump, "Star"))["position"], nlohmann::json::array({3.0, -3.0, 0.0})) << "the tween ended";
+    EXPECT_EQ((*object(dump, "Star"))["position"], nlohmann::json::array({3.0, -3.0, 0.0}))
+        << "the tween ended";
 
     // The red picture sits at world (-5, 1): reference pixel (420, 432).
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> png(IMG_Load(shot.string().c_str()), SDL_FreeSurface);
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> png(IMG_Load(shot.string().c_str()),
+                                                             SDL_FreeSurface);
     ASSERT_TRUE(png) << IMG_GetError();
     EXPECT_EQ(png->w, 1920);
     EXPECT_EQ(png->h, 1080);

@@ -11,11 +11,17 @@ namespace {
 constexpr std::array<int, 8> kSlotOfDraw{0, 1, 2, 3, 3, 2, 1, 0};
 }
 
-int ChoiceBoard::draw(int a, int b) { return engine().random().range(a, b + 1); }
+int ChoiceBoard::draw(int a, int b) {
+    return engine().random().range(a, b + 1);
+}
 
-void ChoiceBoard::seedFromClock() { engine().random().seed(engine().clock().seedTicks()); }
+void ChoiceBoard::seedFromClock() {
+    engine().random().seed(engine().clock().seedTicks());
+}
 
-void ChoiceBoard::publish(const char* type, BusData data) { engine().bus().publish(this, type, std::move(data)); }
+void ChoiceBoard::publish(const char* type, BusData data) {
+    engine().bus().publish(this, type, std::move(data));
+}
 
 void ChoiceBoard::openButtons(size_t n) {
     n = std::min(n, btn.size());
@@ -38,7 +44,9 @@ std::array<int, 4> ChoiceBoard::drawDistractors(int n, int target) {
     }
 }
 
-int ChoiceBoard::drawSlot() { return kSlotOfDraw[static_cast<size_t>(draw(0, 7))]; }
+int ChoiceBoard::drawSlot() {
+    return kSlotOfDraw[static_cast<size_t>(draw(0, 7))];
+}
 
 void ChoiceBoard::setImage(size_t slot, const SpriteRef& sprite) {
     if (slot >= btn.size()) return;
@@ -71,8 +79,10 @@ void ChoiceBoard::reward(int num) {
 }
 
 void ChoiceBoard::MyCallback() {
-    for (size_t k = 0; k < btn.size() && k < currentPosition.size(); ++k) btn[k]->setPosition(currentPosition[k]);
-    if (static_cast<size_t>(ranPlace) < btn.size()) btn[static_cast<size_t>(ranPlace)]->setLocalScale(Vec3::one());
+    for (size_t k = 0; k < btn.size() && k < currentPosition.size(); ++k)
+        btn[k]->setPosition(currentPosition[k]);
+    if (static_cast<size_t>(ranPlace) < btn.size())
+        btn[static_cast<size_t>(ranPlace)]->setLocalScale(Vec3::one());
     publish("GameDecider");
 }
 

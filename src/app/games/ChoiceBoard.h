@@ -16,13 +16,13 @@ class SceneObject;
 // slot, the answer check with its feedback messages, and the reward flight to the board's spot.
 // Each game adds its sprite sets, its start handler and its caption.
 class ChoiceBoard : public Component {
-public:
+  public:
     static constexpr int kMinimumSet = 5;  // a target and four different others
 
-    std::vector<SceneObject*> btn;  // answer buttons; the index is the slot number
-    SceneObject* board = nullptr;   // the spot a right answer flies to
-    int findColor = 0;              // index of the target in the set in use
-    int ranPlace = 0;               // slot that shows the target
+    std::vector<SceneObject*> btn;          // answer buttons; the index is the slot number
+    SceneObject* board = nullptr;           // the spot a right answer flies to
+    int findColor = 0;                      // index of the target in the set in use
+    int ranPlace = 0;                       // slot that shows the target
     std::array<Vec3, 4> currentPosition{};  // home positions at question start
 
     // The tap handler of slot `num`, bound to each answer button.
@@ -32,7 +32,7 @@ public:
 
     void remap(const CloneMap& map) override;
 
-protected:
+  protected:
     ChoiceBoard() = default;
     ChoiceBoard(const ChoiceBoard&) = default;
 

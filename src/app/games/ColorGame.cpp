@@ -19,7 +19,8 @@ void ColorGame::OnColorGame(const BusMessage& message) {
     const int n = static_cast<int>(SpriteToUsed.size());
     if (n < kMinimumSet) {
         // No set chosen yet, or one too small to fill the board with four different pictures.
-        engine().log("ColorGame: no sprite set of at least five pictures for difficulty " + std::to_string(difficulty));
+        engine().log("ColorGame: no sprite set of at least five pictures for difficulty " +
+                     std::to_string(difficulty));
         return;
     }
     seedFromClock();

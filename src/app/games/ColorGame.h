@@ -9,7 +9,7 @@ namespace tl {
 
 // Four colour pictures; the question asks for one colour by its name.
 class ColorGame : public ComponentOf<ColorGame, ChoiceBoard> {
-public:
+  public:
     std::vector<SpriteRef> ColorSprite;   // difficulty 1
     std::vector<SpriteRef> ColorSprite2;  // difficulty 2
     std::vector<SpriteRef> SpriteToUsed;  // the set in use

@@ -8,7 +8,7 @@ namespace tl {
 // The one background-music object, kept for the whole run; also sets the frame-rate target.
 // Its audio source (clip, looping) is scene content.
 class MusicManager : public ComponentOf<MusicManager> {
-public:
+  public:
     static constexpr int kFrameRate = 30;
     static WeakRef<MusicManager> _instance;
     // The registered instance; when there is none, the first one found in the loaded scenes.

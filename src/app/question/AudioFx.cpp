@@ -31,8 +31,12 @@ void AudioFx::playEffect(const char* path, std::weak_ptr<const AudioClip>& slot)
     }
 }
 
-void AudioFx::OnplayCorrectAudio(const BusMessage&) { playEffect("audio/fx/correct", correctFx); }
+void AudioFx::OnplayCorrectAudio(const BusMessage&) {
+    playEffect("audio/fx/correct", correctFx);
+}
 
-void AudioFx::OnplayWrongAudio(const BusMessage&) { playEffect("audio/fx/wrong", wrongFx); }
+void AudioFx::OnplayWrongAudio(const BusMessage&) {
+    playEffect("audio/fx/wrong", wrongFx);
+}
 
 }  // namespace tl

@@ -13,7 +13,7 @@ class AudioClip;
 
 // Plays the right- and wrong-answer effects.
 class AudioFx : public ComponentOf<AudioFx> {
-public:
+  public:
     // Shared by every AudioFx: the last one to start wins.
     static WeakRef<AudioSource> audioFx;
     static std::weak_ptr<const AudioClip> correctFx;
@@ -24,7 +24,7 @@ public:
     void OnplayCorrectAudio(const BusMessage& message);
     void OnplayWrongAudio(const BusMessage& message);
 
-private:
+  private:
     void playEffect(const char* path, std::weak_ptr<const AudioClip>& slot);
 };
 

@@ -10,7 +10,7 @@ class AudioSource;
 
 // The persistent button sound, played on every "PopButton".
 class AudioManager : public ComponentOf<AudioManager> {
-public:
+  public:
     static WeakRef<AudioManager> _instance;
     // The registered instance; when there is none, the first one found in the loaded scenes is
     // registered and kept across scene loads.

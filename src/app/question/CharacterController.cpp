@@ -19,8 +19,12 @@ void CharacterController::play(const char* state) {
     if (auto* animator = object().get<Animator>()) animator->play(state);
 }
 
-void CharacterController::OnCorrect(const BusMessage&) { play("Yes"); }
+void CharacterController::OnCorrect(const BusMessage&) {
+    play("Yes");
+}
 
-void CharacterController::OnWrong(const BusMessage&) { play("No"); }
+void CharacterController::OnWrong(const BusMessage&) {
+    play("No");
+}
 
 }  // namespace tl

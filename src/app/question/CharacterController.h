@@ -7,13 +7,13 @@ namespace tl {
 
 // The mascot's reaction to answers: "Yes" for a right one, "No" for a wrong one.
 class CharacterController : public ComponentOf<CharacterController> {
-public:
+  public:
     void onCreate() override;
     void onDisable() override;
     void OnCorrect(const BusMessage& message);
     void OnWrong(const BusMessage& message);
 
-private:
+  private:
     void play(const char* state);
 };
 

@@ -18,7 +18,8 @@ void GameDecider::onCreate() {
 }
 
 void GameDecider::onDisable() {
-    if (subscribed_) engine().bus().unsubscribe("GameDecider", Handler::of<&GameDecider::decideGame>(this), true);
+    if (subscribed_)
+        engine().bus().unsubscribe("GameDecider", Handler::of<&GameDecider::decideGame>(this), true);
     subscribed_ = false;
 }
 

@@ -15,7 +15,7 @@ class SceneObject;
 // Turns the chosen level into a mini-game and difficulty for each question: shows that game's
 // board and publishes its start message.
 class GameDecider : public ComponentOf<GameDecider> {
-public:
+  public:
     struct Level {
         int board;          // index in gameList
         const char* start;  // the game's start message
@@ -35,7 +35,8 @@ public:
                                                     {1, "LettersGame", 3}}};
     static constexpr int kMixedLevel = 11;
     // Each fixed level twice, so a uniform draw gives every one the same chance.
-    static constexpr std::array<int, 22> kMixed{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 10, 10};
+    static constexpr std::array<int, 22> kMixed{0, 1, 2, 3, 4, 5, 6, 7, 8, 9,  9,
+                                                8, 7, 6, 5, 4, 3, 2, 1, 0, 10, 10};
 
     // Set in the scene: colour, letters, odd-one-out, shapes, size, numbers boards.
     std::vector<SceneObject*> gameList;
@@ -47,7 +48,7 @@ public:
     void decideGame(const BusMessage& message);
     void OnStartGame();
 
-private:
+  private:
     bool subscribed_ = false;
 };
 

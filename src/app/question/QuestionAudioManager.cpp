@@ -23,11 +23,16 @@ struct Subscription {
 
 // Subscribed in this order when created, and unsubscribed in the same order.
 constexpr Subscription kSubscriptions[] = {
-    {"QuestionAudio", [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnPlayQuestion>(m); }},
-    {"NegativeAudio", [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnNegativeAudio>(m); }},
-    {"PositiveAudio", [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnPositiveAudio>(m); }},
-    {"FlashCard", [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnFlashCardGame>(m); }},
-    {"OnSingleAudio", [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnSingleAudio>(m); }},
+    {"QuestionAudio",
+     [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnPlayQuestion>(m); }},
+    {"NegativeAudio",
+     [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnNegativeAudio>(m); }},
+    {"PositiveAudio",
+     [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnPositiveAudio>(m); }},
+    {"FlashCard",
+     [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnFlashCardGame>(m); }},
+    {"OnSingleAudio",
+     [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnSingleAudio>(m); }},
 };
 
 }  // namespace
@@ -55,12 +60,18 @@ void QuestionAudioManager::playClip(const ClipRef& clip) {
 const ClipRef& QuestionAudioManager::part(int k) const {
     static const ClipRef none;
     switch (k) {
-        case 1: return questionPart1;
-        case 2: return questionPart2;
-        case 3: return questionPart3;
-        case 4: return questionPart4;
-        case 5: return questionPart5;
-        default: return none;
+        case 1:
+            return questionPart1;
+        case 2:
+            return questionPart2;
+        case 3:
+            return questionPart3;
+        case 4:
+            return questionPart4;
+        case 5:
+            return questionPart5;
+        default:
+            return none;
     }
 }
 
@@ -107,9 +118,13 @@ void QuestionAudioManager::playRandomPhrase(const std::string& prefix) {
     playClip(load(prefix + std::to_string(n)));
 }
 
-void QuestionAudioManager::OnPositiveAudio(const BusMessage&) { playRandomPhrase("audio/positive/positive-"); }
+void QuestionAudioManager::OnPositiveAudio(const BusMessage&) {
+    playRandomPhrase("audio/positive/positive-");
+}
 
-void QuestionAudioManager::OnNegativeAudio(const BusMessage&) { playRandomPhrase("audio/negative/negative-"); }
+void QuestionAudioManager::OnNegativeAudio(const BusMessage&) {
+    playRandomPhrase("audio/negative/negative-");
+}
 
 void QuestionAudioManager::OnFlashCardGame(const BusMessage& message) {
     const StringPair data = message.asPair();
@@ -125,6 +140,8 @@ void QuestionAudioManager::OnFlashCardGame(const BusMessage& message) {
     playClip(path.empty() ? nullptr : load(path));
 }
 
-void QuestionAudioManager::OnSingleAudio(const BusMessage& message) { playClip(load("audio/" + message.asString())); }
+void QuestionAudioManager::OnSingleAudio(const BusMessage& message) {
+    playClip(load("audio/" + message.asString()));
+}
 
 }  // namespace tl

@@ -16,7 +16,7 @@ using ClipRef = std::shared_ptr<const AudioClip>;
 // Speaks each question from short clips played one after another, and a random praise or
 // encouragement phrase after each answer.
 class QuestionAudioManager : public ComponentOf<QuestionAudioManager> {
-public:
+  public:
     static constexpr int kPhrases = 7;
 
     AudioSource* audioPlayer = nullptr;
@@ -32,7 +32,7 @@ public:
     void OnSingleAudio(const BusMessage& message);
     Routine playQuestion();
 
-private:
+  private:
     ClipRef load(const std::string& path) const;
     void playClip(const ClipRef& clip);
     void playRandomPhrase(const std::string& prefix);

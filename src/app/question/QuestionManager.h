@@ -9,7 +9,7 @@ class TextLabel;
 
 // Shows the caption of the current question.
 class QuestionManager : public ComponentOf<QuestionManager> {
-public:
+  public:
     TextLabel* QuestionText = nullptr;  // set in the scene
 
     void onCreate() override;

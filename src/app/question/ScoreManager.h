@@ -12,7 +12,7 @@ class TextLabel;
 // The child's progress through a set of five questions; the fifth right answer leads to the
 // sticker scene.
 class ScoreManager : public ComponentOf<ScoreManager> {
-public:
+  public:
     static constexpr int kSetSize = 5;
     static WeakRef<ScoreManager> _instance;
     static ScoreManager* Instance() { return _instance.get(); }
@@ -26,7 +26,9 @@ public:
     void resetQuestionNumber() { questionNumber = 1; }
     Routine getSticker();
 
-    static std::string progressText(int number) { return std::to_string(number) + "/" + std::to_string(kSetSize); }
+    static std::string progressText(int number) {
+        return std::to_string(number) + "/" + std::to_string(kSetSize);
+    }
 };
 
 }  // namespace tl

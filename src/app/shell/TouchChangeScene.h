@@ -7,7 +7,7 @@ namespace tl {
 // The level-picking screen's own button operations; opening the screen brings the music back
 // to full volume after the game scene lowered it.
 class TouchChangeScene : public ComponentOf<TouchChangeScene> {
-public:
+  public:
     void onCreate() override;
     void changeScene(int numSceneHome);
     void gameSelect(int buttonNumber);

@@ -8,7 +8,7 @@ namespace tl {
 
 // Button operations that move between scenes; each plays the button sound first.
 class UIButtonScenes : public ComponentOf<UIButtonScenes> {
-public:
+  public:
     void changeScene(const std::string& SceneName);
     void gameSelect(int buttonNumber);
 };

@@ -10,8 +10,8 @@ void AssetCatalog::open(const std::filesystem::path& root) {
     index_.clear();
     std::error_code ec;
     if (!fs::is_directory(root, ec)) return;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         fs::path rel = fs::relative(it->path(), root, ec);
         if (ec) continue;

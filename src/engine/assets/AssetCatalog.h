@@ -11,7 +11,7 @@ namespace tl {
 // Finds the assets shipped with the app by their path without extension ("audio/fx/correct").
 // The folder is indexed once; a missing asset yields nothing and is not an error.
 class AssetCatalog {
-public:
+  public:
     AssetCatalog() = default;
     explicit AssetCatalog(const std::filesystem::path& root) { open(root); }
 
@@ -25,7 +25,7 @@ public:
     // Every indexed path (without extension) below a folder, sorted.
     std::vector<std::string> list(const std::string& folder) const;
 
-private:
+  private:
     std::filesystem::path root_;
     std::unordered_map<std::string, std::vector<std::filesystem::path>> index_;
 };

@@ -16,7 +16,7 @@ struct MemberOf<R (C::*)(A)> {
 // A subscriber: an object and one of its member functions. Two handlers are equal when both the
 // object and the function match, so a freshly made handler unsubscribes an earlier one.
 class Handler {
-public:
+  public:
     using Thunk = void (*)(void*, const BusMessage&);
 
     template <auto Fn>
@@ -29,7 +29,7 @@ public:
     bool operator==(const Handler& o) const { return object_ == o.object_ && thunk_ == o.thunk_; }
     const void* object() const { return object_; }
 
-private:
+  private:
     Handler(void* object, Thunk thunk) : object_(object), thunk_(thunk) {}
 
     template <class C, auto Fn>

@@ -72,7 +72,9 @@ void MessageBus::step(float elapsed) {
     // Delivered entries leave the queue after the walk, also when a handler throws.
     struct Sweep {
         std::vector<Held>& held;
-        ~Sweep() { std::erase_if(held, [](const Held& h) { return h.delivered; }); }
+        ~Sweep() {
+            std::erase_if(held, [](const Held& h) { return h.delivered; });
+        }
     } sweep{held_};
 
     // Entries appended by handlers during the walk are walked too.

@@ -17,7 +17,7 @@ class Log;
 // one is held and delivered by step() once the frame times since its publication add up to
 // its delay. Lives as long as the engine, across scene loads.
 class MessageBus {
-public:
+  public:
     MessageBus(Trace& trace, Log& log) : trace_(trace), log_(log) {}
     MessageBus(const MessageBus&) = delete;
     MessageBus& operator=(const MessageBus&) = delete;
@@ -37,7 +37,7 @@ public:
     size_t subscriberCount(const std::string& type) const;
     size_t heldCount() const { return held_.size(); }
 
-private:
+  private:
     struct Held {
         BusMessage message;
         float remaining;

@@ -7,27 +7,29 @@ namespace tl {
 // The local date and time as a tick count: 100 ns ticks since 1 January of year 1, 00:00,
 // local time. Injectable so that tests and scripted runs can fix it.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual int64_t localTicks() const = 0;
     // The low 32 bits of the tick count as a signed value: the seed the games draw from.
-    int32_t seedTicks() const { return static_cast<int32_t>(static_cast<uint32_t>(localTicks() & 0xffffffff)); }
+    int32_t seedTicks() const {
+        return static_cast<int32_t>(static_cast<uint32_t>(localTicks() & 0xffffffff));
+    }
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     int64_t localTicks() const override;
 };
 
 // A clock that stands still until advanced; used by tests and by scripted headless runs.
 class FixedClock final : public Clock {
-public:
+  public:
     explicit FixedClock(int64_t ticks) : ticks_(ticks) {}
     int64_t localTicks() const override { return ticks_; }
     void set(int64_t ticks) { ticks_ = ticks; }
     void advanceSeconds(double s) { ticks_ += static_cast<int64_t>(s * 1e7); }
 
-private:
+  private:
     int64_t ticks_;
 };
 

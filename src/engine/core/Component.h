@@ -17,14 +17,14 @@ class CloneMap;
 struct InputEvent;
 
 struct PointerEvent {
-    Vec3 world;          // pointer position in world units
+    Vec3 world;                // pointer position in world units
     bool overPressed = false;  // on release: still over the object that took the press
 };
 
 // Behaviour attached to a scene object. All hooks are optional; the engine calls them at the
 // fixed points of the frame loop (see docs/architecture.md).
 class Component {
-public:
+  public:
     Component() : life_(makeLifeToken()) {}
     virtual ~Component() = default;
 
@@ -66,12 +66,12 @@ public:
     // Called on a fresh clone to point links into the template's tree at the copy's tree.
     virtual void remap(const CloneMap&) {}
 
-protected:
+  protected:
     // Copies keep the field values but none of the life state.
     Component(const Component& o) : life_(makeLifeToken()), enabledSelf_(o.enabledSelf_) {}
     Component& operator=(const Component&) = delete;
 
-private:
+  private:
     friend class SceneObject;
     friend class Engine;
     friend class Scene;
@@ -94,7 +94,7 @@ private:
 // Implements clone() for a concrete component: class Foo : public ComponentOf<Foo> { ... };
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
-public:
+  public:
     using Base::Base;
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));

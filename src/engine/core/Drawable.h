@@ -20,7 +20,7 @@ struct WorldRect {
 // Implemented by components that draw. Higher draw order is drawn later, on top; equal orders
 // keep the scene's tree order. The drawn rectangle is also the pointer's hit area.
 class Drawable {
-public:
+  public:
     virtual ~Drawable() = default;
     virtual int drawOrder() const = 0;
     virtual std::optional<WorldRect> worldRect() const = 0;

@@ -181,7 +181,9 @@ void Engine::unregisterComponent(Component* c) {
     if (textFocus_.get() == c) textFocus_.reset();
 }
 
-void Engine::setTextFocus(Component* c) { textFocus_ = c ? WeakRef<Component>(c) : WeakRef<Component>(); }
+void Engine::setTextFocus(Component* c) {
+    textFocus_ = c ? WeakRef<Component>(c) : WeakRef<Component>();
+}
 
 void Engine::runStarts() {
     for (size_t i = 0; i < components_.size(); ++i) {
@@ -213,8 +215,9 @@ std::vector<std::pair<Drawable*, Component*>> Engine::drawables() const {
     if (current_)
         for (auto& r : current_->roots()) walk(*r);
     for (auto& r : persistent_->roots()) walk(*r);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const auto& a, const auto& b) { return a.first->drawOrder() < b.first->drawOrder(); });
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+        return a.first->drawOrder() < b.first->drawOrder();
+    });
     return out;
 }
 
@@ -246,10 +249,17 @@ void sendPointer(SceneObject& o, InputEvent::Kind kind, const PointerEvent& pe) 
         Component* c = w.get();
         if (!c || !c->isEnabled()) continue;
         switch (kind) {
-            case InputEvent::Kind::PointerDown: c->onPointerDown(pe); break;
-            case InputEvent::Kind::PointerMove: c->onPointerDrag(pe); break;
-            case InputEvent::Kind::PointerUp: c->onPointerUp(pe); break;
-            default: break;
+            case InputEvent::Kind::PointerDown:
+                c->onPointerDown(pe);
+                break;
+            case InputEvent::Kind::PointerMove:
+                c->onPointerDrag(pe);
+                break;
+            case InputEvent::Kind::PointerUp:
+                c->onPointerUp(pe);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -304,14 +314,14 @@ void Engine::step(double dt) {
     trace_.setClock(frame_, time_);
     routines_.setClock(time_, frame_);
 
-    applySceneChange();                        // 1
-    routeInput();                              // 2
-    runStarts();                               // 3
-    runFrames();                               // 4
-    bus_.step(static_cast<float>(dt));         // 5
-    routines_.step(time_, frame_);             // 6
-    tweener_.step(static_cast<float>(dt));     // 7
-    destroyMarked();                           // 8
+    applySceneChange();                     // 1
+    routeInput();                           // 2
+    runStarts();                            // 3
+    runFrames();                            // 4
+    bus_.step(static_cast<float>(dt));      // 5
+    routines_.step(time_, frame_);          // 6
+    tweener_.step(static_cast<float>(dt));  // 7
+    destroyMarked();                        // 8
 
     if (liveComponents_ * 2 < components_.size()) {
         std::erase(components_, nullptr);

@@ -10,14 +10,14 @@ class Trace;
 
 // The debug log: free text lines to stderr, into the trace, and into a list tests can read.
 class Log {
-public:
+  public:
     explicit Log(Trace& trace) : trace_(trace) {}
     void write(std::string_view text);
     void setEcho(bool echo) { echo_ = echo; }
     const std::vector<std::string>& lines() const { return lines_; }
     void clear() { lines_.clear(); }
 
-private:
+  private:
     Trace& trace_;
     bool echo_ = true;
     std::vector<std::string> lines_;

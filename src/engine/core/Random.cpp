@@ -24,6 +24,8 @@ int Random::range(int minInclusive, int maxExclusive) {
     return static_cast<int>(static_cast<int64_t>(minInclusive) + nextU32() % span);
 }
 
-float Random::value() { return static_cast<float>(nextU32() >> 8) / 16777216.0f; }
+float Random::value() {
+    return static_cast<float>(nextU32() >> 8) / 16777216.0f;
+}
 
 }  // namespace tl

@@ -17,7 +17,9 @@ Routine::~Routine() {
     if (handle_) handle_.destroy();
 }
 
-RoutineScheduler::~RoutineScheduler() { destroyAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    destroyAll();
+}
 
 void RoutineScheduler::start(Component* owner, Routine routine) {
     auto entry = std::make_unique<Entry>();

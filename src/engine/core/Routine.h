@@ -17,12 +17,14 @@ class RoutineScheduler;
 //   co_await untilDone(fetch);    anything with isDone()
 // It runs synchronously up to its first wait when started, and ends with its component.
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineScheduler* scheduler = nullptr;
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -42,14 +44,14 @@ public:
         return h;
     }
 
-private:
+  private:
     explicit Routine(Handle h) : handle_(h) {}
     Handle handle_;
 };
 
 // Resumes routines at the frame loop's routine step.
 class RoutineScheduler {
-public:
+  public:
     struct Wait {
         enum class Kind { None, Time, Frame, Until } kind = Kind::None;
         double wakeAt = 0.0;
@@ -81,7 +83,7 @@ public:
     // Called by the awaitables from inside a running routine.
     void suspendCurrent(Wait wait);
 
-private:
+  private:
     struct Entry {
         Component* owner;
         Routine::Handle handle;
@@ -119,9 +121,15 @@ struct UntilAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline WaitSecondsAwaiter waitSeconds(double s) { return {s}; }
-inline NextFrameAwaiter nextFrame() { return {}; }
-inline UntilAwaiter until(std::function<bool()> done) { return {std::move(done)}; }
+inline WaitSecondsAwaiter waitSeconds(double s) {
+    return {s};
+}
+inline NextFrameAwaiter nextFrame() {
+    return {};
+}
+inline UntilAwaiter until(std::function<bool()> done) {
+    return {std::move(done)};
+}
 // Waits for anything that reports isDone(); the awaited object must outlive the wait.
 template <class T>
 UntilAwaiter untilDone(const T& thing) {

@@ -10,7 +10,9 @@ namespace tl {
 Scene::Scene(Engine& engine, std::string name, bool persistent)
     : engine_(&engine), name_(std::move(name)), persistent_(persistent), live_(persistent) {}
 
-Scene::~Scene() { roots_.clear(); }
+Scene::~Scene() {
+    roots_.clear();
+}
 
 SceneObject& Scene::create(const std::string& name, SceneObject* parent) {
     auto obj = std::make_unique<SceneObject>(*engine_, *this, name);

@@ -12,7 +12,7 @@ class SceneObject;
 
 // A loaded scene: a set of root objects, built by a registered builder and unloaded as a whole.
 class Scene {
-public:
+  public:
     Scene(Engine& engine, std::string name, bool persistent = false);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -37,7 +37,7 @@ public:
     void adoptRoot(std::unique_ptr<SceneObject> root);
     std::unique_ptr<SceneObject> releaseRoot(SceneObject* root);
 
-private:
+  private:
     Engine* engine_;
     std::string name_;
     bool persistent_;

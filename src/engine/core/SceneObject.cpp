@@ -19,7 +19,9 @@ SceneObject::~SceneObject() {
     components_.clear();
 }
 
-std::string SceneObject::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
+std::string SceneObject::path() const {
+    return parent_ ? parent_->path() + "/" + name_ : name_;
+}
 
 SceneObject* SceneObject::child(const std::string& name) const {
     for (auto& c : children_)
@@ -81,7 +83,9 @@ void SceneObject::sleep() {
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->sleep();
 }
 
-void SceneObject::disableAll() { sleep(); }
+void SceneObject::disableAll() {
+    sleep();
+}
 
 void SceneObject::destroyComponents() {
     for (size_t i = 0; i < components_.size(); ++i) {
@@ -136,8 +140,7 @@ void SceneObject::setParent(SceneObject* parent) {
         if (p == this) return;  // never under its own subtree
     const Vec3 world = position();
     const Vec3 scale = worldScale();
-    std::unique_ptr<SceneObject> self =
-        parent_ ? parent_->detach(this) : scene_->releaseRoot(this);
+    std::unique_ptr<SceneObject> self = parent_ ? parent_->detach(this) : scene_->releaseRoot(this);
     if (!self) return;
     if (parent) {
         parent->adopt(std::move(self));

@@ -18,7 +18,7 @@ class Engine;
 // A node of a scene: name, parent and children, transform, active flag and components.
 // Owned by its parent (or by its scene when it is a root).
 class SceneObject {
-public:
+  public:
     SceneObject(Engine& engine, Scene& scene, std::string name);
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
@@ -86,7 +86,7 @@ public:
     void destroyComponents();
     void setScene(Scene& scene);
 
-private:
+  private:
     Engine* engine_;
     Scene* scene_;
     std::string name_;
@@ -102,7 +102,7 @@ private:
 
 // Maps template objects and components to their copies while cloning.
 class CloneMap {
-public:
+  public:
     void add(const SceneObject* from, SceneObject* to) { objects_[from] = to; }
     void add(const Component* from, Component* to) { components_[from] = to; }
     SceneObject* map(SceneObject* o) const {
@@ -115,7 +115,7 @@ public:
         return it == components_.end() ? c : static_cast<T*>(it->second);
     }
 
-private:
+  private:
     std::unordered_map<const SceneObject*, SceneObject*> objects_;
     std::unordered_map<const Component*, Component*> components_;
 };

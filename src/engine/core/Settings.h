@@ -9,7 +9,7 @@ namespace tl {
 // The app's settings (outbound addresses, feed address, app id, gate years), read once from
 // assets/settings.json or the file given with --settings.
 class Settings {
-public:
+  public:
     Settings() = default;
     explicit Settings(nlohmann::json values) : values_(std::move(values)) {}
     // A missing or unreadable file yields empty settings and a false result.
@@ -27,7 +27,7 @@ public:
     }
     const nlohmann::json& values() const { return values_; }
 
-private:
+  private:
     nlohmann::json values_ = nlohmann::json::object();
 };
 

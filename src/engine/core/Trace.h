@@ -13,7 +13,7 @@ namespace tl {
 // The run's event record: one JSON object per event, each stamped with the frame number and
 // the game time. Written as JSON Lines to a file and/or kept in memory for tests.
 class Trace {
-public:
+  public:
     Trace();
     ~Trace();
     Trace(const Trace&) = delete;
@@ -37,7 +37,7 @@ public:
         time_ = time;
     }
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     bool keep_ = false;
     std::vector<nlohmann::json> events_;

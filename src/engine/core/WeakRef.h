@@ -8,11 +8,13 @@ namespace tl {
 // empty once its target has been destroyed.
 using LifeToken = std::shared_ptr<const int>;
 
-inline LifeToken makeLifeToken() { return std::make_shared<const int>(0); }
+inline LifeToken makeLifeToken() {
+    return std::make_shared<const int>(0);
+}
 
 template <class T>
 class WeakRef {
-public:
+  public:
     WeakRef() = default;
     WeakRef(T* target, const LifeToken& token) : target_(target), token_(token) {}
     // Builds from anything that exposes lifeToken(), e.g. WeakRef<Foo>(fooPtr).
@@ -29,7 +31,7 @@ public:
         token_.reset();
     }
 
-private:
+  private:
     T* target_ = nullptr;
     std::weak_ptr<const int> token_;
 };

@@ -17,7 +17,7 @@ float applyEase(Ease ease, float t);
 
 // One running tween. References stay valid until the tween completes or is dropped.
 class Tween {
-public:
+  public:
     enum class Kind { Move, Scale, Shake };
 
     Tween& onComplete(std::function<void()> fn) {
@@ -32,7 +32,7 @@ public:
     float duration() const { return duration_; }
     float elapsed() const { return elapsed_; }
 
-private:
+  private:
     friend class Tweener;
     Kind kind_ = Kind::Move;
     WeakRef<SceneObject> target_;
@@ -48,7 +48,7 @@ private:
 // Moves world positions, scales local scales and shakes positions over game time. A tween
 // whose object has been destroyed is dropped without calling back.
 class Tweener {
-public:
+  public:
     static constexpr Ease kDefaultEase = Ease::OutQuad;
 
     Tween& move(SceneObject& object, const Vec3& worldTarget, float duration);
@@ -63,7 +63,7 @@ public:
     size_t count() const;
     size_t count(const SceneObject& object) const;
 
-private:
+  private:
     Tween& add(SceneObject& object, Tween::Kind kind, float duration);
     void apply(Tween& t, float progress);
 

@@ -12,7 +12,7 @@ using Calls = std::vector<std::string>;
 
 // Records every hook it receives as "id.hook".
 class Probe : public ComponentOf<Probe> {
-public:
+  public:
     Probe(std::string id, Calls* calls) : id_(std::move(id)), calls_(calls) {}
     void onCreate() override { note("create"); }
     void onEnable() override { note("enable"); }
@@ -27,14 +27,14 @@ public:
 
     std::function<void(Probe&)> frameHook;
 
-private:
+  private:
     void note(const char* what) { calls_->push_back(id_ + "." + what); }
     std::string id_;
     Calls* calls_;
 };
 
 class LifecycleTest : public ::testing::Test {
-protected:
+  protected:
     // Builds a scene named "S" with the given builder and switches to it.
     void build(std::function<void(Scene&)> fn) {
         te->registerScene("S", std::move(fn));
@@ -125,7 +125,9 @@ TEST_F(LifecycleTest, UnloadDisablesEverythingThenDestroysAndEndsRoutinesAndTwee
                 co_await waitSeconds(0.5);
                 *flag = true;
             }(&routineResumed));
-            p.engine().tweener().move(p.object(), {3, 0, 0}, 0.5f).onComplete([&] { tweenCalledBack = true; });
+            p.engine().tweener().move(p.object(), {3, 0, 0}, 0.5f).onComplete([&] {
+                tweenCalledBack = true;
+            });
         };
     });
     te.frames(1);
@@ -205,7 +207,7 @@ TEST_F(LifecycleTest, PersistentObjectsOutliveSceneLoadsAndFindSeesOnlyActiveOne
 
 // A component with a link into its own tree, to check that clones are rebound.
 class Linker : public ComponentOf<Linker> {
-public:
+  public:
     SceneObject* target = nullptr;
     int value = 0;
     const SceneObject* createdOn = nullptr;

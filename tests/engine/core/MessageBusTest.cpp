@@ -26,7 +26,7 @@ struct Listener {
 };
 
 class MessageBusTest : public ::testing::Test {
-protected:
+  protected:
     MessageBusTest() : log(trace), bus(trace, log) {
         log.setEcho(false);
         trace.keepInMemory(true);
@@ -53,7 +53,8 @@ struct SubscriptionCase {
     std::vector<std::string> expected;
 };
 
-class MessageBusSubscriptions : public MessageBusTest, public ::testing::WithParamInterface<SubscriptionCase> {};
+class MessageBusSubscriptions : public MessageBusTest,
+                                public ::testing::WithParamInterface<SubscriptionCase> {};
 
 TEST_P(MessageBusSubscriptions, Table) {
     Listener a = make("a"), b = make("b");
@@ -70,14 +71,13 @@ TEST_P(MessageBusSubscriptions, Table) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageBusSubscriptions,
-    ::testing::Values(
-        SubscriptionCase{"SameHandlerTwiceCalledTwice", {"+a", "+a"}, {"a:A", "a:A"}},
-        SubscriptionCase{"OneUnsubscribeRemovesOneOfTwo", {"+a", "+a", "-a"}, {"a:A"}},
-        SubscriptionCase{"FreshHandlerRemovesEarlierOne", {"+a", "-a"}, {}},
-        SubscriptionCase{"RemovesTheLastEqualEntry", {"+a", "+b", "+a", "-a"}, {"a:A", "b:A"}},
-        SubscriptionCase{"OtherFunctionOfSameObjectIsNotEqual", {"+a", "~a"}, {"a:A"}},
-        SubscriptionCase{"OtherObjectIsNotEqual", {"+a", "-b"}, {"a:A"}},
-        SubscriptionCase{"UnsubscribeUnknownIsHarmless", {"-a", "+b"}, {"b:A"}}),
+    ::testing::Values(SubscriptionCase{"SameHandlerTwiceCalledTwice", {"+a", "+a"}, {"a:A", "a:A"}},
+                      SubscriptionCase{"OneUnsubscribeRemovesOneOfTwo", {"+a", "+a", "-a"}, {"a:A"}},
+                      SubscriptionCase{"FreshHandlerRemovesEarlierOne", {"+a", "-a"}, {}},
+                      SubscriptionCase{"RemovesTheLastEqualEntry", {"+a", "+b", "+a", "-a"}, {"a:A", "b:A"}},
+                      SubscriptionCase{"OtherFunctionOfSameObjectIsNotEqual", {"+a", "~a"}, {"a:A"}},
+                      SubscriptionCase{"OtherObjectIsNotEqual", {"+a", "-b"}, {"a:A"}},
+                      SubscriptionCase{"UnsubscribeUnknownIsHarmless", {"-a", "+b"}, {"b:A"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MessageBusTest, TypeWithoutSubscribersOnlyWarns) {

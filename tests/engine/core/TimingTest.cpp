@@ -12,7 +12,7 @@ namespace {
 
 // Runs a one-off action inside the next frame, as a tap handler would.
 class Host : public ComponentOf<Host> {
-public:
+  public:
     std::function<void()> once;
     void onFrame() override {
         if (auto fn = std::exchange(once, nullptr)) fn();
@@ -20,7 +20,7 @@ public:
 };
 
 class TimingTest : public ::testing::Test {
-protected:
+  protected:
     TimingTest() {
         te->registerScene("S", [&](Scene& s) {
             obj = &s.create("Obj");
