@@ -17,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/headless/ScriptRunner.h"
+#include "engine/platform/LinkOpener.h"
 #include "engine/render/Renderer.h"
 #include "scenes/Scenes.h"
 
@@ -190,6 +191,9 @@ int main(int argc, char** argv) {
         engine.addService(settings);
 
         engine.addService(tl::AudioSystem::open(engine));
+        // Headless runs only record the addresses they would open.
+        engine.addService(std::make_shared<tl::LinkOpener>(
+            engine, opts.headless ? tl::LinkOpener::Mode::RecordOnly : tl::LinkOpener::Mode::Open));
         // Registers itself as the presenter and installs the sprite cache.
         auto renderer = opts.headless ? tl::Renderer::createHeadless(engine)
                                       : tl::Renderer::createWindow(engine, "Tapalong");
