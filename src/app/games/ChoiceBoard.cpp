@@ -9,6 +9,66 @@ namespace tl {
 
 namespace {
 constexpr std::array<int, 8> kSlotOfDraw{0, 1, 2, 3, 3, 2, 1, 0};
+
+std::string replaceName(std::string text, const std::string& word) {
+    const std::string marker = ChoiceBoard::kName;
+    if (const size_t at = text.find(marker); at != std::string::npos) text.replace(at, marker.size(), word);
+    return text;
+}
+
+// Counts in words, so the log reads as a sentence.
+std::string count(size_t n) {
+    constexpr const char* kWords[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    return n < std::size(kWords) ? kWords[n] : std::to_string(n);
+}
+}  // namespace
+
+void ChoiceBoard::listen(const char* startMessage, Handler handler) {
+    startMessage_ = startMessage;
+    startHandler_ = handler;
+    engine().bus().subscribe(startMessage, handler, true);
+}
+
+void ChoiceBoard::onDisable() {
+    if (startHandler_) engine().bus().unsubscribe(startMessage_, *startHandler_, true);
+    startHandler_.reset();
+}
+
+void ChoiceBoard::chooseSet(int difficulty, std::initializer_list<const std::vector<SpriteRef>*> sets,
+                            std::vector<SpriteRef>& inUse) {
+    if (difficulty >= 1 && static_cast<size_t>(difficulty) <= sets.size())
+        inUse = *sets.begin()[difficulty - 1];
+}
+
+void ChoiceBoard::ask(const std::vector<SpriteRef>& set, const std::string& caption, const char* audioKey) {
+    const int n = static_cast<int>(set.size());
+    if (btn.empty() || set.size() < minimumSet()) {
+        // No set chosen yet, or one too small to fill the board: drawing would never finish.
+        engine().log(std::string(audioKey) + ": " + count(set.size()) + " pictures cannot fill " +
+                     count(btn.size()) + " slots; the board needs at least " + count(minimumSet()));
+        return;
+    }
+    seedFromClock();
+    findColor = drawTarget(n);
+    currentPosition = {};
+    const std::vector<int> shown = fill(n);
+    const std::string said = word(set);
+    publish("OnSetQuestion", replaceName(caption, said));
+    openButtons();
+    for (size_t k = 0; k < btn.size() && k < shown.size(); ++k) setImage(k, set[static_cast<size_t>(shown[k])]);
+    publish("QuestionAudio", StringPair{audioKey, said});
+}
+
+std::vector<int> ChoiceBoard::fill(int n) {
+    std::vector<int> shown = drawDistractors(n, findColor);
+    ranPlace = drawSlot();
+    shown[static_cast<size_t>(ranPlace)] = findColor;
+    return shown;
+}
+
+std::string ChoiceBoard::word(const std::vector<SpriteRef>& set) const {
+    const SpriteRef& target = set[static_cast<size_t>(findColor)];
+    return target ? target->name : "";
 }
 
 int ChoiceBoard::draw(int a, int b) {
@@ -23,21 +83,22 @@ void ChoiceBoard::publish(const char* type, BusData data) {
     engine().bus().publish(this, type, std::move(data));
 }
 
-void ChoiceBoard::openButtons(size_t n) {
-    n = std::min(n, btn.size());
+void ChoiceBoard::openButtons() {
+    const size_t n = std::min(btn.size(), currentPosition.size());
     for (size_t k = 0; k < n; ++k) btn[k]->setActive(true);
     for (size_t k = 0; k < n; ++k)
         if (auto* b = btn[k]->get<Button>()) b->setEnabled(true);
     for (size_t k = 0; k < n; ++k) currentPosition[k] = btn[k]->position();
 }
 
-std::array<int, 4> ChoiceBoard::drawDistractors(int n, int target) {
+std::vector<int> ChoiceBoard::drawDistractors(int n, int target) {
+    std::vector<int> a(btn.size());
     for (;;) {
-        std::array<int, 4> a{draw(0, n - 1), draw(0, n - 1), draw(0, n - 1), draw(0, n - 1)};
+        for (int& i : a) i = draw(0, n - 1);
         bool ok = true;
-        for (size_t i = 0; i < 4 && ok; ++i) {
+        for (size_t i = 0; i < a.size() && ok; ++i) {
             if (a[i] == target) ok = false;
-            for (size_t j = i + 1; j < 4 && ok; ++j)
+            for (size_t j = i + 1; j < a.size() && ok; ++j)
                 if (a[i] == a[j]) ok = false;
         }
         if (ok) return a;

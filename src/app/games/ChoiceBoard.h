@@ -1,9 +1,13 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/bus/BusMessage.h"
+#include "engine/bus/Handler.h"
 #include "engine/core/Component.h"
 #include "engine/core/Vec3.h"
 #include "engine/render/Sprite.h"
@@ -12,12 +16,14 @@ namespace tl {
 
 class SceneObject;
 
-// What every choice-board game shares: answer buttons that show pictures, a drawn target and
-// slot, the answer check with its feedback messages, and the reward flight to the board's spot.
-// Each game adds its sprite sets, its start handler and its caption.
+// What every choice-board game shares: the whole question start (target, board fill, caption,
+// spoken question), the answer check with its feedback messages, and the reward flight to the
+// board's spot. Each game chooses its sprite set and says what differs: how the target is drawn,
+// how the other slots are filled, the word the question names, the reward.
 class ChoiceBoard : public Component {
   public:
-    static constexpr int kMinimumSet = 5;  // a target and four different others
+    // Stands for the target's word in a caption: "Which color is {name}?".
+    static constexpr const char* kName = "{name}";
 
     std::vector<SceneObject*> btn;          // answer buttons; the index is the slot number
     SceneObject* board = nullptr;           // the spot a right answer flies to
@@ -30,27 +36,55 @@ class ChoiceBoard : public Component {
     // Completion of the reward animation: everything home, then the next question.
     void MyCallback();
 
+    void onDisable() override;
     void remap(const CloneMap& map) override;
 
   protected:
     ChoiceBoard() = default;
     ChoiceBoard(const ChoiceBoard&) = default;
 
+    // Subscribes the game's start handler now; it is unsubscribed when the game is disabled.
+    void listen(const char* startMessage, Handler handler);
+
+    // Asks one question over `set` on the board's btn.size() slots: draws the target and fills
+    // the board, publishes `caption` (with kName replaced by the target's word), opens the
+    // buttons and shows the pictures, then publishes "QuestionAudio" with {audioKey, word}. A set
+    // too small for the board's fill asks nothing and is logged.
+    void ask(const std::vector<SpriteRef>& set, const std::string& caption, const char* audioKey);
+
+    // The set in use for `difficulty`: sets[difficulty - 1], or `inUse` unchanged for any other.
+    static void chooseSet(int difficulty, std::initializer_list<const std::vector<SpriteRef>*> sets,
+                          std::vector<SpriteRef>& inUse);
+
+    // Hooks for what a game does differently; the defaults are the colour game's.
+    // The fewest pictures the fill can work with: a target and a different one for each other slot.
+    virtual size_t minimumSet() const { return btn.size() + 1; }
+    virtual int drawTarget(int n) { return draw(0, n - 1); }
+    // Draws the other slots' pictures and the right slot (sets ranPlace); returns the picture index
+    // of every slot.
+    virtual std::vector<int> fill(int n);
+    // The word the caption and the spoken question name.
+    virtual std::string word(const std::vector<SpriteRef>& set) const;
+    // The right-answer reward: the picture flies to the board's spot over 1 s and grows for 3 s.
+    virtual void reward(int num);
+
     // Uniform draw from a to b, both included.
     int draw(int a, int b);
-    void seedFromClock();
-    // Shows and enables the first n buttons and records their home positions.
-    void openButtons(size_t n);
-    // Four pairwise different indices below n, none equal to `target`, drawn again as a whole
-    // until accepted (n must be at least five).
-    std::array<int, 4> drawDistractors(int n, int target);
+    // Pairwise different indices below n, one per slot, none equal to `target`, drawn again as a
+    // whole until accepted.
+    std::vector<int> drawDistractors(int n, int target);
     // The slot for the right answer: eight values folded onto four slots.
     int drawSlot();
-    void setImage(size_t slot, const SpriteRef& sprite);
     void publish(const char* type, BusData data = 1);
 
-    // The right-answer reward; the colour game's flight by default.
-    virtual void reward(int num);
+  private:
+    void seedFromClock();
+    // Shows and enables every button and records their home positions.
+    void openButtons();
+    void setImage(size_t slot, const SpriteRef& sprite);
+
+    const char* startMessage_ = nullptr;
+    std::optional<Handler> startHandler_;
 };
 
 }  // namespace tl

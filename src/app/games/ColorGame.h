@@ -15,7 +15,6 @@ class ColorGame : public ComponentOf<ColorGame, ChoiceBoard> {
     std::vector<SpriteRef> SpriteToUsed;  // the set in use
 
     void onCreate() override;
-    void onDisable() override;
     void OnColorGame(const BusMessage& message);
 };
 
