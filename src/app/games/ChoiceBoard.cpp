@@ -18,7 +18,8 @@ std::string replaceName(std::string text, const std::string& word) {
 
 // Counts in words, so the log reads as a sentence.
 std::string count(size_t n) {
-    constexpr const char* kWords[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    constexpr const char* kWords[] = {"no",   "one", "two",   "three", "four",
+                                      "five", "six", "seven", "eight", "nine"};
     return n < std::size(kWords) ? kWords[n] : std::to_string(n);
 }
 }  // namespace
@@ -55,7 +56,8 @@ void ChoiceBoard::ask(const std::vector<SpriteRef>& set, const std::string& capt
     const std::string said = word(set);
     publish("OnSetQuestion", replaceName(caption, said));
     openButtons();
-    for (size_t k = 0; k < btn.size() && k < shown.size(); ++k) setImage(k, set[static_cast<size_t>(shown[k])]);
+    for (size_t k = 0; k < btn.size() && k < shown.size(); ++k)
+        setImage(k, set[static_cast<size_t>(shown[k])]);
     publish("QuestionAudio", StringPair{audioKey, said});
 }
 
