@@ -19,6 +19,7 @@
 #include "engine/headless/ScriptRunner.h"
 #include "engine/platform/LinkOpener.h"
 #include "engine/render/Renderer.h"
+#include "engine/store/StoreDatabase.h"
 #include "scenes/Scenes.h"
 
 namespace fs = std::filesystem;
@@ -189,6 +190,7 @@ int main(int argc, char** argv) {
         const fs::path settingsFile = opts.settings ? fs::path(*opts.settings) : eo.assets / "settings.json";
         if (!settings->load(settingsFile, &error)) engine.log("Settings: " + error);
         engine.addService(settings);
+        tl::StoreDatabase::install(engine);
 
         engine.addService(tl::AudioSystem::open(engine));
         // Headless runs only record the addresses they would open.

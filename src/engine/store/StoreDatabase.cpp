@@ -1,0 +1,266 @@
+#include "engine/store/StoreDatabase.h"
+
+#include <sqlite3.h>
+
+#include <ctime>
+#include <limits>
+#include <system_error>
+#include <unordered_map>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/store/PrefStore.h"
+#include "engine/store/SaveStore.h"
+
+namespace fs = std::filesystem;
+
+namespace tl {
+
+namespace {
+
+// Table names are fixed here, never taken from outside; keys and values are always bound.
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS saves(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;";
+
+bool unreadable(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+}  // namespace
+
+struct StoreDatabase::Statements {
+    std::unordered_map<std::string, sqlite3_stmt*> bySql;
+    ~Statements() {
+        for (auto& [sql, s] : bySql) sqlite3_finalize(s);
+    }
+};
+
+StoreDatabase::StoreDatabase(const fs::path& dataDir, Log& log) : log_(log) {
+    if (!dataDir.empty()) {
+        const fs::path file = dataDir / kFileName;
+        if (open(file)) return;
+        log_.write("Store: " + file.string() + " cannot be used; keeping this run's values in memory");
+    }
+    file_.clear();
+    open({});
+}
+
+StoreDatabase::~StoreDatabase() {
+    close();
+}
+
+void StoreDatabase::install(Engine& engine) {
+    auto db = std::make_shared<StoreDatabase>(engine.options().dataDir, engine.log());
+    engine.addService(db);
+    engine.addService(std::make_shared<PrefStore>(db));
+    engine.addService(std::make_shared<SaveStore>(db));
+}
+
+bool StoreDatabase::open(const fs::path& file) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        file_ = file;
+        const std::string name = file.empty() ? ":memory:" : file.string();
+        int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        std::string why = sqlite3_errstr(rc);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db_, 1);
+            sqlite3_busy_timeout(db_, 2000);
+            statements_ = std::make_unique<Statements>();
+            rc = prepareSchema(why);
+            if (rc == SQLITE_OK) return true;
+        }
+        close();
+        if (file.empty() || attempt > 0 || !unreadable(rc)) {
+            if (!file.empty()) log_.write("Store: cannot open " + name + ": " + why);
+            return false;
+        }
+        moveAside(why);
+    }
+    return false;
+}
+
+int StoreDatabase::prepareSchema(std::string& why) {
+    // A file that is not a database, or a damaged one, fails here rather than on a later read.
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(check);
+    if (rc == SQLITE_ROW) {
+        const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        const bool healthy = verdict && std::string(verdict) == "ok";
+        rc = healthy ? SQLITE_OK : SQLITE_CORRUPT;
+        if (!healthy) why = verdict ? verdict : "damaged";
+    } else {
+        why = sqlite3_errmsg(db_);
+    }
+    sqlite3_finalize(check);
+    if (rc != SQLITE_OK) return rc;
+    // A full sync on commit keeps a placement even through a power cut.
+    char* error = nullptr;
+    rc = sqlite3_exec(db_, (std::string("PRAGMA synchronous=FULL;") + kSchema).c_str(), nullptr, nullptr,
+                      &error);
+    if (rc != SQLITE_OK) why = error ? error : sqlite3_errstr(rc);
+    sqlite3_free(error);
+    return rc;
+}
+
+void StoreDatabase::close() {
+    statements_.reset();
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+    depth_ = 0;
+    doomed_ = false;
+}
+
+void StoreDatabase::moveAside(const std::string& why) {
+    const fs::path aside = file_.string() + ".unreadable-" + stamp();
+    std::error_code ec;
+    fs::rename(file_, aside, ec);
+    // A leftover journal belongs to the old file and must not be replayed into the new one.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const fs::path side = file_.string() + suffix;
+        std::error_code sideEc;
+        if (fs::exists(side, sideEc)) fs::rename(side, aside.string() + suffix, sideEc);
+    }
+    if (ec)
+        log_.write("Store: " + file_.string() + " is unreadable (" + why +
+                   ") and could not be moved aside: " + ec.message());
+    else
+        log_.write("Store: " + file_.string() + " is unreadable (" + why + "); moved aside to " +
+                   aside.filename().string() + " and started afresh");
+}
+
+bool StoreDatabase::exec(const char* sql) {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const std::string message = error ? error : sqlite3_errstr(rc);
+        sqlite3_free(error);
+        report(std::string(sql) + ": " + message);
+        return false;
+    }
+    return true;
+}
+
+sqlite3_stmt* StoreDatabase::statement(const std::string& sql) {
+    if (!db_) return nullptr;
+    auto it = statements_->bySql.find(sql);
+    if (it != statements_->bySql.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+        report(sqlite3_errmsg(db_));
+        return nullptr;
+    }
+    statements_->bySql.emplace(sql, s);
+    return s;
+}
+
+void StoreDatabase::report(const std::string& what) {
+    log_.write("Store: " + what);
+}
+
+int StoreDatabase::asInt(const std::optional<Value>& value, int def) {
+    const auto* i = value ? std::get_if<int64_t>(&*value) : nullptr;
+    if (!i || *i < std::numeric_limits<int>::min() || *i > std::numeric_limits<int>::max()) return def;
+    return static_cast<int>(*i);
+}
+
+std::optional<StoreDatabase::Value> StoreDatabase::get(const char* table, const std::string& key) {
+    sqlite3_stmt* s = statement(std::string("SELECT value FROM ") + table + " WHERE key = ?1");
+    if (!s) return std::nullopt;
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    std::optional<Value> result;
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        switch (sqlite3_column_type(s, 0)) {
+            case SQLITE_INTEGER:
+                result = static_cast<int64_t>(sqlite3_column_int64(s, 0));
+                break;
+            case SQLITE_FLOAT:
+                result = sqlite3_column_double(s, 0);
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+                result = std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+                break;
+            }
+            default:
+                break;
+        }
+    } else if (rc != SQLITE_DONE) {
+        report("reading " + key + ": " + sqlite3_errmsg(db_));
+    }
+    sqlite3_reset(s);
+    return result;
+}
+
+bool StoreDatabase::put(const char* table, const std::string& key, const Value& value) {
+    if (depth_ > 0 && doomed_) return false;
+    // Unchanged values are not rewritten; a change of type counts as a change.
+    sqlite3_stmt* s = statement(std::string("INSERT INTO ") + table +
+                                "(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+                                "excluded.value WHERE value IS NOT excluded.value OR "
+                                "typeof(value) <> typeof(excluded.value)");
+    bool ok = false;
+    if (s) {
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (const auto* i = std::get_if<int64_t>(&value)) {
+            sqlite3_bind_int64(s, 2, *i);
+        } else if (const auto* d = std::get_if<double>(&value)) {
+            sqlite3_bind_double(s, 2, *d);
+        } else {
+            const auto& text = std::get<std::string>(value);
+            sqlite3_bind_text(s, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
+        ok = sqlite3_step(s) == SQLITE_DONE;
+        if (!ok) report("writing " + key + ": " + sqlite3_errmsg(db_));
+        sqlite3_reset(s);
+    }
+    if (!ok && depth_ > 0) doomed_ = true;
+    return ok;
+}
+
+bool StoreDatabase::transaction(const std::function<void()>& fn) {
+    if (!db_) return false;
+    const std::string name = "t" + std::to_string(depth_);
+    if (!exec(("SAVEPOINT " + name).c_str())) return false;
+    ++depth_;
+    auto undo = [&] {
+        exec(("ROLLBACK TO " + name).c_str());
+        exec(("RELEASE " + name).c_str());
+        if (--depth_ == 0) doomed_ = false;
+    };
+    try {
+        fn();
+    } catch (...) {
+        undo();
+        throw;
+    }
+    if (doomed_) {
+        undo();
+        return false;
+    }
+    if (!exec(("RELEASE " + name).c_str())) {
+        // The commit itself failed (disk full, I/O error): nothing of it is kept.
+        undo();
+        return false;
+    }
+    --depth_;
+    return true;
+}
+
+}  // namespace tl

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tl {
+
+class Engine;
+class Log;
+
+// The one SQLite file behind the preferences and the save file. Both stores are views of it, so a
+// transaction can span keys of either. Values are written at once (autocommit) unless a
+// transaction is open; an unreadable file is moved aside and a fresh one started.
+class StoreDatabase {
+  public:
+    using Value = std::variant<int64_t, double, std::string>;
+    static constexpr const char* kFileName = "tapalong.db";
+
+    // An empty directory keeps everything in memory (tests, or a data directory that cannot be
+    // written).
+    StoreDatabase(const std::filesystem::path& dataDir, Log& log);
+    ~StoreDatabase();
+    StoreDatabase(const StoreDatabase&) = delete;
+    StoreDatabase& operator=(const StoreDatabase&) = delete;
+
+    // Creates the database on the engine's data directory and installs it with its PrefStore and
+    // SaveStore as engine services.
+    static void install(Engine& engine);
+
+    // The value as an int, or def when it is missing, not an int, or out of an int's range.
+    static int asInt(const std::optional<Value>& value, int def);
+
+    std::optional<Value> get(const char* table, const std::string& key);
+    // False when the write failed; inside a transaction a failure also dooms the transaction.
+    bool put(const char* table, const std::string& key, const Value& value);
+    // Runs fn; its writes are committed together, or not at all if fn throws (the exception is
+    // passed on) or a write fails (false is returned). Transactions nest.
+    bool transaction(const std::function<void()>& fn);
+
+    const std::filesystem::path& file() const { return file_; }
+    bool inMemory() const { return file_.empty(); }
+
+  private:
+    bool open(const std::filesystem::path& file);
+    int prepareSchema(std::string& why);  // an SQLite result code
+    void close();
+    void moveAside(const std::string& why);
+    bool exec(const char* sql);
+    sqlite3_stmt* statement(const std::string& sql);
+    void report(const std::string& what);
+
+    Log& log_;
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+    int depth_ = 0;
+    bool doomed_ = false;
+    struct Statements;
+    std::unique_ptr<Statements> statements_;
+};
+
+}  // namespace tl
