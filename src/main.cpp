@@ -17,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/headless/ScriptRunner.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/LinkOpener.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/StoreDatabase.h"
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
         // Headless runs only record the addresses they would open.
         engine.addService(std::make_shared<tl::LinkOpener>(
             engine, opts.headless ? tl::LinkOpener::Mode::RecordOnly : tl::LinkOpener::Mode::Open));
+        tl::HttpClient::install(engine);
         // Registers itself as the presenter and installs the sprite cache.
         auto renderer = opts.headless ? tl::Renderer::createHeadless(engine)
                                       : tl::Renderer::createWindow(engine, "Tapalong");

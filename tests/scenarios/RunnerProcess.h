@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace tl::test {
 
 // The real binary in headless mode, driven line by line over its standard input.
@@ -37,17 +39,6 @@ class RunnerProcess {
     int fromChild_ = -1;
     std::string buffer_;
     int status_ = -1;
-};
-
-// A fresh temporary folder, removed with the object.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
 };
 
 }  // namespace tl::test

@@ -1,0 +1,180 @@
+#include "engine/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <mutex>
+
+#include "engine/core/Engine.h"
+
+namespace tl {
+
+namespace net {
+
+// The multi handle, shared by the client and every fetch it made, so either may go first.
+struct Multi {
+    CURLM* handle = curl_multi_init();
+    std::function<long()> frame;
+    long polledFrame = LONG_MIN;
+    int inFlight = 0;
+
+    ~Multi() { curl_multi_cleanup(handle); }
+
+    void poll() {
+        int running = 0;
+        curl_multi_perform(handle, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(handle, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            HttpFetch* fetch = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &fetch);
+            if (fetch) fetch->finish(msg->data.result);
+        }
+    }
+    void pollOncePerFrame() {
+        if (frame) {
+            const long now = frame();
+            if (now == polledFrame) return;
+            polledFrame = now;
+        }
+        poll();
+    }
+};
+
+}  // namespace net
+
+namespace {
+
+bool httpAddress(const std::string& url) {
+    std::string scheme;
+    for (char c : url.substr(0, std::min<size_t>(url.size(), 8)))
+        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme.rfind("http://", 0) == 0 || scheme.rfind("https://", 0) == 0;
+}
+
+}  // namespace
+
+HttpFetch::HttpFetch(std::shared_ptr<net::Multi> multi, std::string url, const FetchLimits& limits)
+    : multi_(std::move(multi)), url_(std::move(url)), limits_(limits) {}
+
+HttpFetch::~HttpFetch() {
+    if (!easy_) return;
+    if (!done_) {
+        curl_multi_remove_handle(multi_->handle, easy_);
+        --multi_->inFlight;
+    }
+    curl_easy_cleanup(easy_);
+}
+
+void HttpFetch::start() {
+    if (!httpAddress(url_)) return fail("not an http or https address");
+    easy_ = curl_easy_init();
+    if (!easy_) return fail("cannot start a transfer");
+    curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, limits_.maxRedirects);
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+    curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
+    curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");  // the size limit applies after decompression
+    curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Tapalong/0.1");
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpFetch::receive);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
+    if (curl_multi_add_handle(multi_->handle, easy_) != CURLM_OK) return fail("cannot start a transfer");
+    ++multi_->inFlight;
+}
+
+void HttpFetch::fail(std::string why) {
+    error_ = std::move(why);
+    body_.clear();
+    done_ = true;
+}
+
+size_t HttpFetch::receive(char* data, size_t size, size_t count, void* self) {
+    auto* f = static_cast<HttpFetch*>(self);
+    const size_t n = size * count;
+    if (f->body_.size() + n > f->limits_.maxBodyBytes) {
+        f->overLimit_ = true;
+        return 0;  // ends the transfer
+    }
+    f->body_.append(data, n);
+    return n;
+}
+
+void HttpFetch::finish(int curlCode) {
+    curl_multi_remove_handle(multi_->handle, easy_);
+    --multi_->inFlight;
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status_);
+    const auto code = static_cast<CURLcode>(curlCode);
+    if (overLimit_ || code == CURLE_FILESIZE_EXCEEDED)
+        fail("body larger than " + std::to_string(limits_.maxBodyBytes) + " bytes");
+    else if (code != CURLE_OK)
+        fail(curl_easy_strerror(code));
+    else if (status_ < 200 || status_ > 299)
+        fail("HTTP " + std::to_string(status_));
+    done_ = true;
+}
+
+bool HttpFetch::isDone() const {
+    if (!done_) multi_->pollOncePerFrame();
+    return done_;
+}
+
+float HttpFetch::progress() const {
+    if (done_) return 1.0f;
+    curl_off_t length = -1;
+    if (easy_) curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length <= 0) return 0.0f;
+    return std::min(0.99f, static_cast<float>(body_.size()) / static_cast<float>(length));
+}
+
+SurfacePtr HttpFetch::image() const {
+    if (!decoded_ && done_) {
+        decoded_ = true;
+        if (!error_.empty())
+            imageError_ = error_;
+        else
+            image_ = ImageCodec::decode(body_, &imageError_, limits_.image);
+    }
+    if (!done_) imageError_ = "not finished";
+    return image_;
+}
+
+HttpClient::HttpClient(std::function<long()> frame) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    multi_ = std::make_shared<net::Multi>();
+    multi_->frame = std::move(frame);
+}
+
+HttpClient::~HttpClient() {
+    multi_->frame = nullptr;  // fetches that outlive the client poll on every check
+}
+
+HttpClient& HttpClient::install(Engine& engine) {
+    if (HttpClient* c = engine.service<HttpClient>()) return *c;
+    return engine.addService(std::make_shared<HttpClient>([&engine] { return engine.frame(); }));
+}
+
+std::shared_ptr<HttpFetch> HttpClient::get(const std::string& url, const FetchLimits& fetchLimits) {
+    ++requests_;
+    std::shared_ptr<HttpFetch> fetch(new HttpFetch(multi_, url, fetchLimits));
+    fetch->start();
+    return fetch;
+}
+
+void HttpClient::poll() {
+    multi_->poll();
+}
+
+int HttpClient::inFlight() const {
+    return multi_->inFlight;
+}
+
+}  // namespace tl

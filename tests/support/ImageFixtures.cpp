@@ -1,0 +1,52 @@
+#include "support/ImageFixtures.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/net/CacheFiles.h"
+#include "engine/render/ImageCodec.h"
+
+namespace tl::test {
+
+SurfacePtr patternSurface(int width, int height, int seed) {
+    SurfacePtr s = adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!s) throw std::runtime_error(SDL_GetError());
+    for (int y = 0; y < height; ++y) {
+        auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < width; ++x) {
+            row[x * 4 + 0] = static_cast<Uint8>(x * 7 + seed);
+            row[x * 4 + 1] = static_cast<Uint8>(y * 5 + seed);
+            row[x * 4 + 2] = static_cast<Uint8>(seed);
+            row[x * 4 + 3] = 255;
+        }
+    }
+    return s;
+}
+
+std::string pngBytes(int width, int height, int seed) {
+    std::string error;
+    auto png = ImageCodec::encodePng(*patternSurface(width, height, seed), &error);
+    if (!png) throw std::runtime_error(error);
+    return *png;
+}
+
+std::string jpegBytes(int width, int height, int seed) {
+    const auto file =
+        std::filesystem::temp_directory_path() /
+        ("tapalong-fixture-" + std::to_string(::getpid()) + "-" + std::to_string(seed) + ".jpg");
+    if (IMG_SaveJPG(patternSurface(width, height, seed).get(), file.c_str(), 90) != 0)
+        throw std::runtime_error(IMG_GetError());
+    auto bytes = readWholeFile(file);
+    std::filesystem::remove(file);
+    if (!bytes) throw std::runtime_error("cannot read back " + file.string());
+    return *bytes;
+}
+
+int redAt(const SDL_Surface& surface, int x, int y) {
+    const auto* row = static_cast<const Uint8*>(surface.pixels) + y * surface.pitch;
+    return row[x * surface.format->BytesPerPixel];
+}
+
+}  // namespace tl::test
