@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
         // Same code paths with no display and no sound card.
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("SDL_VIDEODRIVER", "dummy", 0);
+        tl::ScriptRunner::installSignalHandlers();
     }
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::cerr << "tapalong: SDL could not start: " << SDL_GetError() << "\n";

@@ -90,8 +90,24 @@ int RunnerProcess::finish() {
     waitpid(pid_, &st, 0);
     if (fromChild_ >= 0) close(fromChild_);
     fromChild_ = -1;
-    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 256 + WTERMSIG(st);
     return status_;
+}
+
+int RunnerProcess::signalAndWait(int sig, double seconds) {
+    if (status_ >= 0) return status_;
+    kill(pid_, sig);
+    int st = 0;
+    for (double waited = 0; waited < seconds; waited += 0.01) {
+        if (waitpid(pid_, &st, WNOHANG) == pid_) {
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 256 + WTERMSIG(st);
+            return status_;
+        }
+        usleep(10000);
+    }
+    kill(pid_, SIGKILL);
+    finish();
+    return -1;
 }
 
 int RunnerProcess::runScript(const std::string& script, const std::vector<std::string>& args,

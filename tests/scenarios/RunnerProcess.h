@@ -23,8 +23,11 @@ class RunnerProcess {
     void send(const std::string& line);
     // Sends "dump" and reads its one line of JSON.
     nlohmann::json dump();
-    // Closes the input and waits; returns the exit status.
+    // Closes the input and waits; returns the exit status (256 + the signal when killed by one).
     int finish();
+    // Sends a signal and waits up to `seconds` for the process to end; its exit status as
+    // finish() gives it, or -1 when it was still running (it is then killed).
+    int signalAndWait(int sig, double seconds);
     const std::filesystem::path& dir() const { return dir_; }
 
     // Runs the binary with a whole script file; returns the exit status and its standard error.

@@ -13,6 +13,7 @@ Trace::~Trace() {
 bool Trace::openFile(const std::string& path) {
     if (file_) std::fclose(file_);
     file_ = std::fopen(path.c_str(), "w");
+    failed_ = false;
     return file_ != nullptr;
 }
 
@@ -25,9 +26,9 @@ void Trace::emit(std::string_view event, nlohmann::json fields) {
     for (auto& [k, v] : fields.items()) e[k] = std::move(v);
     if (file_) {
         const std::string line = e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        std::fwrite(line.data(), 1, line.size(), file_);
-        std::fputc('\n', file_);
-        std::fflush(file_);
+        const bool written = std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
+                             std::fputc('\n', file_) != EOF && std::fflush(file_) == 0;
+        if (!written) failed_ = true;
     }
     for (auto& l : listeners_) l(e);
     if (keep_) events_.push_back(std::move(e));

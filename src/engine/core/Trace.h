@@ -24,6 +24,8 @@ class Trace {
     void emit(std::string_view event, nlohmann::json fields = nlohmann::json::object());
 
     bool openFile(const std::string& path);
+    // True once a line could not be written to the file (a full disk, say).
+    bool failed() const { return failed_; }
     void keepInMemory(bool keep) { keep_ = keep; }
     const std::vector<nlohmann::json>& events() const { return events_; }
     void clear() { events_.clear(); }
@@ -40,6 +42,7 @@ class Trace {
   private:
     std::FILE* file_ = nullptr;
     bool keep_ = false;
+    bool failed_ = false;
     std::vector<nlohmann::json> events_;
     std::vector<std::function<void(const nlohmann::json&)>> listeners_;
     long frame_ = 0;

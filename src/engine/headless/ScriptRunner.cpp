@@ -1,6 +1,12 @@
 #include "engine/headless/ScriptRunner.h"
 
+#include <SDL2/SDL_hints.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -20,16 +26,6 @@ std::string trim(const std::string& s) {
     if (a == std::string::npos) return {};
     const size_t b = s.find_last_not_of(" \t\r\n");
     return s.substr(a, b - a + 1);
-}
-
-double parseNumber(const std::string& word, const std::string& line) {
-    try {
-        size_t used = 0;
-        const double v = std::stod(word, &used);
-        if (used == word.size() && std::isfinite(v)) return v;
-    } catch (const std::exception&) {
-    }
-    throw ScriptError("cannot read a number from \"" + word + "\" in: " + line);
 }
 
 double round4(double v) {
@@ -54,106 +50,206 @@ std::vector<std::string> split(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// Set from the signal handler; read between frames and lines.
+volatile std::sig_atomic_t gSignal = 0;
+// While the runner blocks on a read, a signal ends the process from the handler itself: the
+// read would otherwise resume (or report a plain end of input) and the run would carry on.
+volatile std::sig_atomic_t gReading = 0;
+
+extern "C" void onStopSignal(int sig) {
+    gSignal = sig;
+    if (gReading) {
+        constexpr char msg[] = "tapalong: interrupted\n";
+        [[maybe_unused]] const ssize_t n = ::write(2, msg, sizeof msg - 1);
+        ::_exit(128 + sig);
+    }
+}
+
+// Thrown between frames when a signal asked the run to stop.
+struct Interrupted {};
+
+}  // namespace
+
 ScriptRunner::ScriptRunner(Engine& engine, std::istream& in, std::ostream& out)
     : engine_(engine), in_(in), out_(out) {}
+
+void ScriptRunner::installSignalHandlers() {
+    // SDL would turn these into a quit event; the runner reads no events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a blocked read returns
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+int ScriptRunner::interruption() {
+    return gSignal;
+}
+
+bool ScriptRunner::readLine(std::string& line) {
+    gReading = 1;
+    // A signal that came just before the flag was set is seen here.
+    const bool got = !gSignal && static_cast<bool>(std::getline(in_, line));
+    gReading = 0;
+    if (gSignal) throw Interrupted{};
+    return got;
+}
 
 int ScriptRunner::run() {
     std::string line;
     try {
-        while (!finished_ && std::getline(in_, line)) execute(line);
+        while (!finished_ && readLine(line)) {
+            execute(line);
+            if (engine_.trace().failed()) throw ScriptError("could not write the trace");
+        }
+        if (engine_.trace().failed()) throw ScriptError("could not write the trace");
     } catch (const ScriptError& e) {
         std::cerr << "tapalong: script line " << lineNumber_ << ": " << e.what() << "\n";
         return 2;
+    } catch (const Interrupted&) {
+        std::cerr << "tapalong: interrupted at script line " << lineNumber_ << "\n";
+        return 128 + gSignal;
     }
     if (!engine_.quitting()) engine_.quit();
     return 0;
 }
 
-void ScriptRunner::frames(long n) {
-    for (long i = 0; i < n && !engine_.quitting(); ++i) engine_.step(kFrameTime);
+void ScriptRunner::frames(double n) {
+    for (double i = 0; i < n && !engine_.quitting(); ++i) {
+        if (gSignal) throw Interrupted{};
+        engine_.step(kFrameTime);
+    }
 }
 
 void ScriptRunner::pointer(InputEvent::Kind kind, const Vec3& world) {
     engine_.pushInput(InputEvent{kind, world, {}});
 }
 
+double ScriptRunner::Line::number(size_t i) const {
+    const std::string& word = args.at(i);
+    try {
+        size_t used = 0;
+        const double v = std::stod(word, &used);
+        if (used == word.size() && std::isfinite(v)) return v;
+    } catch (const std::exception&) {
+    }
+    throw ScriptError("cannot read a number from \"" + word + "\" in: " + text);
+}
+
+const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
+    static const std::vector<Command> table{
+        {"frames", 1, 1, &ScriptRunner::framesCommand},
+        {"wait", 1, 1, &ScriptRunner::waitCommand},
+        {"tap", 1, 2, &ScriptRunner::tapCommand},
+        {"drag", 3, 3, &ScriptRunner::dragCommand},
+        {"type", 1, SIZE_MAX, &ScriptRunner::typeCommand},
+        {"screenshot", 1, 1, &ScriptRunner::screenshotCommand},
+        {"dump", 0, 1, &ScriptRunner::dumpCommand},
+        {"quit", 0, 0, &ScriptRunner::quitCommand},
+    };
+    return table;
+}
+
 void ScriptRunner::execute(const std::string& rawLine) {
     ++lineNumber_;
-    std::string line = rawLine;
-    if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    line = trim(line);
-    if (line.empty()) return;
+    Line l;
+    l.text = rawLine;
+    if (const size_t hash = l.text.find('#'); hash != std::string::npos) l.text.erase(hash);
+    l.text = trim(l.text);
+    if (l.text.empty()) return;
+    std::istringstream words(l.text);
+    words >> l.command;
+    for (std::string w; words >> w;) l.args.push_back(w);
 
-    std::istringstream words(line);
-    std::string cmd;
-    words >> cmd;
-    std::vector<std::string> args;
-    for (std::string w; words >> w;) args.push_back(w);
-    auto need = [&](size_t lo, size_t hi) {
-        if (args.size() < lo || args.size() > hi) throw ScriptError("wrong number of arguments in: " + line);
-    };
-
-    if (cmd == "frames") {
-        need(1, 1);
-        const double n = parseNumber(args[0], line);
-        if (n < 0 || n != std::floor(n)) throw ScriptError("frames takes a whole number: " + line);
-        frames(static_cast<long>(n));
-    } else if (cmd == "wait") {
-        need(1, 1);
-        const double s = parseNumber(args[0], line);
-        if (s < 0) throw ScriptError("wait takes seconds >= 0: " + line);
-        frames(static_cast<long>(std::ceil(s / kFrameTime - 1e-6)));
-    } else if (cmd == "tap") {
-        need(1, 2);
-        Vec3 at;
-        if (args.size() == 2) {
-            at = screenToWorld(static_cast<float>(parseNumber(args[0], line)),
-                               static_cast<float>(parseNumber(args[1], line)));
-        } else {
-            at = tapPoint(resolve(engine_, args[0]));
+    for (const Command& c : commands()) {
+        if (l.command != c.name) continue;
+        if (l.args.size() < c.minArgs || l.args.size() > c.maxArgs) {
+            if (l.command == "type") throw ScriptError("type needs text: " + l.text);
+            throw ScriptError("wrong number of arguments in: " + l.text);
         }
-        pointer(InputEvent::Kind::PointerDown, at);
-        pointer(InputEvent::Kind::PointerUp, at);
-        frames(1);
-    } else if (cmd == "drag") {
-        need(3, 3);
-        const Vec3 from = tapPoint(resolve(engine_, args[0]));
-        const Vec3 to{static_cast<float>(parseNumber(args[1], line)),
-                      static_cast<float>(parseNumber(args[2], line)), 0.0f};
-        pointer(InputEvent::Kind::PointerDown, from);
-        frames(1);
-        constexpr int kSteps = 5;
-        for (int i = 1; i <= kSteps; ++i) {
-            pointer(InputEvent::Kind::PointerMove, Vec3::lerp(from, to, static_cast<float>(i) / kSteps));
-            frames(1);
-        }
-        pointer(InputEvent::Kind::PointerUp, to);
-        frames(1);
-    } else if (cmd == "type") {
-        const size_t at = line.find_first_not_of(" \t", 4);
-        if (at == std::string::npos) throw ScriptError("type needs text: " + line);
-        engine_.pushInput(InputEvent{InputEvent::Kind::Text, {}, line.substr(at)});
-        frames(1);
-    } else if (cmd == "screenshot") {
-        need(1, 1);
-        Renderer* r = engine_.service<Renderer>();
-        if (!r || !r->screenshot(args[0])) throw ScriptError("could not write the screenshot " + args[0]);
-    } else if (cmd == "dump") {
-        need(0, 1);
-        const std::string text = dump(engine_).dump();
-        if (args.empty()) {
-            out_ << text << std::endl;
-        } else {
-            std::ofstream f(args[0]);
-            if (!(f << text << "\n")) throw ScriptError("could not write the dump " + args[0]);
-        }
-    } else if (cmd == "quit") {
-        need(0, 0);
-        engine_.quit();
-        finished_ = true;
-    } else {
-        throw ScriptError("unknown command \"" + cmd + "\" in: " + line);
+        (this->*c.run)(l);
+        return;
     }
+    throw ScriptError("unknown command \"" + l.command + "\" in: " + l.text);
+}
+
+void ScriptRunner::framesCommand(const Line& l) {
+    const double n = l.number(0);
+    if (n < 0 || n != std::floor(n)) throw ScriptError("frames takes a whole number: " + l.text);
+    if (n > kMaxFrames) throw ScriptError("frames takes at most 1e12 frames: " + l.text);
+    frames(n);
+}
+
+void ScriptRunner::waitCommand(const Line& l) {
+    const double s = l.number(0);
+    if (s < 0) throw ScriptError("wait takes seconds >= 0: " + l.text);
+    const double n = std::ceil(s / kFrameTime - 1e-6);
+    if (n > kMaxFrames) throw ScriptError("wait takes at most 1e12 frames of game time: " + l.text);
+    frames(n);
+}
+
+void ScriptRunner::tapCommand(const Line& l) {
+    Vec3 at;
+    if (l.args.size() == 2) {
+        at = screenToWorld(static_cast<float>(l.number(0)), static_cast<float>(l.number(1)));
+    } else {
+        at = tapPoint(resolve(engine_, l.args[0]));
+    }
+    pointer(InputEvent::Kind::PointerDown, at);
+    pointer(InputEvent::Kind::PointerUp, at);
+    frames(1);
+}
+
+void ScriptRunner::dragCommand(const Line& l) {
+    const Vec3 from = tapPoint(resolve(engine_, l.args[0]));
+    const Vec3 to{static_cast<float>(l.number(1)), static_cast<float>(l.number(2)), 0.0f};
+    pointer(InputEvent::Kind::PointerDown, from);
+    frames(1);
+    constexpr int kSteps = 5;
+    for (int i = 1; i <= kSteps; ++i) {
+        pointer(InputEvent::Kind::PointerMove, Vec3::lerp(from, to, static_cast<float>(i) / kSteps));
+        frames(1);
+    }
+    pointer(InputEvent::Kind::PointerUp, to);
+    frames(1);
+}
+
+void ScriptRunner::typeCommand(const Line& l) {
+    // The text is the rest of the line as written, spaces included.
+    const size_t at = l.text.find_first_not_of(" \t", l.command.size());
+    engine_.pushInput(InputEvent{InputEvent::Kind::Text, {}, l.text.substr(at)});
+    frames(1);
+}
+
+void ScriptRunner::screenshotCommand(const Line& l) {
+    Renderer* r = engine_.service<Renderer>();
+    std::string why;
+    if (!r) throw ScriptError("could not write the screenshot " + l.args[0] + ": no renderer");
+    if (!r->screenshot(l.args[0], &why))
+        throw ScriptError("could not write the screenshot " + l.args[0] + ": " + why);
+}
+
+void ScriptRunner::dumpCommand(const Line& l) {
+    const std::string text = dump(engine_).dump();
+    if (l.args.empty()) {
+        out_ << text << std::endl;
+        if (!out_) throw ScriptError("could not write the dump to standard output");
+        return;
+    }
+    // Closed before judging: a full disk shows only when the buffer is written out.
+    std::ofstream f(l.args[0]);
+    f << text << "\n";
+    f.close();
+    if (!f) throw ScriptError("could not write the dump " + l.args[0]);
+}
+
+void ScriptRunner::quitCommand(const Line&) {
+    engine_.quit();
+    finished_ = true;
 }
 
 SceneObject& ScriptRunner::resolve(Engine& engine, const std::string& path) {

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 
@@ -24,15 +25,25 @@ class ScriptError : public std::runtime_error {
 class ScriptRunner {
   public:
     static constexpr double kFrameTime = 1.0 / 30.0;
+    // The longest run one line may ask for: far beyond any test (about a thousand years of
+    // game time) and well inside what a frame counter and a double hold exactly.
+    static constexpr double kMaxFrames = 1e12;
 
     // `out` receives dumps without a file (one line of JSON each).
     ScriptRunner(Engine& engine, std::istream& in, std::ostream& out);
 
-    // Runs to the end of the script or `quit`; 0 on success, 2 for a line it cannot carry out.
+    // Runs to the end of the script or `quit`; 0 on success, 2 for a line it cannot carry out
+    // or output that could not be written, 128 + the signal's number when interrupted.
     int run();
     // Carries out one line; throws ScriptError.
     void execute(const std::string& line);
     bool finished() const { return finished_; }
+
+    // SIGINT and SIGTERM stop a run at once (between frames, or while waiting for a line)
+    // instead of becoming a quit event nobody reads. Call before SDL starts.
+    static void installSignalHandlers();
+    // The signal that asked the run to stop, or 0.
+    static int interruption();
 
     // The object tree of every loaded scene.
     static nlohmann::json dump(Engine& engine);
@@ -42,8 +53,33 @@ class ScriptRunner {
     static Vec3 tapPoint(SceneObject& object);
 
   private:
-    void frames(long n);
+    // One script line split into its command and words; `text` is the line without comment.
+    struct Line {
+        std::string text;
+        std::string command;
+        std::vector<std::string> args;
+        double number(size_t i) const;
+    };
+    struct Command {
+        const char* name;
+        size_t minArgs;
+        size_t maxArgs;
+        void (ScriptRunner::*run)(const Line&);
+    };
+    static const std::vector<Command>& commands();
+
+    void framesCommand(const Line& l);
+    void waitCommand(const Line& l);
+    void tapCommand(const Line& l);
+    void dragCommand(const Line& l);
+    void typeCommand(const Line& l);
+    void screenshotCommand(const Line& l);
+    void dumpCommand(const Line& l);
+    void quitCommand(const Line& l);
+
+    void frames(double n);
     void pointer(InputEvent::Kind kind, const Vec3& world);
+    bool readLine(std::string& line);
 
     Engine& engine_;
     std::istream& in_;

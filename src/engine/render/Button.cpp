@@ -14,8 +14,14 @@ void Button::click() {
     if (handler) handler();
 }
 
+bool Button::wantsPointer() const {
+    if (!interactable) return false;
+    const SpriteRenderer* sr = object().get<SpriteRenderer>();
+    return !sr || (sr->sprite && sr->color.a > 0);
+}
+
 void Button::onPointerDown(const PointerEvent&) {
-    if (!interactable) return;
+    if (!wantsPointer()) return;
     pressed_ = true;
     if (auto* sr = object().get<SpriteRenderer>()) {
         shrunk_ = WeakRef<SpriteRenderer>(sr);

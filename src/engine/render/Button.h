@@ -13,7 +13,8 @@ namespace tl {
 class SpriteRenderer;
 
 // Makes its object clickable: a press and a release over the same object, while enabled and
-// interactable, runs the bindings. The hit area is the object's drawn rectangle.
+// interactable, runs the bindings. The hit area is the object's drawn rectangle; a button whose
+// picture is empty or fully transparent cannot be pressed.
 class Button : public ComponentOf<Button> {
   public:
     bool interactable = true;
@@ -44,7 +45,8 @@ class Button : public ComponentOf<Button> {
     void click();
     bool pressed() const { return pressed_; }
 
-    bool wantsPointer() const override { return interactable; }
+    // Only while its picture shows: a slot with no picture, or one faded out, takes no tap.
+    bool wantsPointer() const override;
     void onPointerDown(const PointerEvent& e) override;
     void onPointerUp(const PointerEvent& e) override;
     void onDisable() override { release(); }

@@ -2,7 +2,13 @@
 
 #include <SDL2/SDL_image.h>
 
-#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "engine/core/Drawable.h"
 #include "engine/render/Camera.h"
@@ -70,7 +76,18 @@ void Renderer::present(Engine&) {
     if (!headless()) render();
 }
 
+void Renderer::followDrawableSize() {
+    // SDL updates the letterbox from its size-changed event, which a switch to full screen does
+    // not always send; the output size itself is the truth.
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || (w == outputW_ && h == outputH_)) return;
+    outputW_ = w;
+    outputH_ = h;
+    SDL_RenderSetLogicalSize(sdl_, kRefWidth, kRefHeight);
+}
+
 void Renderer::render() {
+    if (!headless()) followDrawableSize();
     context_->setTime(engine_.time());
     SDL_SetRenderDrawColor(sdl_, kSky.r, kSky.g, kSky.b, kSky.a);
     SDL_RenderClear(sdl_);
@@ -89,33 +106,77 @@ SDL_Rect Renderer::outputViewport() const {
             static_cast<int>(logical.w * sx), static_cast<int>(logical.h * sy)};
 }
 
-bool Renderer::screenshot(const std::string& pngPath) {
+namespace {
+
+// A screenshot may replace a regular file or take a new name, nothing else: never a device,
+// a FIFO or whatever a symlink points at.
+bool mayReplace(const std::string& path, std::string& why) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        why = std::strerror(errno);
+        return false;
+    }
+    if (S_ISREG(st.st_mode)) return true;
+    why = S_ISLNK(st.st_mode) ? "it is a symbolic link" : "it is not a regular file";
+    return false;
+}
+
+// Writes the PNG under a fresh name beside the target (so nothing that is already there is
+// followed or truncated), then renames it over the target: a reader never sees half a file.
+bool writePngAtomically(SDL_Surface* shot, const std::string& path, std::string& why) {
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    ::fchmod(fd, 0644);
+    std::FILE* fp = ::fdopen(fd, "wb");
+    SDL_RWops* rw = fp ? SDL_RWFromFP(fp, SDL_TRUE) : nullptr;
+    bool ok = rw != nullptr;
+    if (ok) ok = IMG_SavePNG_RW(shot, rw, 0) == 0;
+    if (!ok) why = IMG_GetError();
+    // Closing flushes the last bytes: a full disk often shows only here.
+    if (rw) {
+        if (SDL_RWclose(rw) != 0 && ok) {
+            ok = false;
+            why = "the disk is full or failing";
+        }
+    } else if (fp) {
+        std::fclose(fp);
+    } else {
+        ::close(fd);
+    }
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (!ok) std::remove(tmp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+bool Renderer::screenshot(const std::string& pngPath, std::string* why) {
+    std::string reason;
+    auto fail = [&](const std::string& r) {
+        engine_.log("Screenshot \"" + pngPath + "\" failed: " + r);
+        if (why) *why = r;
+        return false;
+    };
+    if (!mayReplace(pngPath, reason)) return fail(reason);
     render();
     const SDL_Rect area = outputViewport();
     SurfacePtr shot =
         adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_RGBA32));
-    if (!shot || SDL_RenderReadPixels(sdl_, &area, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) {
-        engine_.log(std::string("Screenshot failed: ") + SDL_GetError());
-        return false;
-    }
+    if (!shot || SDL_RenderReadPixels(sdl_, &area, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0)
+        return fail(SDL_GetError());
     // GPU back buffers may carry any alpha; a screenshot is opaque.
     auto* px = static_cast<Uint8*>(shot->pixels);
     for (int y = 0; y < shot->h; ++y)
         for (int x = 0; x < shot->w; ++x) px[y * shot->pitch + x * 4 + 3] = 255;
-    // Written beside the target and renamed, so a reader never sees half a file.
-    const std::string tmp = pngPath + ".tmp";
-    std::error_code ec;
-    if (IMG_SavePNG(shot.get(), tmp.c_str()) != 0) {
-        engine_.log("Screenshot \"" + pngPath + "\" failed: " + IMG_GetError());
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    std::filesystem::rename(tmp, pngPath, ec);
-    if (ec) {
-        engine_.log("Screenshot \"" + pngPath + "\" failed: " + ec.message());
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
+    if (!writePngAtomically(shot.get(), pngPath, reason)) return fail(reason);
     return true;
 }
 
@@ -136,7 +197,6 @@ void Renderer::syncTextInput(Engine& engine) {
 }
 
 bool Renderer::pumpEvents(Engine& engine) {
-    using Kind = InputEvent::Kind;
     if (headless()) return true;
     syncTextInput(engine);
     SDL_Event e;
@@ -148,64 +208,80 @@ bool Renderer::pumpEvents(Engine& engine) {
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F11 && window_) {
-                    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                } else if (e.key.keysym.sym == SDLK_BACKSPACE) {
-                    engine.pushInput({Kind::Backspace, {}, {}});
-                } else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
-                    engine.pushInput({Kind::Enter, {}, {}});
-                }
-                break;
             case SDL_TEXTINPUT:
-                engine.pushInput({Kind::Text, {}, e.text.text});
+                keyEvent(engine, e);
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
-                pointerDown_ = true;
-                pointer(engine, Kind::PointerDown, static_cast<float>(e.button.x),
-                        static_cast<float>(e.button.y));
-                break;
-            case SDL_MOUSEMOTION:
-                if (!pointerDown_ || e.motion.which == SDL_TOUCH_MOUSEID) break;
-                pointer(engine, Kind::PointerMove, static_cast<float>(e.motion.x),
-                        static_cast<float>(e.motion.y));
-                break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button != SDL_BUTTON_LEFT || !pointerDown_ ||
-                    e.button.which == SDL_TOUCH_MOUSEID)
-                    break;
-                pointerDown_ = false;
-                pointer(engine, Kind::PointerUp, static_cast<float>(e.button.x),
-                        static_cast<float>(e.button.y));
+            case SDL_MOUSEMOTION:
+                mouseEvent(engine, e);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                // One finger drives the pointer; the others are ignored until it lifts.
-                if (e.type == SDL_FINGERDOWN && !fingerDown_) {
-                    fingerDown_ = true;
-                    finger_ = e.tfinger.fingerId;
-                } else if (!fingerDown_ || e.tfinger.fingerId != finger_) {
-                    break;
-                }
-                int ww = kRefWidth, wh = kRefHeight;
-                if (window_) SDL_GetWindowSize(window_, &ww, &wh);
-                float lx = e.tfinger.x * ww, ly = e.tfinger.y * wh;
-                if (window_)
-                    SDL_RenderWindowToLogical(sdl_, static_cast<int>(lx), static_cast<int>(ly), &lx, &ly);
-                const Kind kind = e.type == SDL_FINGERDOWN ? Kind::PointerDown
-                                  : e.type == SDL_FINGERUP ? Kind::PointerUp
-                                                           : Kind::PointerMove;
-                if (kind == Kind::PointerUp) fingerDown_ = false;
-                pointer(engine, kind, lx, ly);
+            case SDL_FINGERUP:
+                touchEvent(engine, e);
                 break;
-            }
             default:
                 break;
         }
     }
     return true;
+}
+
+void Renderer::keyEvent(Engine& engine, const SDL_Event& e) {
+    using Kind = InputEvent::Kind;
+    if (e.type == SDL_TEXTINPUT) {
+        engine.pushInput({Kind::Text, {}, e.text.text});
+        return;
+    }
+    const SDL_Keycode key = e.key.keysym.sym;
+    if (key == SDLK_F11 && window_) {
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        followDrawableSize();
+    } else if (key == SDLK_BACKSPACE) {
+        engine.pushInput({Kind::Backspace, {}, {}});
+    } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        engine.pushInput({Kind::Enter, {}, {}});
+    }
+}
+
+void Renderer::mouseEvent(Engine& engine, const SDL_Event& e) {
+    using Kind = InputEvent::Kind;
+    // Touch is handled from the finger events; SDL's mouse copies of them are skipped.
+    if (e.type == SDL_MOUSEMOTION) {
+        if (!pointerDown_ || e.motion.which == SDL_TOUCH_MOUSEID) return;
+        pointer(engine, Kind::PointerMove, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        return;
+    }
+    if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) return;
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+        pointerDown_ = true;
+        pointer(engine, Kind::PointerDown, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+    } else if (pointerDown_) {
+        pointerDown_ = false;
+        pointer(engine, Kind::PointerUp, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+    }
+}
+
+void Renderer::touchEvent(Engine& engine, const SDL_Event& e) {
+    using Kind = InputEvent::Kind;
+    // One finger drives the pointer; the others are ignored until it lifts.
+    if (e.type == SDL_FINGERDOWN && !fingerDown_) {
+        fingerDown_ = true;
+        finger_ = e.tfinger.fingerId;
+    } else if (!fingerDown_ || e.tfinger.fingerId != finger_) {
+        return;
+    }
+    int ww = kRefWidth, wh = kRefHeight;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    float lx = e.tfinger.x * ww, ly = e.tfinger.y * wh;
+    if (window_) SDL_RenderWindowToLogical(sdl_, static_cast<int>(lx), static_cast<int>(ly), &lx, &ly);
+    const Kind kind = e.type == SDL_FINGERDOWN ? Kind::PointerDown
+                      : e.type == SDL_FINGERUP ? Kind::PointerUp
+                                               : Kind::PointerMove;
+    if (kind == Kind::PointerUp) fingerDown_ = false;
+    pointer(engine, kind, lx, ly);
 }
 
 }  // namespace tl

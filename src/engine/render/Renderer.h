@@ -28,8 +28,9 @@ class Renderer final : public Presenter {
     void present(Engine& engine) override;
     // Draws the current frame.
     void render();
-    // Draws the current frame and writes it as a PNG of the output size.
-    bool screenshot(const std::string& pngPath);
+    // Draws the current frame and writes it as a PNG of the output size. Replaces only a
+    // regular file; false (with the reason in `why`) for anything else or a failed write.
+    bool screenshot(const std::string& pngPath, std::string* why = nullptr);
     // Window events to engine input; false when the window is closed.
     bool pumpEvents(Engine& engine);
 
@@ -49,6 +50,11 @@ class Renderer final : public Presenter {
     SDL_Rect outputViewport() const;
     void pointer(Engine& engine, InputEvent::Kind kind, float logicalX, float logicalY);
     void syncTextInput(Engine& engine);
+    void keyEvent(Engine& engine, const SDL_Event& e);
+    void mouseEvent(Engine& engine, const SDL_Event& e);
+    void touchEvent(Engine& engine, const SDL_Event& e);
+    // Re-fits the letterbox whenever the drawable size changed since the last frame.
+    void followDrawableSize();
 
     Engine& engine_;
     SDL_Surface* canvas_ = nullptr;  // headless target
@@ -60,6 +66,8 @@ class Renderer final : public Presenter {
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
     bool textInput_ = false;
+    int outputW_ = 0;
+    int outputH_ = 0;
 };
 
 }  // namespace tl

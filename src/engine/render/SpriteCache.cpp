@@ -10,6 +10,8 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/render/ImageHeader.h"
+
 namespace tl {
 
 namespace {
@@ -124,7 +126,25 @@ SpriteCache::Decoded SpriteCache::decode(const std::filesystem::path& file, floa
         }
         raw = rasteriseSvg(text, svgDensity, out.width, out.height);
     } else {
-        raw = adoptSurface(IMG_Load(file.string().c_str()));
+        std::string bytes;
+        if (!readFile(file, bytes)) {
+            out.error = "cannot read " + file.string();
+            return out;
+        }
+        // Sized from the header first: a file claiming a huge size is refused before decoding.
+        const auto header = ImageHeader::read(bytes);
+        if (!header) {
+            out.error = "not a PNG, JPEG, GIF or BMP picture";
+            return out;
+        }
+        if (!header->withinLimits()) {
+            out.error = "the picture claims " + std::to_string(header->width) + "x" +
+                        std::to_string(header->height) + " pixels, more than " +
+                        std::to_string(ImageHeader::kMaxSide) + " a side";
+            return out;
+        }
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        raw = adoptSurface(rw ? IMG_Load_RW(rw, 1) : nullptr);
         if (raw) {
             out.width = raw->w;
             out.height = raw->h;

@@ -124,7 +124,8 @@ class RenderWindowTest : public RenderTest, public ::testing::Test {
         build([](Scene& s) {
             SceneObject& o = s.create("Btn");
             o.setLocalPosition({2, 1});
-            auto& sr = o.add<SpriteRenderer>();
+            // A picture by name only: the hit area needs no pixels, but a button needs a picture.
+            auto& sr = o.add<SpriteRenderer>(std::make_shared<const Sprite>(Sprite{"btn", nullptr, 0, 0}));
             sr.width = 1;
             sr.height = 1;
             o.add<Button>();
