@@ -10,6 +10,7 @@
 #include "app/shell/UIButtonScenes.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Button.h"
+#include "scenes/RewardBurst.h"
 #include "scenes/SceneKit.h"
 
 namespace tl {
@@ -99,6 +100,8 @@ void buildGameScene(Scene& s) {
     auto& nav = control.add<UIButtonScenes>();
     SceneObject& home = kit::picture(s, "HomeButton", "sprites/ui/home", {-8.05f, 4.15f, 0}, 1.35f, kit::kUi);
     home.add<Button>().bind<&UIButtonScenes::changeScene>(nav, std::string("LevelScreen"));
+
+    addRewardBurst(s);
 
     // Created last: its first question is held for the bus's next step anyway.
     s.create("GameDecider").add<GameDecider>().gameList = list;

@@ -11,13 +11,13 @@ namespace tl {
 void registerScenes(Engine& engine) {
     // The sprites a scene shows are decoded off the main thread before a background load swaps it in.
     const std::vector<std::string> gameAssets{"sprites/colors", "sprites/mascot", "sprites/backgrounds/game",
-                                              "sprites/ui"};
+                                              "sprites/ui", "sprites/particles"};
     engine.registerScene("LevelScreen", buildLevelScreen,
                          {"sprites/levels", "sprites/backgrounds/level", "sprites/ui"});
     engine.registerScene("GameScene", buildGameScene, gameAssets);
     // The other level-picking component names the same scene so.
     engine.registerScene("GameScreen", buildGameScene, gameAssets);
-    engine.registerScene("StickerScene", buildStickerScene, {"sprites/backgrounds/sticker", "sprites/ui"});
+    engine.registerScene("StickerScene", buildStickerScene, {"sprites/backgrounds/sticker", "sprites/ui", "sprites/particles"});
     engine.registerScene("EngineDemo", buildEngineDemoScene);
 }
 

@@ -1,0 +1,26 @@
+#include "app/rewards/ParticleManager.h"
+
+#include "app/rewards/GameObjectUtil.h"
+#include "engine/core/Engine.h"
+
+namespace tl {
+
+void ParticleManager::onCreate() {
+    engine().bus().subscribe("OnParticle", Handler::of<&ParticleManager::OnParticle>(this), true);
+}
+
+void ParticleManager::onDisable() {
+    engine().bus().unsubscribe("OnParticle", Handler::of<&ParticleManager::OnParticle>(this), true);
+    GameObjectUtil::clearAll(engine());
+}
+
+void ParticleManager::OnParticle(const BusMessage& message) {
+    if (!prefabs) return;
+    if (!std::holds_alternative<Vec3>(message.data)) {
+        engine().log("OnParticle without a point");
+        return;
+    }
+    GameObjectUtil::Instantiate(*prefabs, message.asPoint());
+}
+
+}  // namespace tl
