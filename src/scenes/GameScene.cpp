@@ -1,6 +1,11 @@
 #include "scenes/GameScene.h"
 
 #include "app/games/ColorGame.h"
+#include "app/games/DifferentGame.h"
+#include "app/games/LettersGame.h"
+#include "app/games/NumberGame.h"
+#include "app/games/ShapesGame.h"
+#include "app/games/SizeGame.h"
 #include "app/question/AudioFx.h"
 #include "app/question/CharacterController.h"
 #include "app/question/GameDecider.h"
@@ -21,39 +26,74 @@ constexpr const char* kBoards[] = {"ColorBoard",  "LettersBoard", "DifferentBoar
                                    "ShapesBoard", "SizeBoard",    "NumberBoard"};
 constexpr const char* kColors1[] = {"red", "blue", "yellow", "green", "orange"};
 constexpr const char* kColors2[] = {"purple", "pink", "brown", "black", "white", "gray"};
+constexpr const char* kLetters1[] = {"A", "B", "C", "D", "E", "F"};
+constexpr const char* kLetters2[] = {"G", "H", "I", "J", "K", "L", "M"};
+constexpr const char* kLetters3[] = {"N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+constexpr const char* kNumbers1[] = {"1", "2", "3", "4", "5"};
+constexpr const char* kNumbers2[] = {"6", "7", "8", "9", "10"};
+constexpr const char* kNumbers3[] = {"11", "12", "13", "14", "15", "16", "17", "18", "19", "20"};
+// The first five are the shapes the game asks for; the others only stand in beside them.
+constexpr const char* kShapes[] = {"circle", "square",  "triangle", "star",
+                                   "heart",  "diamond", "oval",     "rectangle"};
+constexpr const char* kThings[] = {"apple",      "banana", "pear",    "cherries", "strawberry", "grapes",
+                                   "watermelon", "fish",   "ladybug", "duck",     "cat",        "ball",
+                                   "car",        "boat",   "balloon", "kite",     "drum"};
+// Animals and toys that read well both small and big.
+constexpr const char* kSizeThings[] = {"duck", "fish", "cat", "ladybug", "ball", "car", "boat", "balloon"};
 
 constexpr float kPictureSize = 2.45f;
 constexpr float kCardSize = 3.0f;
 constexpr float kRowY = -2.75f;
 constexpr Vec3 kSpot{0.0f, 0.75f, 0.0f};
+// A light card, so white and pale pictures keep an edge against it.
+constexpr SDL_Color kCardTint{214, 236, 255, 255};
 
 float slotX(size_t k) {
     return -5.1f + 3.4f * static_cast<float>(k);
 }
 
 template <size_t N>
-std::vector<SpriteRef> sprites(Engine& e, const char* const (&names)[N]) {
+std::vector<SpriteRef> sprites(Engine& e, const char* folder, const char* const (&names)[N]) {
     std::vector<SpriteRef> out;
     for (const char* n : names)
-        if (SpriteRef s = kit::sprite(e, std::string("sprites/colors/") + n)) out.push_back(s);
+        if (SpriteRef s = kit::sprite(e, std::string("sprites/") + folder + "/" + n)) out.push_back(s);
     return out;
 }
 
-// Four picture buttons on cards, and the spot a right answer flies to.
-void colorBoard(Scene& s, SceneObject& board, ColorGame& game) {
-    SceneObject& spot = kit::picture(s, "board", "sprites/ui/board", kSpot, 3.4f, kit::kPanel, &board, 3.4f);
-    game.board = &spot;
-    for (size_t k = 0; k < 4; ++k) {
-        const Vec3 at{slotX(k), kRowY, 0};
-        kit::picture(s, "card" + std::to_string(k), "sprites/ui/card", at, kCardSize, kit::kCard, &board,
-                     kCardSize);
-        SceneObject& b = s.create("btn" + std::to_string(k), &board);
-        b.setLocalPosition(at);
-        auto& img = b.add<Image>(nullptr, kit::kPicture);
-        img.width = img.height = kPictureSize;
-        b.add<Button>().bind<&ChoiceBoard::checkIfcorrect>(game, static_cast<int>(k));
-        game.btn.push_back(&b);
-    }
+// The glowing spot a right answer goes to.
+void spot(Scene& s, SceneObject& board, ChoiceBoard& game, const Vec3& at, float size) {
+    game.board = &kit::picture(s, "board", "sprites/ui/board", at, size, kit::kPanel, &board, size);
+}
+
+// One answer button of `card` world units: the whole card takes the tap (the button's drawn
+// rectangle is the card) and hides with it; the picture is drawn `picture` units big on it.
+void answerButton(Scene& s, SceneObject& board, ChoiceBoard& game, const Vec3& at, float card,
+                  float picture) {
+    const size_t slot = game.btn.size();
+    SceneObject& b = s.create("btn" + std::to_string(slot), &board);
+    b.setLocalPosition(at);
+    auto& img = b.add<Image>(nullptr, kit::kPicture);
+    img.width = img.height = card;
+    img.pose.scale = picture / card;
+    b.add<Button>().bind<&ChoiceBoard::checkIfcorrect>(game, static_cast<int>(slot));
+    SceneObject& back = kit::picture(s, "card", "sprites/ui/card", {0, 0, 0}, card, kit::kCard, &b, card);
+    back.get<Image>()->color = kCardTint;
+    game.btn.push_back(&b);
+}
+
+// Four picture cards in a row under the spot.
+void fourCardBoard(Scene& s, SceneObject& board, ChoiceBoard& game) {
+    spot(s, board, game, kSpot, 3.4f);
+    for (size_t k = 0; k < 4; ++k)
+        answerButton(s, board, game, {slotX(k), kRowY, 0}, kCardSize, kPictureSize);
+}
+
+// The small picture (btn0) and the big one (btn1) standing on the same line.
+void sizeBoard(Scene& s, SceneObject& board, ChoiceBoard& game) {
+    constexpr float kGround = -4.45f, kSmall = 2.2f, kBig = 4.4f;
+    spot(s, board, game, {0.0f, 1.0f, 0}, 3.0f);
+    answerButton(s, board, game, {-3.6f, kGround + kSmall / 2, 0}, kSmall, kSmall * 0.82f);
+    answerButton(s, board, game, {3.4f, kGround + kBig / 2, 0}, kBig, kBig * 0.86f);
 }
 
 }  // namespace
@@ -66,13 +106,33 @@ void buildGameScene(Scene& s) {
     // The games listen on an object that is never hidden; the decider hides and shows the boards.
     SceneObject& games = s.create("Games");
     auto& color = games.add<ColorGame>();
-    color.ColorSprite = sprites(e, kColors1);
-    color.ColorSprite2 = sprites(e, kColors2);
+    color.ColorSprite = sprites(e, "colors", kColors1);
+    color.ColorSprite2 = sprites(e, "colors", kColors2);
+    auto& letters = games.add<LettersGame>();
+    letters.ColorSprite = sprites(e, "letters", kLetters1);
+    letters.ColorSprite2 = sprites(e, "letters", kLetters2);
+    letters.ColorSprite3 = sprites(e, "letters", kLetters3);
+    auto& different = games.add<DifferentGame>();
+    different.ColorSprite = sprites(e, "things", kThings);
+    auto& shapes = games.add<ShapesGame>();
+    shapes.ColorSprite = sprites(e, "shapes", kShapes);
+    auto& size = games.add<SizeGame>();
+    size.ColorSprite = sprites(e, "things", kSizeThings);
+    auto& numbers = games.add<NumberGame>();
+    numbers.ColorSprite = sprites(e, "numbers", kNumbers1);
+    numbers.ColorSprite2 = sprites(e, "numbers", kNumbers2);
+    numbers.ColorSprite3 = sprites(e, "numbers", kNumbers3);
 
+    // In the decider's order.
     SceneObject& boards = s.create("GameBoards");
     std::vector<SceneObject*> list;
     for (const char* name : kBoards) list.push_back(&s.create(name, &boards));
-    colorBoard(s, *list[0], color);
+    fourCardBoard(s, *list[0], color);
+    fourCardBoard(s, *list[1], letters);
+    fourCardBoard(s, *list[2], different);
+    fourCardBoard(s, *list[3], shapes);
+    sizeBoard(s, *list[4], size);
+    fourCardBoard(s, *list[5], numbers);
 
     kit::picture(s, "QuestionBar", "sprites/ui/caption", {0.4f, 4.15f, 0}, 1.35f, kit::kPanel, nullptr,
                  10.5f);

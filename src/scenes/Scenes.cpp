@@ -10,8 +10,9 @@ namespace tl {
 
 void registerScenes(Engine& engine) {
     // The sprites a scene shows are decoded off the main thread before a background load swaps it in.
-    const std::vector<std::string> gameAssets{"sprites/colors", "sprites/mascot", "sprites/backgrounds/game",
-                                              "sprites/ui", "sprites/particles"};
+    const std::vector<std::string> gameAssets{"sprites/colors",   "sprites/letters",  "sprites/numbers",
+                                              "sprites/shapes",   "sprites/things",   "sprites/mascot",
+                                              "sprites/backgrounds/game", "sprites/ui", "sprites/particles"};
     engine.registerScene("LevelScreen", buildLevelScreen,
                          {"sprites/levels", "sprites/backgrounds/level", "sprites/ui"});
     engine.registerScene("GameScene", buildGameScene, gameAssets);

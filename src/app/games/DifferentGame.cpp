@@ -1,0 +1,22 @@
+#include "app/games/DifferentGame.h"
+
+namespace tl {
+
+void DifferentGame::onCreate() {
+    listen("DifferentGame", Handler::of<&DifferentGame::OnDifferentGame>(this));
+}
+
+void DifferentGame::OnDifferentGame(const BusMessage&) {
+    ask(ColorSprite, "Which one is different?", "DifferentGame");
+}
+
+std::vector<int> DifferentGame::fill(int n) {
+    int repeated = draw(0, n - 1);
+    while (repeated == findColor) repeated = draw(0, n - 1);
+    ranPlace = drawSlot();
+    std::vector<int> shown(btn.size(), repeated);
+    shown[static_cast<size_t>(ranPlace)] = findColor;
+    return shown;
+}
+
+}  // namespace tl

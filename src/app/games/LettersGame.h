@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/games/ThreeSetGame.h"
+
+namespace tl {
+
+// Four letter pictures; the spoken question names the letter to tap.
+class LettersGame : public ComponentOf<LettersGame, ThreeSetGame> {
+  public:
+    LettersGame() : ComponentOf(Names{"LettersGame", "Which letter is ...?"}) {}
+
+    void onCreate() override { listen(game(), Handler::of<&LettersGame::OnLettersGame>(this)); }
+    void OnLettersGame(const BusMessage& message) { start(message); }
+};
+
+}  // namespace tl

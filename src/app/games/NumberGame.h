@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/games/ThreeSetGame.h"
+
+namespace tl {
+
+// Four number pictures; the spoken question names the number to tap.
+class NumberGame : public ComponentOf<NumberGame, ThreeSetGame> {
+  public:
+    NumberGame() : ComponentOf(Names{"NumberGame", "Which number is ...?"}) {}
+
+    void onCreate() override { listen(game(), Handler::of<&NumberGame::OnNumberGame>(this)); }
+    void OnNumberGame(const BusMessage& message) { start(message); }
+};
+
+}  // namespace tl
