@@ -3,6 +3,11 @@
 #include <memory>
 
 #include "app/games/ColorGame.h"
+#include "app/games/DifferentGame.h"
+#include "app/games/LettersGame.h"
+#include "app/games/NumberGame.h"
+#include "app/games/ShapesGame.h"
+#include "app/games/SizeGame.h"
 #include "app/question/GameDecider.h"
 #include "app/question/MainAppManager.h"
 #include "app/question/QuestionManager.h"
@@ -26,28 +31,48 @@ std::vector<SpriteRef> namedSprites(const std::string& prefix, int n) {
     return out;
 }
 
+// Answer buttons on a board, each bound to its slot; the size board's second one is drawn bigger.
+void addButtons(Scene& s, SceneObject& parent, ChoiceBoard& game, int n) {
+    SceneObject& spot = s.create("board", &parent);
+    spot.setLocalPosition({0.0f, 0.75f, 0});
+    game.board = &spot;
+    for (int k = 0; k < n; ++k) {
+        SceneObject& b = s.create("btn" + std::to_string(k), &parent);
+        b.setLocalPosition({-5.1f + 3.4f * static_cast<float>(k), -2.75f, 0});
+        auto& img = b.add<Image>();
+        img.width = img.height = 2.45f * static_cast<float>(n == 2 ? k + 1 : 1);
+        b.add<Button>().bind<&ChoiceBoard::checkIfcorrect>(game, k);
+        game.btn.push_back(&b);
+    }
+}
+
 void buildBoard(Scene& s, int level) {
     s.create("MainAppManager").add<MainAppManager>().levelNumber = level;
 
     SceneObject& games = s.create("Games");
-    auto& game = games.add<ColorGame>();
-    game.ColorSprite = namedSprites("c", 5);
-    game.ColorSprite2 = namedSprites("d", 6);
+    auto& color = games.add<ColorGame>();
+    color.ColorSprite = namedSprites("c", 5);
+    color.ColorSprite2 = namedSprites("d", 6);
+    auto& letters = games.add<LettersGame>();
+    letters.ColorSprite = namedSprites("la", 5);
+    letters.ColorSprite2 = namedSprites("lb", 6);
+    letters.ColorSprite3 = namedSprites("lc", 7);
+    auto& different = games.add<DifferentGame>();
+    different.ColorSprite = namedSprites("o", 12);
+    auto& shapes = games.add<ShapesGame>();
+    shapes.ColorSprite = namedSprites("s", 8);
+    auto& size = games.add<SizeGame>();
+    size.ColorSprite = namedSprites("z", 6);
+    auto& numbers = games.add<NumberGame>();
+    numbers.ColorSprite = namedSprites("na", 5);
+    numbers.ColorSprite2 = namedSprites("nb", 6);
+    numbers.ColorSprite3 = namedSprites("nc", 10);
 
     SceneObject& boards = s.create("GameBoards");
     std::vector<SceneObject*> list;
     for (const char* name : kBoardNames) list.push_back(&s.create(name, &boards));
-    SceneObject& spot = s.create("board", list[0]);
-    spot.setLocalPosition({0.0f, 0.75f, 0});
-    game.board = &spot;
-    for (int k = 0; k < 4; ++k) {
-        SceneObject& b = s.create("btn" + std::to_string(k), list[0]);
-        b.setLocalPosition({-5.1f + 3.4f * static_cast<float>(k), -2.75f, 0});
-        auto& img = b.add<Image>();
-        img.width = img.height = 2.45f;
-        b.add<Button>().bind<&ChoiceBoard::checkIfcorrect>(game, k);
-        game.btn.push_back(&b);
-    }
+    ChoiceBoard* inOrder[] = {&color, &letters, &different, &shapes, &size, &numbers};
+    for (size_t i = 0; i < list.size(); ++i) addButtons(s, *list[i], *inOrder[i], i == 4 ? 2 : 4);
 
     SceneObject& caption = s.create("QuestionText");
     caption.setPosition({0.4f, 4.15f, 0});
