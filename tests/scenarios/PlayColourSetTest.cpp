@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "scenarios/RunnerProcess.h"
 
@@ -102,6 +104,154 @@ TEST(PlayColourSet, FiveRightAnswersFromTheLevelScreenLeadToTheStickerScene) {
     EXPECT_EQ(published["PopButton"], 1);
     EXPECT_EQ(std::count(spoken.begin(), spoken.end(), "audio/questions/which-color-is"), 5);
 }
+
+// The trace read from the start, one event a line.
+std::vector<nlohmann::json> traceOf(const std::filesystem::path& file) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+// The board on show, by name.
+std::string activeBoard(const nlohmann::json& dump) {
+    std::string found;
+    for (const auto& o : dump["objects"]) {
+        const std::string path = o["path"];
+        if (path.rfind("GameBoards/", 0) == 0 && path.find('/', 11) == std::string::npos &&
+            o["activeInHierarchy"]) {
+            EXPECT_TRUE(found.empty()) << "two boards on show: " << found << " and " << path;
+            found = path.substr(11);
+        }
+    }
+    return found;
+}
+
+// The answer button to tap, found as a child would: by the caption and the pictures, and for
+// the letters and numbers, which the caption does not name, by what the spoken question asks.
+std::string rightButton(const nlohmann::json& dump, const std::string& board, const std::string& spoken) {
+    const std::string caption = object(dump, "QuestionText")["text"];
+    std::map<std::string, std::vector<std::string>> bySprite;  // sprite -> buttons showing it
+    for (int k = 0; k < 4; ++k)
+        for (const auto& o : dump["objects"])
+            if (o["path"] == "GameBoards/" + board + "/btn" + std::to_string(k) && o["activeInHierarchy"] &&
+                o["sprite"].is_string())
+                bySprite[o["sprite"]].push_back(o["path"]);
+    const auto only = [&](const std::string& sprite) {
+        EXPECT_EQ(bySprite[sprite].size(), 1u) << board << ": '" << sprite << "' shown once";
+        return bySprite[sprite].empty() ? std::string() : bySprite[sprite].front();
+    };
+    const auto between = [&](const std::string& before) {
+        EXPECT_EQ(caption.rfind(before, 0), 0u) << caption;
+        return caption.substr(before.size(), caption.size() - before.size() - 1);
+    };
+    if (board == "ColorBoard") return only(between("Which color is "));
+    if (board == "ShapesBoard") return only(between("Which shape is a "));
+    if (board == "LettersBoard") {
+        EXPECT_EQ(caption, "Which letter is ...?");
+        return only(spoken);
+    }
+    if (board == "NumberBoard") {
+        EXPECT_EQ(caption, "Which number is ...?");
+        return only(spoken);
+    }
+    if (board == "DifferentBoard") {
+        EXPECT_EQ(caption, "Which one is different?");
+        EXPECT_EQ(bySprite.size(), 2u);
+        for (const auto& [sprite, buttons] : bySprite)
+            if (buttons.size() == 1) return buttons.front();
+        return "";
+    }
+    if (board == "SizeBoard") {
+        EXPECT_EQ(bySprite.size(), 1u) << "both buttons show the same picture";
+        const std::string word = between("Which is ");
+        EXPECT_TRUE(word == "smaller" || word == "bigger") << word;
+        return "GameBoards/SizeBoard/btn" + std::string(word == "smaller" ? "0" : "1");
+    }
+    ADD_FAILURE() << "no answer known for board '" << board << "'";
+    return "";
+}
+
+struct SetCase {
+    int level;
+    std::set<std::string> boards;  // the boards the set may show
+    size_t atLeast = 1;            // how many of them it shows
+};
+
+void PrintTo(const SetCase& c, std::ostream* os) {
+    *os << "level " << c.level;
+}
+
+class PlayEveryGame : public ::testing::TestWithParam<SetCase> {};
+
+// One whole set of each game from the level screen to the sticker scene, the answers read from
+// the screen and the spoken question. The mixed level shows more than one game within its set.
+TEST_P(PlayEveryGame, OneSetFromTheLevelScreenToTheStickerScene) {
+    const SetCase& c = GetParam();
+    TempDir dir;
+    const auto tracePath = dir.path() / "trace.jsonl";
+    RunnerProcess game({"--trace", tracePath.string(), "--clock", "639000000000000000"});
+    game.send("frames 2");
+    game.send("tap LevelButton" + std::to_string(c.level));
+    game.send("frames 3");
+
+    std::set<std::string> seen;
+    for (int question = 1; question <= 5; ++question) {
+        nlohmann::json d = game.dump();
+        ASSERT_EQ(d["scene"], "GameScene");
+        EXPECT_EQ(object(d, "ScoreText")["text"], std::to_string(question) + "/5");
+        const std::string board = activeBoard(d);
+        seen.insert(board);
+        std::string spoken;
+        for (const auto& e : traceOf(tracePath))
+            if (e["event"] == "publish" && e["type"] == "QuestionAudio") spoken = e["data"][1];
+        const std::string right = rightButton(d, board, spoken);
+        ASSERT_FALSE(right.empty()) << board;
+        if (question == 2) {
+            const std::string other = right.substr(0, right.size() - 1) + (right.back() == '0' ? "1" : "0");
+            game.send("tap " + other);
+            d = game.dump();
+            EXPECT_EQ(object(d, "Mascot")["anim"], "No") << board;
+            EXPECT_EQ(object(d, "ScoreText")["text"], "2/5");
+        }
+        game.send("tap " + right);
+        d = game.dump();
+        EXPECT_EQ(object(d, "Mascot")["anim"], "Yes") << board << " " << right;
+        game.send(question < 5 ? "wait 3.1" : "wait 2.1");
+    }
+    EXPECT_EQ(game.dump()["scene"], "StickerScene");
+    game.send("quit");
+    EXPECT_EQ(game.finish(), 0);
+    EXPECT_GE(seen.size(), c.atLeast);
+    for (const std::string& b : seen) EXPECT_TRUE(c.boards.count(b)) << b;
+
+    // Every start message and every message of the question loop found its listener.
+    const std::set<std::string> loop{"ColorGame",     "LettersGame", "DifferentGame", "ShapesGame",
+                                     "SizeGame",      "NumberGame",  "GameDecider",   "OnSetQuestion",
+                                     "QuestionAudio", "OnCorrect",   "PositiveAudio", "OnWrong",
+                                     "NegativeAudio"};
+    std::map<std::string, int> published;
+    for (const auto& e : traceOf(tracePath)) {
+        if (e["event"] == "publish") ++published[e["type"]];
+        if (e["event"] == "unhandled")
+            EXPECT_FALSE(loop.count(e["type"])) << "nobody listens to " << e.dump();
+    }
+    EXPECT_EQ(published["OnCorrect"], 5);
+    EXPECT_EQ(published["OnWrong"], 1);
+    EXPECT_EQ(published["QuestionAudio"], 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenario, PlayEveryGame,
+                         ::testing::Values(SetCase{0, {"ColorBoard"}}, SetCase{1, {"LettersBoard"}},
+                                           SetCase{2, {"DifferentBoard"}}, SetCase{3, {"ShapesBoard"}},
+                                           SetCase{4, {"SizeBoard"}}, SetCase{5, {"NumberBoard"}},
+                                           SetCase{9, {"NumberBoard"}}, SetCase{10, {"LettersBoard"}},
+                                           SetCase{11,
+                                                   {"ColorBoard", "LettersBoard", "DifferentBoard",
+                                                    "ShapesBoard", "SizeBoard", "NumberBoard"},
+                                                   2}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 }  // namespace
 }  // namespace tl::test
