@@ -13,8 +13,10 @@ void AssetCatalog::open(const std::filesystem::path& root) {
     for (auto it = fs::recursive_directory_iterator(root, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
-        fs::path rel = fs::relative(it->path(), root, ec);
-        if (ec) continue;
+        // Lexical: the iterator's paths all start with root, and fs::relative would resolve
+        // every component of every file on the disk.
+        const fs::path rel = it->path().lexically_relative(root);
+        if (rel.empty()) continue;
         std::string key = rel.parent_path().empty() ? rel.stem().string()
                                                     : (rel.parent_path() / rel.stem()).generic_string();
         index_[key].push_back(it->path());

@@ -27,6 +27,7 @@ class AudioChannel {
   private:
     std::shared_ptr<AudioDevice> device_;
     int id_;
+    bool streaming_ = false;  // playing the mixer's music stream rather than the channel
 };
 
 }  // namespace tl

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <algorithm>
+
 #include "engine/audio/AudioDevice.h"
 
 namespace tl {
@@ -10,6 +12,14 @@ namespace tl {
 void AudioClip::ChunkDeleter::operator()(Mix_Chunk* chunk) const {
     Mix_FreeChunk(chunk);
 }
+
+void AudioClip::MusicDeleter::operator()(Mix_Music* music) const {
+    Mix_FreeMusic(music);
+}
+
+AudioClip::AudioClip(std::string path, double length, MusicPtr music,
+                     std::shared_ptr<const AudioDevice> device)
+    : path_(std::move(path)), length_(length), device_(std::move(device)), music_(std::move(music)) {}
 
 AudioClip::AudioClip(std::string path, double length, ChunkPtr chunk,
                      std::shared_ptr<const AudioDevice> device)
@@ -40,6 +50,14 @@ std::shared_ptr<const AudioClip> lengthOnly(std::string path, const std::filesys
 std::shared_ptr<const AudioClip> AudioClip::decode(std::string path, const std::filesystem::path& file,
                                                    std::shared_ptr<const AudioDevice> device) {
     if (!device || !device->isOpen()) return lengthOnly(std::move(path), file);
+    if (streams(path)) {
+        // Read as it plays: no seconds of decoding and megabytes of samples at start.
+        MusicPtr music(Mix_LoadMUS(file.string().c_str()));
+        if (!music) return nullptr;
+        const double length = std::max(0.0, Mix_MusicDuration(music.get()));
+        return std::make_shared<const AudioClip>(std::move(path), length, std::move(music),
+                                                 std::move(device));
+    }
     ChunkPtr chunk(Mix_LoadWAV(file.string().c_str()));
     if (!chunk) return nullptr;
     const AudioDevice::Format& f = device->format();

@@ -11,6 +11,7 @@ namespace tl {
 
 namespace {
 constexpr int kChunkSize = 1024;
+constexpr int kDummyChunkSize = 256;
 constexpr int kStereo = 2;
 }  // namespace
 
@@ -34,8 +35,12 @@ bool AudioDevice::start() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     sdlAudio_ = true;
     mixInitFlags_ = Mix_Init(MIX_INIT_OGG);
+    // The dummy driver sleeps a whole buffer between mixes and closing waits for that sleep:
+    // a short buffer keeps the exit quick, and nobody hears its timing.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const int chunk = driver && std::string(driver) == "dummy" ? kDummyChunkSize : kChunkSize;
     for (const int frequency : {44100, 22050}) {
-        if (Mix_OpenAudio(frequency, MIX_DEFAULT_FORMAT, kStereo, kChunkSize) == 0) {
+        if (Mix_OpenAudio(frequency, MIX_DEFAULT_FORMAT, kStereo, chunk) == 0) {
             mixerOpen_ = true;
             return true;
         }

@@ -36,7 +36,10 @@ void Engine::loadScene(const std::string& name) {
         log_.write("Scene \"" + name + "\" is not in the build");
         return;
     }
-    pending_ = Pending{name, false, frame_, {}};
+    // Decoding starts now on the warmer's threads; the builder then picks the pictures up.
+    const auto& preload = registry_.at(name).preload;
+    pending_ = Pending{name, false, frame_,
+                       warmer_ && !preload.empty() ? warmer_->warm(preload) : std::shared_future<void>{}};
 }
 
 void Engine::loadSceneInBackground(const std::string& name) {

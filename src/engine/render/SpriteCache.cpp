@@ -1,14 +1,17 @@
 #include "engine/render/SpriteCache.h"
 
 #include <SDL2/SDL_image.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "engine/render/ImageHeader.h"
 
@@ -73,15 +76,17 @@ bool readFile(const std::filesystem::path& file, std::string& out) {
     return true;
 }
 
-SurfacePtr rasteriseSvg(const std::string& text, float density, int& width, int& height) {
-    const auto size = svgSize(text);
-    int tw = 0, th = 0;
-    if (size) {
-        const float scale =
-            std::min({density, kMaxSurfaceSide / size->first, kMaxSurfaceSide / size->second});
-        tw = std::max(1, static_cast<int>(std::lround(size->first * scale)));
-        th = std::max(1, static_cast<int>(std::lround(size->second * scale)));
-    }
+// The pixel size an SVG is rasterised at: its own size times the density, within the limit;
+// 0×0 (its own size) when the document gives no plain size.
+std::pair<int, int> rasterSize(const std::optional<std::pair<float, float>>& size, float density) {
+    if (!size) return {0, 0};
+    const float scale = std::min({density, kMaxSurfaceSide / size->first, kMaxSurfaceSide / size->second});
+    return {std::max(1, static_cast<int>(std::lround(size->first * scale))),
+            std::max(1, static_cast<int>(std::lround(size->second * scale)))};
+}
+
+SurfacePtr rasteriseSvg(const std::string& text, const std::optional<std::pair<float, float>>& size, int tw,
+                        int th, int& width, int& height) {
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
     SurfacePtr surface = adoptSurface(rw ? IMG_LoadSizedSVG_RW(rw, tw, th) : nullptr);
     if (rw) SDL_RWclose(rw);
@@ -91,9 +96,88 @@ SurfacePtr rasteriseSvg(const std::string& text, float density, int& width, int&
     return surface;
 }
 
+// Rasterised pictures are kept on disk, keyed by the SVG's bytes and the pixel size asked for,
+// so later starts skip the rasteriser. A file that does not read back exactly is ignored.
+constexpr char kPixelMagic[8] = {'T', 'L', 'P', 'X', '0', '0', '0', '1'};
+
+uint64_t fnv1a(const std::string& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (const char c : bytes) {
+        h ^= static_cast<uint8_t>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+struct PixelHeader {
+    char magic[8];
+    int32_t surfaceW, surfaceH, width, height;
+};
+
+std::filesystem::path pixelFile(const std::filesystem::path& dir, const std::string& text, int tw, int th) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-%dx%d.px", static_cast<unsigned long long>(fnv1a(text)), tw,
+                  th);
+    return dir / name;
+}
+
+SurfacePtr readPixels(const std::filesystem::path& file, int& width, int& height) {
+    std::ifstream in(file, std::ios::binary);
+    PixelHeader h{};
+    if (!in || !in.read(reinterpret_cast<char*>(&h), sizeof h)) return nullptr;
+    if (std::memcmp(h.magic, kPixelMagic, sizeof kPixelMagic) != 0 || h.surfaceW <= 0 || h.surfaceH <= 0 ||
+        h.surfaceW > kMaxSurfaceSide || h.surfaceH > kMaxSurfaceSide || h.width <= 0 || h.height <= 0)
+        return nullptr;
+    SurfacePtr s =
+        adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, h.surfaceW, h.surfaceH, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!s) return nullptr;
+    const auto rowBytes = static_cast<std::streamsize>(h.surfaceW) * 4;
+    if (s->pitch == rowBytes) {  // the usual case: one read for the whole picture
+        if (!in.read(static_cast<char*>(s->pixels), rowBytes * h.surfaceH)) return nullptr;
+    } else {
+        for (int y = 0; y < h.surfaceH; ++y)
+            if (!in.read(static_cast<char*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch, rowBytes))
+                return nullptr;
+    }
+    if (in.peek() != std::char_traits<char>::eof()) return nullptr;
+    width = h.width;
+    height = h.height;
+    return s;
+}
+
+void writePixels(const std::filesystem::path& file, const SDL_Surface& s, int width, int height) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    // A unique temporary name, renamed into place: readers never see a partial file.
+    std::string tmp = file.string() + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return;
+    ::close(fd);
+    bool ok = false;
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        PixelHeader h{};
+        std::memcpy(h.magic, kPixelMagic, sizeof kPixelMagic);
+        h.surfaceW = s.w;
+        h.surfaceH = s.h;
+        h.width = width;
+        h.height = height;
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        for (int y = 0; y < s.h; ++y)
+            out.write(static_cast<const char*>(s.pixels) + static_cast<ptrdiff_t>(y) * s.pitch,
+                      static_cast<std::streamsize>(s.w) * 4);
+        out.close();
+        ok = static_cast<bool>(out);
+    }
+    if (ok) std::filesystem::rename(tmp, file, ec);
+    if (!ok || ec) std::filesystem::remove(tmp, ec);
+}
+
 }  // namespace
 
-SpriteCache::SpriteCache(Engine& engine) : engine_(engine), fonts_(engine) {}
+SpriteCache::SpriteCache(Engine& engine) : engine_(engine), fonts_(engine) {
+    if (!engine.options().dataDir.empty()) pixelDir_ = engine.options().dataDir / "cache" / "pictures";
+}
 
 SpriteCache::~SpriteCache() {
     // The workers write into the futures' shared state and count into decodes_.
@@ -108,7 +192,7 @@ SpriteCache& SpriteCache::install(Engine& engine) {
 }
 
 SpriteCache::Decoded SpriteCache::decode(const std::filesystem::path& file, float svgDensity,
-                                         std::atomic<int>& counter) {
+                                         const std::filesystem::path& pixelDir, std::atomic<int>& counter) {
     ++counter;
     Decoded out;
     SurfacePtr raw;
@@ -124,7 +208,22 @@ SpriteCache::Decoded SpriteCache::decode(const std::filesystem::path& file, floa
             out.error = "not an SVG document";
             return out;
         }
-        raw = rasteriseSvg(text, svgDensity, out.width, out.height);
+        const auto size = svgSize(text);
+        const auto [tw, th] = rasterSize(size, svgDensity);
+        const std::filesystem::path cached =
+            pixelDir.empty() || !size ? std::filesystem::path() : pixelFile(pixelDir, text, tw, th);
+        if (!cached.empty()) {
+            out.surface = readPixels(cached, out.width, out.height);
+            if (out.surface) {
+                --counter;  // nothing was decoded
+                return out;
+            }
+        }
+        raw = rasteriseSvg(text, size, tw, th, out.width, out.height);
+        if (raw) out.surface = adoptSurface(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        if (out.surface && !cached.empty()) writePixels(cached, *out.surface, out.width, out.height);
+        if (!out.surface) out.error = std::string(IMG_GetError());
+        return out;
     } else {
         std::string bytes;
         if (!readFile(file, bytes)) {
@@ -179,7 +278,7 @@ SpriteRef SpriteCache::get(const std::string& assetPath) {
         engine_.log("Sprite \"" + assetPath + "\" is missing");
         return nullptr;
     }
-    return finish(assetPath, e, decode(*file, svgDensity_, decodes_));
+    return finish(assetPath, e, decode(*file, svgDensity_, pixelDir_, decodes_));
 }
 
 SpriteRef SpriteCache::glyph(const std::string& text, SDL_Color color, int pixelHeight) {
@@ -213,16 +312,16 @@ std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& asset
         std::filesystem::path file;
         std::promise<Decoded> result;
     };
-    std::vector<Job> work;
+    auto work = std::make_shared<std::vector<Job>>();
     for (const std::string& path : expand(assetPaths)) {
         if (entries_.count(path)) continue;
         auto file = engine_.assets().find(path, {".svg", ".png"});
         if (!file) continue;  // not a picture (a sound in the same preload list, say)
         Job job{*file, {}};
         entries_[path].pending = job.result.get_future().share();
-        work.push_back(std::move(job));
+        work->push_back(std::move(job));
     }
-    if (work.empty()) {
+    if (work->empty()) {
         std::promise<void> done;
         done.set_value();
         return done.get_future().share();
@@ -230,12 +329,28 @@ std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& asset
     std::erase_if(jobs_, [](const auto& j) {
         return j.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
-    auto job = std::async(std::launch::async, [work = std::move(work), density = svgDensity_,
-                                               counter = &decodes_]() mutable {
-                   for (Job& j : work) j.result.set_value(decode(j.file, density, *counter));
-               }).share();
-    jobs_.push_back(job);
-    return job;
+    // A few workers take the pictures in turn; the last one to finish says all are ready.
+    struct Shared {
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> running{0};
+        std::promise<void> done;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::shared_future<void> all = shared->done.get_future().share();
+    const size_t workers =
+        std::min<size_t>(work->size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4));
+    shared->running = workers;
+    for (size_t w = 0; w < workers; ++w) {
+        jobs_.push_back(std::async(std::launch::async, [work, shared, density = svgDensity_, dir = pixelDir_,
+                                                        counter = &decodes_] {
+                            for (size_t i = shared->next++; i < work->size(); i = shared->next++) {
+                                Job& j = (*work)[i];
+                                j.result.set_value(decode(j.file, density, dir, *counter));
+                            }
+                            if (--shared->running == 0) shared->done.set_value();
+                        }).share());
+    }
+    return all;
 }
 
 }  // namespace tl

@@ -36,7 +36,8 @@ class SpriteCache final : public AssetWarmer {
     std::shared_future<void> warm(const std::vector<std::string>& assetPaths) override;
 
     FontCache& fonts() { return fonts_; }
-    // Pictures decoded so far, on any thread.
+    // Pictures decoded so far (rasterised or read from their file, not from the disk cache), on
+    // any thread.
     int decodes() const { return decodes_.load(); }
     // Pixels per reference pixel when rasterising SVGs.
     void setSvgDensity(float density) { svgDensity_ = density; }
@@ -53,13 +54,15 @@ class SpriteCache final : public AssetWarmer {
         SpriteRef sprite;
     };
 
-    static Decoded decode(const std::filesystem::path& file, float svgDensity, std::atomic<int>& counter);
+    static Decoded decode(const std::filesystem::path& file, float svgDensity,
+                          const std::filesystem::path& pixelDir, std::atomic<int>& counter);
     SpriteRef finish(const std::string& assetPath, Entry& entry, Decoded decoded);
     std::vector<std::string> expand(const std::vector<std::string>& assetPaths) const;
 
     Engine& engine_;
     FontCache fonts_;
     float svgDensity_ = 1.0f;
+    std::filesystem::path pixelDir_;  // rasterised SVGs kept between runs; empty: none
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, SpriteRef> glyphs_;
     std::vector<std::shared_future<void>> jobs_;

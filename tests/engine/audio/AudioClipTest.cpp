@@ -1,4 +1,5 @@
 #include <SDL2/SDL_audio.h>
+#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioTestSupport.h"
@@ -77,6 +78,35 @@ TEST_F(AudioLoadTest, ClipIsDecodedOncePerPath) {
     EXPECT_NE(other, first);
     EXPECT_EQ(first->path(), "audio/fx/correct");
     EXPECT_EQ(other->path(), "audio/fx/wrong");
+}
+
+// Music is streamed from its file while it plays: nothing decoded up front, the same length,
+// and a looping source keeps it going until stopped.
+TEST_F(AudioLoadTest, MusicStreamsWithItsLengthAndPlaysOnTheMusicStream) {
+    addWav("audio/music/theme", {22050, 2, 16}, 44100);
+    addWav("audio/fx/pop", {22050, 1, 16}, 2205);
+    AudioSystem& audio = openAudio();
+    if (!audio.audible()) GTEST_SKIP() << "no audio device, not even the dummy one";
+    auto music = audio.load("audio/music/theme");
+    ASSERT_NE(music, nullptr);
+    EXPECT_NE(music->music(), nullptr);
+    EXPECT_EQ(music->chunk(), nullptr);
+    EXPECT_NEAR(music->length(), 2.0, 0.01);
+    auto pop = audio.load("audio/fx/pop");
+    ASSERT_NE(pop, nullptr);
+    EXPECT_EQ(pop->music(), nullptr) << "effects are decoded whole";
+    EXPECT_NE(pop->chunk(), nullptr);
+
+    auto channel = audio.claimChannel();
+    ASSERT_NE(channel, nullptr);
+    channel->play(*music, /*loop=*/true, 0.5f);
+    EXPECT_TRUE(channel->mixing());
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    channel->setVolume(1.0f);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+    channel->stop();
+    EXPECT_FALSE(channel->mixing());
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
 TEST_F(AudioLoadTest, MissingAssetIsNullWithoutComplaint) {
