@@ -146,8 +146,12 @@ TEST_F(LifecycleTest, UnloadDisablesEverythingThenDestroysAndEndsRoutinesAndTwee
 TEST_F(LifecycleTest, AtOnceSwapsNextFrameBackgroundWaitsForItsPreparation) {
     struct Gate : AssetWarmer {
         std::promise<void> ready;
+        std::shared_future<void> done = ready.get_future().share();
+        int calls = 0;
+        // Every load with a preload list starts warming; only background loads wait for it.
         std::shared_future<void> warm(const std::vector<std::string>&) override {
-            return ready.get_future().share();
+            ++calls;
+            return done;
         }
     } gate;
     te->setWarmer(&gate);
@@ -172,6 +176,7 @@ TEST_F(LifecycleTest, AtOnceSwapsNextFrameBackgroundWaitsForItsPreparation) {
     te.frames(1);
     EXPECT_EQ(te->currentScene()->name(), "B");
     EXPECT_EQ(te.count("scene"), 7);  // the first build, then three requested and three loaded
+    EXPECT_EQ(gate.calls, 2) << "both loads of B warmed its pictures";
 }
 
 TEST_F(LifecycleTest, UnknownSceneIsLoggedAndIgnored) {
