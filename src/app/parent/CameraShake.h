@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/bus/BusMessage.h"
+#include "engine/core/Component.h"
+#include "engine/core/Vec3.h"
+
+namespace tl {
+
+// A sideways shake of its own object on "OnsetShake".
+class CameraShake : public ComponentOf<CameraShake> {
+  public:
+    float ShakeTime = 0.5f;
+    int vibration = 100;
+    Vec3 positionVibrate{1, 0, 0};
+
+    void onCreate() override;
+    void onDisable() override;
+    void OnsetShake(const BusMessage& message);
+};
+
+}  // namespace tl

@@ -1,0 +1,157 @@
+#include "app/parent/ParentLock.h"
+
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <limits>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/render/InputField.h"
+
+namespace tl {
+
+namespace {
+
+struct Destination {
+    const char* key;
+    const char* logLine;  // nullptr: nothing is logged
+    const char* message;
+    const char* word;  // nullptr: the message carries the int 0
+};
+
+// The one list of places behind the gate.
+constexpr std::array<Destination, 7> kDestinations{{
+    {"TBSITE", nullptr, "PARENTGATERETURN", "tbsite"},
+    {"RATING", "opening rating", "PARENTGATERETURN", "rateme"},
+    {"PRIVACY", "opening privacy", "PARENTGATERETURN", "privacy"},
+    {"LIKEUS", "opening likeus", "PARENTGATERETURN", "likeus"},
+    {"CONTACTUS", "opening contactus", "PARENTGATERETURN", "contactus"},
+    {"MOREGAMES", "opening moregames", "PARENTGATERETURN", "moregames"},
+    {"CROSSPROMO", nullptr, "OnGoToLink", nullptr},
+}};
+
+bool space(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+}  // namespace
+
+std::optional<int> ParentLock::parseInt(std::string_view text) {
+    size_t i = 0, end = text.size();
+    while (i < end && space(text[i])) ++i;
+    while (end > i && space(text[end - 1])) --end;
+    bool negative = false;
+    if (i < end && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == end) return std::nullopt;
+    int64_t value = 0;
+    for (; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+        if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+ParentLock::Verdict ParentLock::judgeYear(std::string_view text, int oldest, int latest) {
+    const std::optional<int> year = parseInt(text);
+    if (!year || text.size() != 4) return Verdict::Unreadable;
+    if (*year < oldest || *year > latest) return Verdict::OutOfRange;
+    return Verdict::Accepted;
+}
+
+void ParentLock::onEnable() {
+    auto& bus = engine().bus();
+    bus.subscribe("PARENTGATE", Handler::of<&ParentLock::OnShowParentGate>(this), true);
+    bus.subscribe("PARENTGATEHIDE", Handler::of<&ParentLock::OnHideParentGate>(this), true);
+    bus.subscribe("OnShakeParent", Handler::of<&ParentLock::OnShakeParent>(this), true);
+}
+
+void ParentLock::onDisable() {
+    auto& bus = engine().bus();
+    bus.unsubscribe("PARENTGATE", Handler::of<&ParentLock::OnShowParentGate>(this), true);
+    bus.unsubscribe("PARENTGATEHIDE", Handler::of<&ParentLock::OnHideParentGate>(this), true);
+    bus.unsubscribe("OnShakeParent", Handler::of<&ParentLock::OnShakeParent>(this), true);
+}
+
+void ParentLock::onStart() {
+    if (popUpPanel) {
+        restPosition_ = popUpPanel->position();
+        popUpPanel->setActive(false);
+    }
+    audioPlayer = object().get<AudioSource>();
+}
+
+void ParentLock::OnShowParentGate(const BusMessage& message) {
+    if (textInput) textInput->setText("");
+    goingTo = message.hasString() ? std::optional<std::string>(message.asString()) : std::nullopt;
+    if (!AndroidParentGate) {
+        parentGateApproved();
+        return;
+    }
+    if (popUpPanel) popUpPanel->setActive(true);
+    // A grown-up can type at once, without tapping the field first.
+    if (textInput && textInput->isEnabled()) engine().setTextFocus(textInput);
+}
+
+void ParentLock::OnHideParentGate(const BusMessage&) {
+    if (popUpPanel) popUpPanel->setActive(false);
+}
+
+void ParentLock::checkYearBirth() {
+    const std::string text = textInput ? textInput->text() : std::string();
+    switch (judgeYear(text, oldestYear, validYear)) {
+        case Verdict::Unreadable:
+            engine().bus().publish(this, "OnShakeParent", 0);
+            return;
+        case Verdict::OutOfRange:
+            engine().bus().publish(this, "OnShakeParent", 0);
+            engine().log("Year Entered Wrong");
+            return;
+        case Verdict::Accepted:
+            parentGateApproved();
+            if (textInput) textInput->setText("");
+            return;
+    }
+}
+
+void ParentLock::closeTapped() {
+    if (audioPlayer) audioPlayer->play();
+    if (popUpPanel) popUpPanel->setActive(false);
+    goingTo.reset();
+}
+
+void ParentLock::parentGateApproved() {
+    if (popUpPanel) popUpPanel->setActive(false);
+    if (!goingTo) return;
+    for (const Destination& d : kDestinations) {
+        if (*goingTo != d.key) continue;
+        if (d.logLine) engine().log(d.logLine);
+        if (d.word)
+            engine().bus().publish(this, d.message, std::string(d.word));
+        else
+            engine().bus().publish(this, d.message, 0);
+        return;
+    }
+}
+
+void ParentLock::OnShakeParent(const BusMessage&) {
+    engine().log("shake");
+    if (!popUpPanel) return;
+    // A second refusal during a shake starts over from the rest position, so the panel never
+    // stays off-centre.
+    engine().tweener().kill(*popUpPanel);
+    popUpPanel->setPosition(restPosition_);
+    WeakRef<ParentLock> self(this);
+    engine().tweener().shake(*popUpPanel, ShakeTime, positionVibrate, vibration, 0.0f).onComplete([self] {
+        if (ParentLock* lock = self.get()) lock->closeParent();
+    });
+}
+
+void ParentLock::closeParent() {
+    if (popUpPanel) popUpPanel->setActive(false);
+}
+
+}  // namespace tl
