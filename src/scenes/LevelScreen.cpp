@@ -8,6 +8,7 @@
 #include "app/shell/UIButtonScenes.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Button.h"
+#include "scenes/ParentArea.h"
 #include "scenes/SceneKit.h"
 
 namespace tl {
@@ -65,6 +66,7 @@ void buildLevelScreen(Scene& s) {
 
     for (int level = 0; level < 12; ++level) levelButton(s, level, nav);
     kit::mascot(s, "Mascot", {-7.55f, -3.0f, 0}, 2.9f);
+    buildParentArea(s);
 }
 
 }  // namespace tl

@@ -2,6 +2,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/render/TextLabel.h"
+#include "engine/store/SaveStore.h"
 
 namespace tl {
 
@@ -28,9 +30,23 @@ void MusicManager::onCreate() {
 }
 
 void MusicManager::onStart() {
-    // Once per run, as the object persists. The saved on/off switch arrives with the settings panel.
+    // Once per run, as the object persists.
     if (_instance.get() != this) return;
-    if (auto* source = object().get<AudioSource>()) source->play();
+    auto* source = object().get<AudioSource>();
+    SaveStore* save = engine().service<SaveStore>();
+    if (save && save->hasKey(kSaveKey)) {
+        engine().log("reset");
+        const int check = save->getInt(kSaveKey, 0);
+        if (!source) return;
+        if (check == kOff) source->stop();
+        if (check == kOn) source->play();
+        return;
+    }
+    // First run.
+    if (save) save->setInt(kSaveKey, kOn);
+    if (source) source->play();
+    if (SceneObject* text = engine().find("MusicText"))
+        if (auto* label = text->get<TextLabel>()) label->setText("On");
 }
 
 }  // namespace tl

@@ -36,4 +36,7 @@ class FixedClock final : public Clock {
 // Ticks between 0001-01-01 and the Unix epoch.
 inline constexpr int64_t kUnixEpochTicks = 621355968000000000LL;
 
+// The calendar year (proleptic Gregorian) of a tick count.
+int yearOfTicks(int64_t ticks);
+
 }  // namespace tl

@@ -1,0 +1,47 @@
+#include "app/parent/RateOffer.h"
+
+#include <iterator>
+
+#include "engine/core/Engine.h"
+#include "engine/store/PrefStore.h"
+
+namespace tl {
+
+WeakRef<RateOffer> RateOffer::_instance;
+
+void RateOffer::onCreate() {
+    if (!_instance || _instance.get() == this) {
+        _instance = WeakRef<RateOffer>(this);
+        engine().makePersistent(object());
+    } else if (_instance.get() != this) {
+        engine().destroy(object());
+    }
+}
+
+bool RateOffer::due() const {
+    const PrefStore* prefs = engine().service<PrefStore>();
+    if (!prefs || prefs->getInt(kUsedKey, 0) != 0) return false;
+    const int offers = prefs->getInt(kOffersKey, 0);
+    if (offers < 0 || offers >= static_cast<int>(std::size(kOfferAfter))) return false;
+    return prefs->getInt(kSetsKey, 0) >= kOfferAfter[offers];
+}
+
+void RateOffer::onFrame() {
+    const Scene* scene = engine().currentScene();
+    if (!scene || scene->name() == lastScene_) return;
+    lastScene_ = scene->name();
+    PrefStore* prefs = engine().service<PrefStore>();
+    if (!prefs) return;
+    if (lastScene_ == setScene) {
+        prefs->setInt(kSetsKey, prefs->getInt(kSetsKey, 0) + 1);
+    } else if (lastScene_ == offerScene && due()) {
+        prefs->setInt(kOffersKey, prefs->getInt(kOffersKey, 0) + 1);
+        engine().bus().publish(this, "RATEUSPOPUP", 0);
+    }
+}
+
+void RateOffer::rated() {
+    if (PrefStore* prefs = engine().service<PrefStore>()) prefs->setInt(kUsedKey, 1);
+}
+
+}  // namespace tl

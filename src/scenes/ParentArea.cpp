@@ -1,0 +1,265 @@
+#include "scenes/ParentArea.h"
+
+#include <string>
+#include <vector>
+
+#include "app/parent/CameraShake.h"
+#include "app/parent/CreditController.h"
+#include "app/parent/ParentLinks.h"
+#include "app/parent/ParentLock.h"
+#include "app/parent/RateOffer.h"
+#include "app/parent/RatePopup.h"
+#include "app/parent/SettingController.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Settings.h"
+#include "engine/render/Button.h"
+#include "engine/render/InputField.h"
+#include "scenes/SceneKit.h"
+
+namespace tl {
+
+namespace {
+
+// Above everything a child plays with; the gate above every other panel.
+constexpr int kSettingsLayer = 200;
+constexpr int kRateLayer = 300;
+constexpr int kGateLayer = 400;
+
+constexpr SDL_Color kInk{45, 53, 80, 255};
+constexpr SDL_Color kSoftInk{96, 106, 134, 255};
+constexpr SDL_Color kOnPrimary{255, 255, 255, 255};
+
+// Takes every press that lands on it, so nothing under an open panel can be tapped.
+class TapBlocker : public ComponentOf<TapBlocker> {
+  public:
+    bool wantsPointer() const override { return true; }
+};
+
+TextLabel& text(Scene& s, const std::string& name, const std::string& words, const Vec3& at, int size,
+                SDL_Color color, int order, SceneObject* parent) {
+    TextLabel& l = kit::label(s, name, words, at, size, color, order, parent);
+    l.shadow = false;
+    return l;
+}
+
+// A dimmed backdrop and a card: the body of every panel.
+SceneObject& panel(Scene& s, const std::string& name, SceneObject& parent, float width, float height,
+                   int layer) {
+    SceneObject& p = s.create(name, &parent);
+    SceneObject& shade = kit::picture(s, "Shade", "sprites/parent/shade", {0, 0, 0}, 12.0f, layer, &p, 22.0f);
+    shade.get<Image>()->color = SDL_Color{20, 24, 40, 150};
+    shade.add<TapBlocker>();
+    kit::picture(s, "Card", "sprites/parent/panel", {0, 0, 0}, height, layer + 1, &p, width);
+    return p;
+}
+
+SceneObject& closeButton(Scene& s, const std::string& name, SceneObject& parent, const Vec3& at, int layer) {
+    SceneObject& b = kit::picture(s, name, "sprites/parent/close", at, 0.8f, layer + 3, &parent);
+    b.add<Button>();
+    return b;
+}
+
+// A pill with an icon on its left and a short caption.
+SceneObject& iconButton(Scene& s, const std::string& name, SceneObject& parent, const Vec3& at, float width,
+                        const std::string& icon, const std::string& caption, int layer,
+                        bool primary = false) {
+    constexpr float kHeight = 1.1f;
+    SceneObject& b =
+        kit::picture(s, name, primary ? "sprites/parent/button-primary" : "sprites/parent/button", at,
+                     kHeight, layer + 2, &parent, width);
+    b.add<Button>();
+    const float left = -width / 2;
+    if (!icon.empty())
+        kit::picture(s, "Icon", "sprites/parent/" + icon, {left + 0.65f, 0, 0}, 0.68f, layer + 3, &b);
+    const float textX = icon.empty() ? 0.0f : (left + 1.2f + width / 2) / 2;
+    text(s, "Caption", caption, {textX, 0.02f, 0}, 40, primary ? kOnPrimary : kInk, layer + 3, &b);
+    return b;
+}
+
+SettingController& settingsPanel(Scene& s, SceneObject& area, const ParentLinks& links, const Settings* cfg) {
+    constexpr int L = kSettingsLayer;
+    SceneObject& p = panel(s, "SettingsPanel", area, 12.6f, 8.8f, L);
+    auto& sc = p.add<SettingController>();
+    sc.settingObj = &p;
+    sc.links = links;
+    sc.titleApp = cfg ? cfg->get<std::string>("titleApp", "Tapalong") : "Tapalong";
+    sc.GplayBundleId = cfg ? cfg->get<std::string>("GplayBundleId", "") : "";
+
+    text(s, "Title", "Settings", {-4.9f, 3.95f, 0}, 52, kInk, L + 2, &p);
+    closeButton(s, "closeSettings", p, {5.75f, 3.95f, 0}, L)
+        .get<Button>()
+        ->bind<&SettingController::BtnTapped>(sc, std::string("closeSettings"));
+
+    SceneObject& music = iconButton(s, "music", p, {0, 2.4f, 0}, 11.2f, "music", "Background music", L);
+    music.get<Button>()->bind<&SettingController::BtnTapped>(sc, std::string("music"));
+    sc.musicText = &text(s, "MusicText", "", {4.7f, 0.02f, 0}, 44, kInk, L + 3, &music).object();
+
+    struct Link {
+        const char* name;
+        const char* icon;
+        const char* caption;
+    };
+    constexpr Link kLinks[] = {{"rateme", "rate", "Rate the app"},       {"likeus", "like", "Like us"},
+                               {"moregames", "store", "More games"},     {"moreApps", "globe", "Our website"},
+                               {"privacy", "privacy", "Privacy policy"}, {"contactus", "mail", "Contact us"}};
+    for (size_t i = 0; i < std::size(kLinks); ++i) {
+        const float x = i % 2 == 0 ? -2.85f : 2.85f;
+        const float y = 1.0f - 1.35f * static_cast<float>(i / 2);
+        iconButton(s, kLinks[i].name, p, {x, y, 0}, 5.5f, kLinks[i].icon, kLinks[i].caption, L)
+            .get<Button>()
+            ->bind<&SettingController::BtnTapped>(sc, std::string(kLinks[i].name));
+    }
+    iconButton(s, "credits", p, {-2.85f, -3.3f, 0}, 5.5f, "info", "Credits", L)
+        .get<Button>()
+        ->bind<&SettingController::BtnTapped>(sc, std::string("credits"));
+    text(s, "VersionCaption", "Version", {1.9f, -3.3f, 0}, 36, kSoftInk, L + 2, &p);
+    sc.vecText = &text(s, "VersionText", "", {3.6f, -3.3f, 0}, 36, kSoftInk, L + 2, &p);
+    return sc;
+}
+
+void creditsPanel(Scene& s, SceneObject& area, SettingController& sc) {
+    constexpr int L = kSettingsLayer;
+    SceneObject& p = panel(s, "CreditsPanel", area, 12.6f, 8.8f, L);
+    sc.creditObj = &p;
+    auto& credits = p.add<CreditController>();
+    text(s, "Title", "Credits", {-5.0f, 3.95f, 0}, 52, kInk, L + 2, &p);
+    closeButton(s, "closeCredits", p, {5.75f, 3.95f, 0}, L)
+        .get<Button>()
+        ->bind<&SettingController::BtnTapped>(sc, std::string("closeCredits"));
+
+    struct Entry {
+        const char* heading;
+        const char* body;
+    };
+    constexpr Entry kEntries[] = {
+        {"Letters", "Andika by SIL International, SIL Open Font License 1.1"},
+        {"Voice",
+         "Festival Speech Synthesis System, University of Edinburgh (free licence), with the CMU ARCTIC "
+         "\"slt\" HTS voice, Carnegie Mellon University and the HTS Working Group (free BSD-style licence)"},
+        {"Libraries",
+         "SDL2, SDL_image, SDL_mixer and SDL_ttf (zlib licence); libcurl (curl licence); SQLite "
+         "(public domain); nlohmann/json (MIT licence)"},
+        {"Pictures, music and sounds", "Made for Tapalong by its developers"},
+    };
+    // Each heading with its text below it; the text wraps, so its lines are counted to place the next.
+    constexpr float kLine = 0.45f;
+    constexpr size_t kCharsPerLine = 75;
+    SceneObject& body = s.create("CreditsText", &p);
+    float top = 3.05f;
+    for (const Entry& e : kEntries) {
+        text(s, "Heading", e.heading, {0, top - 0.2f, 0}, 36, kInk, L + 2, &body);
+        const size_t length = std::string_view(e.body).size();
+        const float lines = static_cast<float>((length + kCharsPerLine - 1) / kCharsPerLine);
+        const float bodyTop = top - 0.45f;
+        text(s, "Body", e.body, {0, bodyTop - lines * kLine / 2, 0}, 30, kSoftInk, L + 2, &body).maxWidth =
+            10.8f;
+        top = bodyTop - lines * kLine - 0.2f;
+    }
+    iconButton(s, "CreditLink", p, {0, -3.5f, 0}, 6.0f, "globe", "Visit our website", L)
+        .get<Button>()
+        ->bind<&CreditController::creditEvent>(credits, 0);
+}
+
+void ratePanel(Scene& s, SceneObject& area, const SettingController& settings) {
+    constexpr int L = kRateLayer;
+    auto& popup = area.add<RatePopup>();
+    SceneObject& p = panel(s, "RateUsPanel", area, 9.6f, 6.6f, L);
+    popup.RateUsPanel = &p;
+    popup.fillStar = kit::sprite(s.engine(), "sprites/parent/star-full");
+    popup.emptyStar = kit::sprite(s.engine(), "sprites/parent/star-empty");
+    // The prompt's own approvals (store page, feedback mail) open from here.
+    auto& opener = p.add<SettingController>();
+    opener.links = settings.links;
+    opener.titleApp = settings.titleApp;
+    opener.GplayBundleId = settings.GplayBundleId;
+
+    text(s, "Title", "Enjoying Tapalong?", {-1.35f, 2.85f, 0}, 48, kInk, L + 2, &p);
+    text(s, "Prompt", "Tap a star, then Rate.", {0, 1.55f, 0}, 40, kSoftInk, L + 2, &p);
+    for (int i = 0; i < 5; ++i) {
+        SceneObject& star = kit::picture(s, "star" + std::to_string(i), "sprites/parent/star-empty",
+                                         {-2.8f + 1.4f * static_cast<float>(i), 0.25f, 0}, 1.2f, L + 2, &p);
+        star.add<Button>().bind<&RatePopup::goRateStar>(popup, i);
+        popup.stars.push_back(&star);
+    }
+    auto& rate = *iconButton(s, "RateButton", p, {0, -1.9f, 0}, 4.6f, "", "Rate", L, true).get<Button>();
+    rate.bind<&RatePopup::RateBtn>(popup);
+    if (RateOffer* offer = RateOffer::_instance.get()) rate.bind<&RateOffer::rated>(*offer);
+    closeButton(s, "CloseRateButton", p, {4.2f, 2.85f, 0}, L)
+        .get<Button>()
+        ->bind<&RatePopup::hideRatePopup>(popup);
+}
+
+void gate(Scene& s, SceneObject& area, const Settings* cfg) {
+    constexpr int L = kGateLayer;
+    SceneObject& g = s.create("ParentGate", &area);
+    g.add<AudioSource>(kit::clip(s.engine(), "audio/fx/pop"));
+    g.add<CameraShake>();
+    auto& lock = g.add<ParentLock>();
+    const ParentGateYears years = parentGateYears(s.engine());
+    lock.oldestYear = years.oldest;
+    lock.validYear = years.latest;
+    lock.AndroidParentGate = cfg ? cfg->get<bool>("AndroidParentGate", true) : true;
+
+    SceneObject& p = panel(s, "ParentGatePanel", g, 9.6f, 6.6f, L);
+    lock.popUpPanel = &p;
+    kit::picture(s, "Lock", "sprites/parent/lock", {-4.0f, 2.85f, 0}, 0.6f, L + 2, &p);
+    text(s, "Title", "For grown-ups", {-1.95f, 2.85f, 0}, 48, kInk, L + 2, &p);
+    text(s, "Prompt", "Please type your year of birth to continue.", {0, 1.5f, 0}, 38, kSoftInk, L + 2, &p);
+
+    SceneObject& field =
+        kit::picture(s, "YearInput", "sprites/parent/field", {0, 0.15f, 0}, 1.2f, L + 2, &p, 4.0f);
+    auto& input = field.add<InputField>();
+    input.placeholder = "YYYY";
+    input.fontSize = 60;
+    input.order = L + 3;
+    input.maxLength = 8;
+    input.textColor = kInk;
+    lock.textInput = &input;
+    input.onSubmit = [&lock](const std::string&) { lock.checkYearBirth(); };
+
+    iconButton(s, "ConfirmButton", p, {0, -1.7f, 0}, 4.6f, "", "Continue", L, true)
+        .get<Button>()
+        ->bind<&ParentLock::checkYearBirth>(lock);
+    closeButton(s, "CloseButton", p, {4.2f, 2.85f, 0}, L).get<Button>()->bind<&ParentLock::closeTapped>(lock);
+}
+
+}  // namespace
+
+ParentGateYears parentGateYears(Engine& engine) {
+    const Settings* cfg = engine.service<Settings>();
+    int youngest = cfg ? cfg->get<int>("gateYoungestAge", 18) : 18;
+    int oldest = cfg ? cfg->get<int>("gateOldestAge", 100) : 100;
+    if (youngest < 0 || oldest < youngest || oldest > 150) {
+        engine.log("Settings: grown-up ages " + std::to_string(youngest) + " to " + std::to_string(oldest) +
+                   " are not sensible; using 18 to 100");
+        youngest = 18;
+        oldest = 100;
+    }
+    const int year = yearOfTicks(engine.clock().localTicks());
+    return {year - oldest, year - youngest};
+}
+
+void buildParentArea(Scene& s) {
+    Engine& e = s.engine();
+    const Settings* cfg = e.service<Settings>();
+    const ParentLinks links = ParentLinks::fromSettings(cfg);
+
+    // Counts completed sets across scenes; made once and kept for the run.
+    if (!RateOffer::_instance) {
+        SceneObject& offer = s.create("RateOffer");
+        RateOffer::_instance = WeakRef<RateOffer>(&offer.add<RateOffer>());
+    }
+
+    SceneObject& area = s.create("ParentArea");
+    SettingController& settings = settingsPanel(s, area, links, cfg);
+    creditsPanel(s, area, settings);
+    ratePanel(s, area, settings);
+    gate(s, area, cfg);
+
+    // Small, quiet and in a corner: a grown-up finds it, a child is not drawn to it.
+    SceneObject& gear =
+        kit::picture(s, "SettingsButton", "sprites/parent/gear", {8.25f, 4.35f, 0}, 0.85f, kit::kUi, &area);
+    gear.add<Button>().bind<&SettingController::BtnTapped>(settings, std::string("settingOpen"));
+}
+
+}  // namespace tl
