@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/AppTestSupport.h"
+#include "app/parent/RateOffer.h"
+#include "app/parent/RatePopup.h"
+#include "app/parent/SettingController.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Settings.h"
+#include "engine/platform/LinkOpener.h"
+#include "engine/render/Button.h"
+#include "engine/render/SpriteCache.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextLabel.h"
+#include "engine/store/PrefStore.h"
+#include "engine/store/SaveStore.h"
+#include "engine/store/StoreDatabase.h"
+#include "scenes/Scenes.h"
+
+namespace tl::test {
+namespace {
+
+// The real level screen with its parent area, stores in memory and links only recorded.
+class ParentArea : public ::testing::Test {
+  protected:
+    void open(bool ask = true, int savedMusic = 0) {
+        te->addService(std::make_shared<Settings>(nlohmann::json{
+            {"titleApp", "Tap Along"},
+            {"GplayBundleId", "com.example.tapalong"},
+            {"AndroidParentGate", ask},
+            {"socialPage", "https://social.example.com/tl"},
+            {"webSite", "https://www.example.com/"},
+            {"privacySite", "https://www.example.com/"},
+            {"supportMail", "help@example.com"},
+            {"storeAddress", "https://play.google.com/"},
+            {"developerName", "Example Studio & Co"},
+        }));
+        te->addService(AudioSystem::openSilent(*te));
+        te->addService(std::make_shared<LinkOpener>(*te, LinkOpener::Mode::RecordOnly));
+        StoreDatabase::install(*te);
+        if (savedMusic) te->service<SaveStore>()->setInt("musicCheck", savedMusic);
+        SpriteCache::install(*te).setSvgDensity(0.1f);  // coarse pictures: the art is not looked at
+        registerScenes(*te);
+        te->switchSceneNow("LevelScreen");
+        te.frames(1);
+    }
+    size_t mark() const { return te.engine->trace().events().size(); }
+    SceneObject& object(const std::string& name) {
+        SceneObject* found = nullptr;
+        te->forEachObject([&](SceneObject& o) {
+            if (o.name() == name) found = &o;
+        });
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    }
+    bool shown(const std::string& name) { return object(name).activeInHierarchy(); }
+    void press(const std::string& name) { object(name).get<Button>()->click(); }
+    SettingController& settings() { return *object("SettingsPanel").get<SettingController>(); }
+    std::string label(const std::string& name) { return object(name).get<TextLabel>()->text(); }
+    AudioSource& music() { return *te->find("MusicManager")->get<AudioSource>(); }
+    std::vector<std::string> urlsSince(size_t from) {
+        std::vector<std::string> out;
+        for (const auto& e : eventsSince(te, from, "url")) out.push_back(e["url"]);
+        return out;
+    }
+
+    TestEngine te;
+};
+
+struct ButtonCase {
+    const char* name;
+    const char* gateKey;  // "" when no gate request follows the pop
+    bool settingsShown;
+    bool creditsShown;
+    const char* before = "";  // a button tapped first
+};
+
+class SettingsButtons : public ParentArea, public ::testing::WithParamInterface<ButtonCase> {};
+
+// Every name plays the pop first; link buttons then ask the gate, the others move the panels.
+TEST_P(SettingsButtons, PopThenTheirAction) {
+    const ButtonCase& c = GetParam();
+    open();
+    settings().BtnTapped("settingOpen");
+    if (*c.before) settings().BtnTapped(c.before);
+    const size_t from = mark();
+    settings().BtnTapped(c.name);
+    te.frames(1);
+
+    std::vector<std::string> expected{"PopButton"};
+    if (*c.gateKey) expected.push_back("PARENTGATE");
+    EXPECT_EQ(publishedSince(te, from), expected);
+    EXPECT_EQ(playsSince(te, from, "AudioManager").size(), 1u);
+    if (*c.gateKey) {
+        EXPECT_EQ(eventsSince(te, from, "publish", "PARENTGATE")[0]["data"], c.gateKey);
+        EXPECT_TRUE(shown("ParentGatePanel"));
+    }
+    EXPECT_EQ(shown("SettingsPanel"), c.settingsShown);
+    EXPECT_EQ(shown("CreditsPanel"), c.creditsShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SettingsButtons,
+    ::testing::Values(
+        ButtonCase{"likeus", "LIKEUS", true, false}, ButtonCase{"moregames", "MOREGAMES", true, false},
+        ButtonCase{"privacy", "PRIVACY", true, false}, ButtonCase{"contactus", "CONTACTUS", true, false},
+        ButtonCase{"moreApps", "TBSITE", true, false}, ButtonCase{"rateme", "RATING", true, false},
+        ButtonCase{"music", "", true, false}, ButtonCase{"closeSettings", "", false, false},
+        ButtonCase{"credits", "", false, true}, ButtonCase{"closeCredits", "", true, false, "credits"},
+        ButtonCase{"settingOpen", "", true, false, "closeSettings"}, ButtonCase{"Music", "", true, false},
+        ButtonCase{"nothing", "", true, false}, ButtonCase{"", "", true, false}),
+    [](const auto& info) { return *info.param.name ? std::string(info.param.name) : std::string("Empty"); });
+
+TEST_F(ParentArea, PanelsStartHiddenAndTheGearOpensSettings) {
+    open();
+    for (const char* panel : {"SettingsPanel", "CreditsPanel", "RateUsPanel", "ParentGatePanel"})
+        EXPECT_FALSE(shown(panel)) << panel;
+    tap(te, object("SettingsButton"));
+    EXPECT_TRUE(shown("SettingsPanel"));
+    EXPECT_EQ(label("VersionText"), "0.1.0");
+}
+
+struct LinkCase {
+    const char* button;
+    const char* url;
+};
+
+class ApprovedLinks : public ParentArea, public ::testing::WithParamInterface<LinkCase> {};
+
+// With the question switched off the gate approves within the tap, so the address opens at once,
+// exactly once.
+TEST_P(ApprovedLinks, OpenTheirAddress) {
+    open(false);
+    settings().BtnTapped("settingOpen");
+    if (std::string(GetParam().button) == "CreditLink") settings().BtnTapped("credits");
+    const size_t from = mark();
+    press(GetParam().button);
+    EXPECT_EQ(urlsSince(from), std::vector<std::string>{GetParam().url});
+    EXPECT_FALSE(shown("ParentGatePanel"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ApprovedLinks,
+    ::testing::Values(
+        LinkCase{"likeus", "https://social.example.com/tl"},
+        LinkCase{"moregames", "https://play.google.com/store/apps/developer?id=Example+Studio+%26+Co&hl=en"},
+        LinkCase{"privacy", "https://www.example.com/privacy-policy-tapalong/"},
+        LinkCase{
+            "contactus",
+            "mailto:help@example.com?subject=Feedback%20for%20Tap%20Along%20Gplay&body=Your%20Message%3A"},
+        LinkCase{"rateme", "https://play.google.com/store/apps/details?id=com.example.tapalong"},
+        LinkCase{"moreApps", "https://www.example.com/"}, LinkCase{"CreditLink", "https://www.example.com/"}),
+    [](const auto& info) { return std::string(info.param.button); });
+
+TEST_F(ParentArea, UnknownApprovalOpensNothing) {
+    open(false);
+    settings().BtnTapped("settingOpen");
+    const size_t from = mark();
+    te->bus().publish(nullptr, "PARENTGATERETURN", std::string("elsewhere"));
+    EXPECT_TRUE(urlsSince(from).empty());
+    EXPECT_EQ(eventsSince(te, from, "log").at(0)["text"], "fired PGreturn");
+}
+
+struct EscapeCase {
+    const char* in;
+    const char* out;
+};
+
+class Escaping : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(Escaping, SpacesBecomePercentTwenty) {
+    EXPECT_EQ(SettingController::MyEscapeURL(GetParam().in), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Escaping,
+    ::testing::Values(EscapeCase{"Feedback for Tapalong Gplay", "Feedback%20for%20Tapalong%20Gplay"},
+                      EscapeCase{"Your Message:", "Your%20Message%3A"}, EscapeCase{"a+b", "a%2Bb"},
+                      EscapeCase{"  ", "%20%20"}, EscapeCase{"Fête & co", "F%C3%AAte%20%26%20co"},
+                      EscapeCase{"AZaz09-_.~", "AZaz09-_.~"}, EscapeCase{"", ""}));
+
+TEST_F(ParentArea, MailSubjectEndsWithTheTitleAndGplay) {
+    open();
+    settings().titleApp = "Tapalong Kids";
+    const std::string mail = settings().feedbackMail();
+    EXPECT_EQ(mail.rfind("mailto:help@example.com?subject=", 0), 0u);
+    EXPECT_NE(mail.find("Feedback%20for%20Tapalong%20Kids%20Gplay&body="), std::string::npos);
+    EXPECT_EQ(mail.find(' '), std::string::npos);
+    EXPECT_EQ(mail.find('+'), std::string::npos);
+}
+
+TEST_F(ParentArea, FirstRunSavesMusicOnAndTheButtonToggles) {
+    open();
+    SaveStore& save = *te->service<SaveStore>();
+    EXPECT_EQ(save.getInt("musicCheck", 0), 1);
+    EXPECT_TRUE(music().isPlaying());
+    EXPECT_EQ(label("MusicText"), "On");
+
+    struct Step {
+        int saved;
+        bool playing;
+        const char* text;
+    };
+    for (const Step& s : {Step{2, false, "Off"}, Step{1, true, "On"}, Step{2, false, "Off"}}) {
+        settings().BtnTapped("music");
+        EXPECT_EQ(save.getInt("musicCheck", 0), s.saved);
+        EXPECT_EQ(music().isPlaying(), s.playing);
+        EXPECT_EQ(label("MusicText"), s.text);
+    }
+}
+
+struct StartCase {
+    int saved;
+    bool playing;
+    const char* text;
+};
+
+class MusicAtStart : public ParentArea, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(MusicAtStart, FollowsTheSavedSwitch) {
+    const size_t from = 0;
+    open(true, GetParam().saved);
+    EXPECT_EQ(music().isPlaying(), GetParam().playing);
+    EXPECT_EQ(label("MusicText"), GetParam().text);
+    EXPECT_EQ(te->service<SaveStore>()->getInt("musicCheck", 0), GetParam().saved);  // nothing rewritten
+    bool reset = false;
+    for (const auto& e : eventsSince(te, from, "log")) reset = reset || e["text"] == "reset";
+    EXPECT_TRUE(reset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saved, MusicAtStart,
+                         ::testing::Values(StartCase{1, true, "On"}, StartCase{2, false, "Off"},
+                                           StartCase{7, false, ""}),
+                         [](const auto& info) { return std::to_string(info.param.saved); });
+
+class RatePrompt : public ParentArea {
+  protected:
+    RatePopup& popup() { return *object("ParentArea").get<RatePopup>(); }
+    int filled() {
+        int n = 0;
+        for (int i = 0; i < 5; ++i)
+            n += object("star" + std::to_string(i)).get<SpriteRenderer>()->sprite == popup().fillStar;
+        return n;
+    }
+    std::string asked() {
+        const size_t from = mark();
+        press("RateButton");
+        const auto gate = eventsSince(te, from, "publish", "PARENTGATE");
+        return gate.empty() ? "" : gate[0]["data"].get<std::string>();
+    }
+};
+
+TEST_F(RatePrompt, ShowingClosesAnOpenGate) {
+    open();
+    te->bus().publish(nullptr, "PARENTGATE", std::string("PRIVACY"));
+    ASSERT_TRUE(shown("ParentGatePanel"));
+    const size_t from = mark();
+    te->bus().publish(nullptr, "RATEUSPOPUP", 0);
+    EXPECT_TRUE(shown("RateUsPanel"));
+    EXPECT_FALSE(shown("ParentGatePanel"));
+    EXPECT_EQ(publishedSince(te, from), (std::vector<std::string>{"RATEUSPOPUP", "PARENTGATEHIDE"}));
+}
+
+TEST_F(RatePrompt, StarsChooseTheStoreOrTheMail) {
+    open();
+    te->bus().publish(nullptr, "RATEUSPOPUP", 0);
+    EXPECT_EQ(asked(), "CONTACTUS");  // never tapped: one star
+
+    struct Step {
+        int star;
+        int filled;
+        const char* asks;
+    };
+    for (const Step& s : {Step{3, 4, "RATING"}, Step{2, 3, "CONTACTUS"}, Step{4, 5, "RATING"},
+                          Step{0, 1, "CONTACTUS"}, Step{7, 1, ""}, Step{-1, 1, ""}}) {
+        press("star" + std::to_string(s.star < 0 || s.star > 4 ? 0 : s.star));
+        if (s.star < 0 || s.star > 4) popup().goRateStar(s.star);
+        EXPECT_EQ(popup().rateNum, s.star);
+        EXPECT_EQ(filled(), s.filled) << s.star;
+        EXPECT_EQ(asked(), s.asks) << s.star;
+        EXPECT_TRUE(shown("RateUsPanel"));  // only the close button hides it
+    }
+    press("CloseRateButton");
+    EXPECT_FALSE(shown("RateUsPanel"));
+}
+
+TEST_F(RatePrompt, ApprovedRatingOpensTheStorePageOnce) {
+    open(false);
+    te->bus().publish(nullptr, "RATEUSPOPUP", 0);
+    press("star4");
+    const size_t from = mark();
+    press("RateButton");
+    EXPECT_EQ(urlsSince(from),
+              std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.example.tapalong"});
+}
+
+// Offered on the level screen after the third and the tenth completed set, never once rated.
+TEST_F(RatePrompt, OfferedAfterTheThirdAndTenthSetUntilRated) {
+    open();
+    std::vector<int> offeredAfter;
+    for (int set = 1; set <= 12; ++set) {
+        te->switchSceneNow("StickerScene");
+        te.frames(1);
+        const size_t from = mark();
+        te->switchSceneNow("LevelScreen");
+        te.frames(1);
+        if (!eventsSince(te, from, "publish", "RATEUSPOPUP").empty()) {
+            offeredAfter.push_back(set);
+            EXPECT_TRUE(shown("RateUsPanel"));
+        }
+    }
+    EXPECT_EQ(offeredAfter, (std::vector<int>{3, 10}));
+    EXPECT_EQ(te->service<PrefStore>()->getInt(RateOffer::kSetsKey, 0), 12);
+
+    // Once the rate button was used, never again.
+    PrefStore& prefs = *te->service<PrefStore>();
+    prefs.setInt(RateOffer::kOffersKey, 1);
+    te->bus().publish(nullptr, "RATEUSPOPUP", 0);
+    press("RateButton");
+    EXPECT_EQ(prefs.getInt(RateOffer::kUsedKey, 0), 1);
+    EXPECT_FALSE(RateOffer::_instance->due());
+}
+
+}  // namespace
+}  // namespace tl::test

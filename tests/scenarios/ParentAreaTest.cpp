@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "scenarios/RunnerProcess.h"
+
+namespace tl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The one object of the dump with this name (the last part of its path).
+const nlohmann::json& named(const nlohmann::json& dump, const std::string& name) {
+    const nlohmann::json* found = nullptr;
+    for (const auto& o : dump["objects"]) {
+        const std::string path = o["path"];
+        if (path == name || (path.size() > name.size() && path.compare(path.size() - name.size() - 1,
+                                                                       std::string::npos, "/" + name) == 0)) {
+            if (found) throw std::runtime_error("two objects named " + name);
+            found = &o;
+        }
+    }
+    if (!found) throw std::runtime_error("no " + name + " in the dump");
+    return *found;
+}
+
+std::vector<nlohmann::json> readTrace(const fs::path& file, const std::string& event) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) {
+            auto e = nlohmann::json::parse(line);
+            if (e["event"] == event) out.push_back(std::move(e));
+        }
+    return out;
+}
+
+TEST(ParentAreaScenario, MusicSwitchSurvivesARestart) {
+    RunnerProcess first;
+    first.send("frames 2");
+    nlohmann::json d = first.dump();
+    EXPECT_EQ(named(d, "MusicText")["text"], "On");
+    EXPECT_EQ(named(d, "MusicManager")["playing"], true);
+    first.send("tap SettingsButton");
+    first.send("tap music");
+    d = first.dump();
+    EXPECT_EQ(named(d, "MusicText")["text"], "Off");
+    EXPECT_EQ(named(d, "MusicManager")["playing"], false);
+    ASSERT_EQ(first.finish(), 0);
+
+    // One SQLite file in the data directory holds the switch.
+    const fs::path data = first.dir() / "data";
+    EXPECT_TRUE(fs::exists(data / "tapalong.db"));
+
+    RunnerProcess again({"--data-dir", data.string()});
+    again.send("frames 2");
+    d = again.dump();
+    EXPECT_EQ(named(d, "MusicText")["text"], "Off");
+    EXPECT_EQ(named(d, "MusicManager")["playing"], false);
+    again.send("tap SettingsButton");
+    again.send("tap music");
+    d = again.dump();
+    EXPECT_EQ(named(d, "MusicText")["text"], "On");
+    EXPECT_EQ(named(d, "MusicManager")["playing"], true);
+    EXPECT_EQ(again.finish(), 0);
+}
+
+TEST(ParentAreaScenario, UnreadableSaveFileIsMovedAsideAndMusicStartsAfresh) {
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    fs::create_directories(data);
+    std::ofstream(data / "tapalong.db") << "this is not a database, just some words that fill the header";
+    RunnerProcess run({"--data-dir", data.string()});
+    run.send("frames 2");
+    const nlohmann::json d = run.dump();
+    EXPECT_EQ(named(d, "MusicText")["text"], "On");
+    EXPECT_EQ(named(d, "MusicManager")["playing"], true);
+    EXPECT_EQ(run.finish(), 0);
+    int aside = 0;
+    for (const auto& f : fs::directory_iterator(data))
+        aside += f.path().filename().string().rfind("tapalong.db.unreadable-", 0) == 0;
+    EXPECT_EQ(aside, 1);
+}
+
+struct GateRun {
+    const char* name;
+    const char* year;
+    bool opens;
+};
+
+class GateScenario : public ::testing::TestWithParam<GateRun> {};
+
+// A grown-up taps the privacy button, taps the year field, types a year and confirms.
+TEST_P(GateScenario, PrivacyOpensOnlyForAGrownUpsYear) {
+    TempDir dir;
+    const fs::path trace = dir.path() / "trace.jsonl";
+    const std::string script = std::string("frames 2\n") +
+                               "tap SettingsButton\n"
+                               "tap privacy\n"
+                               "tap YearInput\n"
+                               "type " +
+                               GetParam().year +
+                               "\n"
+                               "tap ConfirmButton\n"
+                               "wait 1\n"
+                               "dump " +
+                               (dir.path() / "dump.json").string() + "\nquit\n";
+    std::string err;
+    ASSERT_EQ(RunnerProcess::runScript(
+                  script, {"--trace", trace.string(), "--data-dir", (dir.path() / "data").string()}, &err),
+              0)
+        << err;
+    const auto urls = readTrace(trace, "url");
+    if (GetParam().opens) {
+        ASSERT_EQ(urls.size(), 1u);
+        EXPECT_EQ(urls[0]["url"], "https://www.example.com/privacy-policy-tapalong/");
+    } else {
+        EXPECT_TRUE(urls.empty());
+    }
+    std::ifstream dumpFile(dir.path() / "dump.json");
+    const nlohmann::json d = nlohmann::json::parse(dumpFile);
+    EXPECT_EQ(named(d, "ParentGatePanel")["active"], false);
+    EXPECT_EQ(named(d, "SettingsPanel")["active"], true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Years, GateScenario,
+                         ::testing::Values(GateRun{"GrownUp", "1980", true}, GateRun{"Child", "2021", false},
+                                           GateRun{"NotAYear", "abcd", false},
+                                           GateRun{"LeadingZero", "01980", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A child tapping everywhere, first on an open settings panel (which also brings up the gate
+// and taps its buttons with whatever is in the field), then all over the level screen, opens
+// nothing.
+TEST(ParentAreaScenario, TapsAllOverOpenNothing) {
+    TempDir dir;
+    const fs::path trace = dir.path() / "trace.jsonl";
+    std::string script = "frames 2\ntap 1851 70\n";  // the gear in the top right corner
+    for (int y = 60; y < 1080; y += 120)
+        for (int x = 60; x < 1920; x += 120)
+            script += "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    script += "wait 1\n";
+    for (int y = 60; y < 1080; y += 200)
+        for (int x = 60; x < 1920; x += 200)
+            script += "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    script += "wait 1\nquit\n";
+    std::string err;
+    ASSERT_EQ(RunnerProcess::runScript(
+                  script, {"--trace", trace.string(), "--data-dir", (dir.path() / "data").string()}, &err),
+              0)
+        << err;
+    EXPECT_TRUE(readTrace(trace, "url").empty());
+    // The taps did reach the panels: the gate was asked and refused.
+    int gate = 0, shakes = 0;
+    for (const auto& e : readTrace(trace, "publish")) {
+        gate += e["type"] == "PARENTGATE";
+        shakes += e["type"] == "OnShakeParent";
+    }
+    EXPECT_GT(gate, 0);
+    EXPECT_GT(shakes, 0);
+}
+
+}  // namespace
+}  // namespace tl::test
