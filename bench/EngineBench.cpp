@@ -49,10 +49,10 @@ void BM_FrameStepThousandObjects(benchmark::State& state) {
     EngineOptions o;
     o.echoLog = false;
     Engine engine(o);
-    engine.registerScene("Busy", [](Scene& s) {
+    engine.scenes().add("Busy", [](Scene& s) {
         for (int i = 0; i < 1000; ++i) s.create("o" + std::to_string(i)).add<Spinner>();
     });
-    engine.switchSceneNow("Busy");
+    engine.scenes().loadNow("Busy");
     for (auto _ : state) engine.step(1.0 / 30.0);
     state.counters["us_per_frame"] = benchmark::Counter(
         static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -67,20 +67,20 @@ void BM_GameSceneRewardFrame(benchmark::State& state) {
     Engine engine(o);
     engine.addService(AudioSystem::openSilent(engine));
     registerScenes(engine);
-    engine.switchSceneNow("LevelScreen");
+    engine.scenes().loadNow("LevelScreen");
     engine.step(1.0 / 30.0);
     MainAppManager::Instance()->levelNumber = 0;
-    engine.loadScene("GameScene");
+    engine.scenes().load("GameScene");
     engine.step(1.0 / 30.0);
     engine.step(1.0 / 30.0);
     for (auto _ : state) {
         state.PauseTiming();
         // Tap every slot: one of them is right and starts the reward.
         for (int k = 0; k < 4; ++k) {
-            SceneObject* b = engine.find("btn" + std::to_string(k));
+            SceneObject* b = engine.scenes().find("btn" + std::to_string(k));
             if (!b) continue;
-            engine.pushInput({InputEvent::Kind::PointerDown, b->position(), {}});
-            engine.pushInput({InputEvent::Kind::PointerUp, b->position(), {}});
+            engine.input().push({InputEvent::Kind::PointerDown, b->position(), {}});
+            engine.input().push({InputEvent::Kind::PointerUp, b->position(), {}});
         }
         engine.step(1.0 / 30.0);
         state.ResumeTiming();

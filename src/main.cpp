@@ -133,7 +133,7 @@ class GameTimeClock final : public tl::Clock {
 int playWindow(tl::Engine& engine, tl::Renderer& renderer) {
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
-    while (!engine.quitRequested()) {
+    while (!engine.quitting()) {
         if (!renderer.pumpEvents(engine)) break;
         const auto now = clock::now();
         // Game time follows the wall clock, but a stall (a dragged window) never jumps it far.
@@ -209,11 +209,11 @@ int main(int argc, char** argv) {
 
         tl::registerScenes(engine);
         const std::string first = opts.scene.value_or(tl::firstScene());
-        if (!engine.hasScene(first)) {
+        if (!engine.scenes().has(first)) {
             std::cerr << "tapalong: no scene named " << first << "\n";
             return 2;
         }
-        engine.loadScene(first);
+        engine.scenes().load(first);
 
         if (opts.headless) {
             std::ifstream file;

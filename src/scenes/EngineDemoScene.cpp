@@ -33,19 +33,38 @@ class DemoControl : public ComponentOf<DemoControl> {
 
 void buildEngineDemoScene(Scene& s) {
     Engine& e = s.engine();
-    kit::picture(s, "Background", "sprites/backgrounds/game", {0, 0, 0}, 10.0f, kit::kBackground, nullptr,
-                 17.78f);
-    kit::picture(s, "Red", "sprites/colors/red", {-5, 1, 0}, 3.0f, kit::kPicture, nullptr, 3.0f);
-    kit::picture(s, "Blue", "sprites/colors/blue", {5, 1, 0}, 3.0f, kit::kPicture, nullptr, 3.0f);
-    SceneObject& star = kit::picture(s, "Star", "sprites/ui/star", {-3, -3, 0}, 1.2f, kit::kUi);
+    kit::picture(s, {.name = "Background",
+                     .sprite = "sprites/backgrounds/game",
+                     .height = 10.0f,
+                     .order = kit::kBackground,
+                     .width = 17.78f});
+    kit::picture(s, {.name = "Red",
+                     .sprite = "sprites/colors/red",
+                     .at = {-5, 1, 0},
+                     .height = 3.0f,
+                     .order = kit::kPicture,
+                     .width = 3.0f});
+    kit::picture(s, {.name = "Blue",
+                     .sprite = "sprites/colors/blue",
+                     .at = {5, 1, 0},
+                     .height = 3.0f,
+                     .order = kit::kPicture,
+                     .width = 3.0f});
+    SceneObject& star = kit::picture(
+        s,
+        {.name = "Star", .sprite = "sprites/ui/star", .at = {-3, -3, 0}, .height = 1.2f, .order = kit::kUi});
     e.tweener().move(star, {3, -3, 0}, 2.0f);
 
     TextLabel& text = kit::label(s, "Counter", "Taps: 0", {0, 3.8f, 0}, 80, {255, 255, 255, 255}, kit::kText);
     SceneObject& control = s.create("Control");
     auto& demo = control.add<DemoControl>();
     demo.counter = &text;
-    SceneObject& button =
-        kit::picture(s, "DemoButton", "sprites/ui/board", {0, 0.5f, 0}, 2.5f, kit::kCard, nullptr, 2.5f);
+    SceneObject& button = kit::picture(s, {.name = "DemoButton",
+                                           .sprite = "sprites/ui/board",
+                                           .at = {0, 0.5f, 0},
+                                           .height = 2.5f,
+                                           .order = kit::kCard,
+                                           .width = 2.5f});
     button.add<Button>().bind<&DemoControl::tapped>(demo);
 }
 

@@ -1,5 +1,7 @@
 #include "scenes/GameScene.h"
 
+#include "app/contracts/Boards.h"
+#include "app/contracts/SceneNames.h"
 #include "app/games/ColorGame.h"
 #include "app/games/DifferentGame.h"
 #include "app/games/LettersGame.h"
@@ -22,8 +24,6 @@ namespace tl {
 
 namespace {
 
-constexpr const char* kBoards[] = {"ColorBoard",  "LettersBoard", "DifferentBoard",
-                                   "ShapesBoard", "SizeBoard",    "NumberBoard"};
 constexpr const char* kColors1[] = {"red", "blue", "yellow", "green", "orange"};
 constexpr const char* kColors2[] = {"purple", "pink", "brown", "black", "white", "gray"};
 constexpr const char* kLetters1[] = {"A", "B", "C", "D", "E", "F"};
@@ -62,7 +62,13 @@ std::vector<SpriteRef> sprites(Engine& e, const char* folder, const char* const 
 
 // The glowing spot a right answer goes to.
 void spot(Scene& s, SceneObject& board, ChoiceBoard& game, const Vec3& at, float size) {
-    game.board = &kit::picture(s, "board", "sprites/ui/board", at, size, kit::kPanel, &board, size);
+    game.board = &kit::picture(s, {.name = "board",
+                                   .sprite = "sprites/ui/board",
+                                   .at = at,
+                                   .height = size,
+                                   .order = kit::kPanel,
+                                   .parent = &board,
+                                   .width = size});
 }
 
 // One answer button of `card` world units: the whole card takes the tap (the button's drawn
@@ -76,7 +82,12 @@ void answerButton(Scene& s, SceneObject& board, ChoiceBoard& game, const Vec3& a
     img.width = img.height = card;
     img.pose.scale = picture / card;
     b.add<Button>().bind<&ChoiceBoard::checkIfcorrect>(game, static_cast<int>(slot));
-    SceneObject& back = kit::picture(s, "card", "sprites/ui/card", {0, 0, 0}, card, kit::kCard, &b, card);
+    SceneObject& back = kit::picture(s, {.name = "card",
+                                         .sprite = "sprites/ui/card",
+                                         .height = card,
+                                         .order = kit::kCard,
+                                         .parent = &b,
+                                         .width = card});
     back.get<Image>()->color = kCardTint;
     game.btn.push_back(&b);
 }
@@ -100,8 +111,11 @@ void sizeBoard(Scene& s, SceneObject& board, ChoiceBoard& game) {
 
 void buildGameScene(Scene& s) {
     Engine& e = s.engine();
-    kit::picture(s, "Background", "sprites/backgrounds/game", {0, 0, 0}, 10.0f, kit::kBackground, nullptr,
-                 17.78f);
+    kit::picture(s, {.name = "Background",
+                     .sprite = "sprites/backgrounds/game",
+                     .height = 10.0f,
+                     .order = kit::kBackground,
+                     .width = 17.78f});
 
     // The games listen on an object that is never hidden; the decider hides and shows the boards.
     SceneObject& games = s.create("Games");
@@ -126,22 +140,31 @@ void buildGameScene(Scene& s) {
     // In the decider's order.
     SceneObject& boards = s.create("GameBoards");
     std::vector<SceneObject*> list;
-    for (const char* name : kBoards) list.push_back(&s.create(name, &boards));
-    fourCardBoard(s, *list[0], color);
-    fourCardBoard(s, *list[1], letters);
-    fourCardBoard(s, *list[2], different);
-    fourCardBoard(s, *list[3], shapes);
-    sizeBoard(s, *list[4], size);
-    fourCardBoard(s, *list[5], numbers);
+    for (const BoardInfo& b : kBoards) list.push_back(&s.create(b.object, &boards));
+    fourCardBoard(s, *list[kColorBoard], color);
+    fourCardBoard(s, *list[kLettersBoard], letters);
+    fourCardBoard(s, *list[kDifferentBoard], different);
+    fourCardBoard(s, *list[kShapesBoard], shapes);
+    sizeBoard(s, *list[kSizeBoard], size);
+    fourCardBoard(s, *list[kNumberBoard], numbers);
 
-    kit::picture(s, "QuestionBar", "sprites/ui/caption", {0.4f, 4.15f, 0}, 1.35f, kit::kPanel, nullptr,
-                 10.5f);
+    kit::picture(s, {.name = "QuestionBar",
+                     .sprite = "sprites/ui/caption",
+                     .at = {0.4f, 4.15f, 0},
+                     .height = 1.35f,
+                     .order = kit::kPanel,
+                     .width = 10.5f});
     TextLabel& caption =
         kit::label(s, "QuestionText", "", {0.4f, 4.15f, 0}, 78, {60, 50, 120, 255}, kit::kText);
     caption.shadow = false;
     s.create("QuestionManager").add<QuestionManager>().QuestionText = &caption;
 
-    kit::picture(s, "ScorePill", "sprites/ui/pill", {7.35f, 4.15f, 0}, 1.15f, kit::kPanel, nullptr, 2.9f);
+    kit::picture(s, {.name = "ScorePill",
+                     .sprite = "sprites/ui/pill",
+                     .at = {7.35f, 4.15f, 0},
+                     .height = 1.15f,
+                     .order = kit::kPanel,
+                     .width = 2.9f});
     TextLabel& progress =
         kit::label(s, "ScoreText", "", {7.35f, 4.15f, 0}, 72, {60, 50, 120, 255}, kit::kText);
     progress.shadow = false;
@@ -158,8 +181,12 @@ void buildGameScene(Scene& s) {
 
     SceneObject& control = s.create("SceneControl");
     auto& nav = control.add<UIButtonScenes>();
-    SceneObject& home = kit::picture(s, "HomeButton", "sprites/ui/home", {-8.05f, 4.15f, 0}, 1.35f, kit::kUi);
-    home.add<Button>().bind<&UIButtonScenes::changeScene>(nav, std::string("LevelScreen"));
+    SceneObject& home = kit::picture(s, {.name = "HomeButton",
+                                         .sprite = "sprites/ui/home",
+                                         .at = {-8.05f, 4.15f, 0},
+                                         .height = 1.35f,
+                                         .order = kit::kUi});
+    home.add<Button>().bind<&UIButtonScenes::changeScene>(nav, std::string(scene::LevelScreen));
 
     addRewardBurst(s);
 

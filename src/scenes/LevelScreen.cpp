@@ -1,5 +1,6 @@
 #include "scenes/LevelScreen.h"
 
+#include "app/contracts/Boards.h"
 #include "app/parent/MusicManager.h"
 #include "app/question/AudioManager.h"
 #include "app/question/GameDecider.h"
@@ -14,9 +15,6 @@
 namespace tl {
 
 namespace {
-
-// The picture of each board of the decider's list, in its order.
-constexpr const char* kBoardPictures[] = {"colors", "letters", "different", "shapes", "sizes", "numbers"};
 
 void createAppObjects(Scene& s) {
     Engine& e = s.engine();
@@ -37,27 +35,44 @@ void createAppObjects(Scene& s) {
 void levelButton(Scene& s, int level, UIButtonScenes& nav) {
     const int col = level % 4, row = level / 4;
     const Vec3 at{-4.5f + 3.3f * static_cast<float>(col), 2.85f - 3.05f * static_cast<float>(row), 0};
-    SceneObject& b = kit::picture(s, "LevelButton" + std::to_string(level), "sprites/ui/levelcard", at, 2.8f,
-                                  kit::kCard, nullptr, 2.8f);
+    SceneObject& b = kit::picture(s, {.name = "LevelButton" + std::to_string(level),
+                                      .sprite = "sprites/ui/levelcard",
+                                      .at = at,
+                                      .height = 2.8f,
+                                      .order = kit::kCard,
+                                      .width = 2.8f});
     b.add<Button>().bind<&UIButtonScenes::gameSelect>(nav, level);
 
     const bool mixed = level == GameDecider::kMixedLevel;
     const auto& info = GameDecider::kLevels[static_cast<size_t>(mixed ? 0 : level)];
-    const std::string picture = mixed ? "mixed" : kBoardPictures[info.board];
-    kit::picture(s, "Picture", "sprites/levels/" + picture, {0, 0.2f, 0}, 2.0f, kit::kPicture, &b);
+    const std::string picture = mixed ? "mixed" : kBoards[static_cast<size_t>(info.board)].picture;
+    kit::picture(s, {.name = "Picture",
+                     .sprite = "sprites/levels/" + picture,
+                     .at = {0, 0.2f, 0},
+                     .height = 2.0f,
+                     .order = kit::kPicture,
+                     .parent = &b});
     // Difficulty as stars under the picture; the mixed level shows all three.
     const int stars = mixed ? 3 : info.difficulty;
     for (int i = 0; i < stars; ++i) {
         const float x = (static_cast<float>(i) - static_cast<float>(stars - 1) / 2.0f) * 0.5f;
-        kit::picture(s, "Star" + std::to_string(i), "sprites/ui/star", {x, -1.02f, 0}, 0.48f, kit::kUi, &b);
+        kit::picture(s, {.name = "Star" + std::to_string(i),
+                         .sprite = "sprites/ui/star",
+                         .at = {x, -1.02f, 0},
+                         .height = 0.48f,
+                         .order = kit::kUi,
+                         .parent = &b});
     }
 }
 
 }  // namespace
 
 void buildLevelScreen(Scene& s) {
-    kit::picture(s, "Background", "sprites/backgrounds/level", {0, 0, 0}, 10.0f, kit::kBackground, nullptr,
-                 17.78f);
+    kit::picture(s, {.name = "Background",
+                     .sprite = "sprites/backgrounds/level",
+                     .height = 10.0f,
+                     .order = kit::kBackground,
+                     .width = 17.78f});
     createAppObjects(s);
 
     SceneObject& control = s.create("SceneControl");

@@ -1,7 +1,7 @@
 #include "scenes/SceneKit.h"
 
+#include "app/question/Poses.h"
 #include "engine/anim/Animator.h"
-#include "engine/anim/Poses.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/SpriteCache.h"
 #include "engine/render/SpriteRenderer.h"
@@ -17,16 +17,15 @@ SpriteRef sprite(Engine& engine, const std::string& path) {
     return SpriteCache::install(engine).get(path);
 }
 
-SceneObject& picture(Scene& scene, const std::string& name, const std::string& spritePath, const Vec3& at,
-                     float height, int order, SceneObject* parent, float width) {
-    SceneObject& o = scene.create(name, parent);
-    if (parent)
-        o.setLocalPosition(at);
+SceneObject& picture(Scene& scene, const Picture& p) {
+    SceneObject& o = scene.create(p.name, p.parent);
+    if (p.parent)
+        o.setLocalPosition(p.at);
     else
-        o.setPosition(at);
-    Image& img = o.add<Image>(sprite(scene.engine(), spritePath), order);
-    img.height = height;
-    img.width = width;
+        o.setPosition(p.at);
+    Image& img = o.add<Image>(sprite(scene.engine(), p.sprite), p.order);
+    img.height = p.height;
+    img.width = p.width;
     return o;
 }
 
@@ -66,7 +65,8 @@ AnimState moodState(const std::string& name, SpriteRef look, float duration, boo
 
 SceneObject& mascot(Scene& scene, const std::string& name, const Vec3& at, float height) {
     Engine& e = scene.engine();
-    SceneObject& o = picture(scene, name, "sprites/mascot/idle", at, height, kPicture);
+    SceneObject& o =
+        picture(scene, {.name = name, .sprite = "sprites/mascot/idle", .at = at, .height = height});
     auto& anim = o.add<Animator>();
     anim.addState(moodState(Animator::kIdle, sprite(e, "sprites/mascot/idle"), 2.0f, true,
                             [](float t, float) { return idleBob(t); }));

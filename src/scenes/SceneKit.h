@@ -24,10 +24,18 @@ enum Layer : int {
 // A sprite of the shipped assets ("sprites/colors/red"); nullptr if it is missing.
 SpriteRef sprite(Engine& engine, const std::string& path);
 
-// An object with a picture, `height` world units tall (width follows the picture's aspect
-// unless given).
-SceneObject& picture(Scene& scene, const std::string& name, const std::string& spritePath, const Vec3& at,
-                     float height, int order, SceneObject* parent = nullptr, float width = 0.0f);
+// An object showing a picture of the shipped assets. Name the fields you set:
+//   kit::picture(s, {.name = "Star", .sprite = "sprites/ui/star", .at = {0, 1, 0}, .height = 0.5f});
+struct Picture {
+    std::string name;
+    std::string sprite;             // asset path, "sprites/ui/star"
+    Vec3 at{};                      // world position, or the local one under `parent`
+    float height = 1.0f;            // world units
+    int order = kPicture;           // draw layer
+    SceneObject* parent = nullptr;  // none: a root of the scene
+    float width = 0.0f;             // world units; 0 follows the picture's aspect
+};
+SceneObject& picture(Scene& scene, const Picture& p);
 
 // An object with a text label.
 TextLabel& label(Scene& scene, const std::string& name, const std::string& text, const Vec3& at, int fontSize,

@@ -70,7 +70,7 @@ void buildBoard(Scene& s, int level) {
 
     SceneObject& boards = s.create("GameBoards");
     std::vector<SceneObject*> list;
-    for (const char* name : kBoardNames) list.push_back(&s.create(name, &boards));
+    for (const BoardInfo& b : kBoards) list.push_back(&s.create(b.object, &boards));
     ChoiceBoard* inOrder[] = {&color, &letters, &different, &shapes, &size, &numbers};
     for (size_t i = 0; i < list.size(); ++i) addButtons(s, *list[i], *inOrder[i], i == 4 ? 2 : 4);
 
@@ -88,16 +88,16 @@ void buildBoard(Scene& s, int level) {
 }  // namespace
 
 void registerBoardScene(Engine& engine, int level) {
-    engine.registerScene(kBoardScene, [level](Scene& s) { buildBoard(s, level); });
-    engine.registerScene("StickerScene", [](Scene& s) { s.create("Sticker"); });
+    engine.scenes().add(kBoardScene, [level](Scene& s) { buildBoard(s, level); });
+    engine.scenes().add("StickerScene", [](Scene& s) { s.create("Sticker"); });
 }
 
 ColorGame& colorGame(Engine& engine) {
-    return *engine.find("Games")->get<ColorGame>();
+    return *engine.scenes().find("Games")->get<ColorGame>();
 }
 
 GameDecider& decider(Engine& engine) {
-    return *engine.find("GameDecider")->get<GameDecider>();
+    return *engine.scenes().find("GameDecider")->get<GameDecider>();
 }
 
 SceneObject& button(Engine& engine, int slot) {
@@ -110,15 +110,15 @@ std::string pictureOn(Engine& engine, int slot) {
 }
 
 std::string textOf(Engine& engine, const std::string& object) {
-    SceneObject* o = engine.find(object);
+    SceneObject* o = engine.scenes().find(object);
     auto* label = o ? o->get<TextLabel>() : nullptr;
     return label ? label->text() : "<no label>";
 }
 
 void tap(TestEngine& te, const SceneObject& object) {
     const Vec3 at = object.position();
-    te->pushInput(InputEvent{InputEvent::Kind::PointerDown, at, {}});
-    te->pushInput(InputEvent{InputEvent::Kind::PointerUp, at, {}});
+    te->input().push(InputEvent{InputEvent::Kind::PointerDown, at, {}});
+    te->input().push(InputEvent{InputEvent::Kind::PointerUp, at, {}});
     te.frames(1);
 }
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/contracts/Boards.h"
 #include "engine/core/Engine.h"
 #include "support/TestSupport.h"
 
@@ -24,8 +25,6 @@ namespace tl::test {
 // A trivial "StickerScene" is registered next to it.
 void registerBoardScene(Engine& engine, int level);
 inline constexpr const char* kBoardScene = "Board";
-inline constexpr const char* kBoardNames[] = {"ColorBoard",  "LettersBoard", "DifferentBoard",
-                                              "ShapesBoard", "SizeBoard",    "NumberBoard"};
 
 ColorGame& colorGame(Engine& engine);
 GameDecider& decider(Engine& engine);

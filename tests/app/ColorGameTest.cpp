@@ -16,7 +16,7 @@ class ColorBoardTest : public ::testing::Test {
   protected:
     void SetUp() override {
         registerBoardScene(*te, 0);
-        te->switchSceneNow(kBoardScene);
+        te->scenes().loadNow(kBoardScene);
         te.frames(1);
     }
     ColorGame& game() { return colorGame(*te); }
@@ -89,7 +89,7 @@ TEST_F(ColorBoardTest, RightTapRewardsThenAsksAgain) {
     const Vec3 home = picked.position();
     std::array<Vec3, 4> homes;
     for (int k = 0; k < 4; ++k) homes[static_cast<size_t>(k)] = button(*te, k).position();
-    const Vec3 spot = te->find("board")->position();
+    const Vec3 spot = te->scenes().find("board")->position();
 
     size_t before = mark();
     tap(te, picked);

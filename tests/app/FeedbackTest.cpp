@@ -26,7 +26,7 @@ TEST_P(AnswerFeedback, EffectAndMascotMood) {
     te->addService(AudioSystem::openSilent(*te));
     SpriteCache::install(*te).setSvgDensity(0.1f);  // coarse pictures: the art is not looked at
     registerScenes(*te);
-    te->switchSceneNow("GameScene");
+    te->scenes().loadNow("GameScene");
     te.frames(1);  // the effects player listens from its first frame on
     const size_t before = te->trace().events().size();
     te->bus().publish(nullptr, c.message, 1);
@@ -35,7 +35,7 @@ TEST_P(AnswerFeedback, EffectAndMascotMood) {
     ASSERT_EQ(fx.size(), 1u);
     EXPECT_EQ(fx[0].clip, c.effect);
     EXPECT_TRUE(playsSince(te, before, "QuestionAudio").empty());
-    EXPECT_EQ(te->find("Mascot")->get<Animator>()->state(), c.mood);
+    EXPECT_EQ(te->scenes().find("Mascot")->get<Animator>()->state(), c.mood);
     const auto anim = eventsSince(te, before, "anim");
     ASSERT_EQ(anim.size(), 1u);
     EXPECT_EQ(anim[0]["state"], c.mood);

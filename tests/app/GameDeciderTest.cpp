@@ -32,8 +32,9 @@ std::vector<Start> startsSince(TestEngine& te, size_t from) {
 
 std::vector<int> activeBoards(Engine& e) {
     std::vector<int> out;
-    for (size_t i = 0; i < std::size(kBoardNames); ++i)
-        if (e.find("GameBoards")->child(kBoardNames[i])->activeSelf()) out.push_back(static_cast<int>(i));
+    for (size_t i = 0; i < kBoards.size(); ++i)
+        if (e.scenes().find("GameBoards")->child(kBoards[i].object)->activeSelf())
+            out.push_back(static_cast<int>(i));
     return out;
 }
 
@@ -53,7 +54,7 @@ TEST_P(LevelTable, ShowsItsBoardAndAsksItsGame) {
     const LevelCase& c = GetParam();
     TestEngine te;
     registerBoardScene(*te, c.level);
-    te->switchSceneNow(kBoardScene);
+    te->scenes().loadNow(kBoardScene);
     te.frames(1);
     EXPECT_EQ(activeBoards(*te), c.boards);
     EXPECT_EQ(startsSince(te, 0), c.starts);
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GameDecider, FirstQuestionWaitsForTheBusFirstStep) {
     TestEngine te;
     registerBoardScene(*te, 0);
-    te->switchSceneNow(kBoardScene);
+    te->scenes().loadNow(kBoardScene);
     const auto held = eventsSince(te, 0, "publish", "GameDecider");
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0]["data"], 1);
@@ -95,7 +96,7 @@ TEST(GameDecider, FirstQuestionWaitsForTheBusFirstStep) {
 TEST(GameDecider, MixedLevelDrawsEveryFixedLevelAboutEquallyOften) {
     TestEngine te;
     registerBoardScene(*te, GameDecider::kMixedLevel);
-    te->switchSceneNow(kBoardScene);
+    te->scenes().loadNow(kBoardScene);
     te.frames(1);
 
     std::map<Start, int> levelOf;
@@ -129,14 +130,14 @@ TEST(GameDecider, MixedLevelDrawsEveryFixedLevelAboutEquallyOften) {
 
 TEST(GameDecider, WithoutLevelManagerNothingIsAsked) {
     TestEngine te;
-    te->registerScene("Bare", [](Scene& s) {
+    te->scenes().add("Bare", [](Scene& s) {
         std::vector<SceneObject*> list{&s.create("ColorBoard")};
         s.create("GameDecider").add<GameDecider>().gameList = list;
     });
-    te->switchSceneNow("Bare");
+    te->scenes().loadNow("Bare");
     te.frames(3);
     EXPECT_EQ(te.count("publish"), 0);
-    EXPECT_TRUE(te->find("ColorBoard")->activeSelf());
+    EXPECT_TRUE(te->scenes().find("ColorBoard")->activeSelf());
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class Navigation : public ::testing::Test {
         // Coarse pictures: these tests look at the flow, not at the art.
         SpriteCache::install(*te).setSvgDensity(0.1f);
         registerScenes(*te);
-        te->switchSceneNow("LevelScreen");
+        te->scenes().loadNow("LevelScreen");
         te.frames(1);
     }
     size_t mark() const { return te.engine->trace().events().size(); }
@@ -40,10 +40,10 @@ class Navigation : public ::testing::Test {
         }
         return false;
     }
-    float musicVolume() { return te->find("MusicManager")->get<AudioSource>()->volume; }
+    float musicVolume() { return te->scenes().find("MusicManager")->get<AudioSource>()->volume; }
     int objectsNamed(const std::string& name) {
         int n = 0;
-        te->forEachObject([&](SceneObject& o) {
+        te->scenes().forEachObject([&](SceneObject& o) {
             if (o.name() == name && !o.markedForDestroy()) ++n;
         });
         return n;
@@ -54,7 +54,7 @@ class Navigation : public ::testing::Test {
 
 TEST_F(Navigation, LevelButtonPopsThenOpensTheGameOnItsLevel) {
     size_t before = mark();
-    tap(te, *te->find("LevelButton7"));
+    tap(te, *te->scenes().find("LevelButton7"));
     const auto& all = te->trace().events();
     int pops = 0;
     bool requested = false;
@@ -86,13 +86,13 @@ TEST_F(Navigation, LevelButtonPopsThenOpensTheGameOnItsLevel) {
 }
 
 TEST_F(Navigation, SecondVisitKeepsOneOfEachAndFullMusic) {
-    te->find("SceneControl")->get<UIButtonScenes>()->gameSelect(7);
+    te->scenes().find("SceneControl")->get<UIButtonScenes>()->gameSelect(7);
     ASSERT_TRUE(untilLoaded("GameScene", 0));
     te.frames(1);
     EXPECT_FLOAT_EQ(musicVolume(), 0.1f);
 
     size_t before = mark();
-    tap(te, *te->find("HomeButton"));
+    tap(te, *te->scenes().find("HomeButton"));
     ASSERT_TRUE(untilLoaded("LevelScreen", before));
     te.frames(2);
     EXPECT_FLOAT_EQ(musicVolume(), 1.0f);

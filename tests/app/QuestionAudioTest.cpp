@@ -20,12 +20,12 @@ class QuestionAudioTest : public ::testing::Test {
   protected:
     void SetUp() override {
         te->addService(AudioSystem::openSilent(*te));
-        te->registerScene("Voice", [](Scene& s) {
+        te->scenes().add("Voice", [](Scene& s) {
             SceneObject& voice = s.create("QuestionAudio");
             voice.add<AudioSource>();
             voice.add<QuestionAudioManager>();
         });
-        te->switchSceneNow("Voice");
+        te->scenes().loadNow("Voice");
         te.frames(1);
     }
     double lengthOf(const std::string& clip) {

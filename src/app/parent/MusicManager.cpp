@@ -7,31 +7,14 @@
 
 namespace tl {
 
-WeakRef<MusicManager> MusicManager::_instance;
-
-MusicManager* MusicManager::instance(Engine& engine) {
-    if (!_instance) {
-        if (MusicManager* found = engine.findComponent<MusicManager>()) {
-            _instance = WeakRef<MusicManager>(found);
-            engine.makePersistent(found->object());
-        }
-    }
-    return _instance.get();
-}
-
 void MusicManager::onCreate() {
     engine().setTargetFrameRate(kFrameRate);
-    if (!_instance) {
-        _instance = WeakRef<MusicManager>(this);
-        engine().makePersistent(object());
-    } else if (_instance.get() != this) {
-        engine().destroy(object());
-    }
+    claimInstance(*this, Keep::ForRun);
 }
 
 void MusicManager::onStart() {
     // Once per run, as the object persists.
-    if (_instance.get() != this) return;
+    if (Instance() != this) return;
     auto* source = object().get<AudioSource>();
     SaveStore* save = engine().service<SaveStore>();
     if (save && save->hasKey(kSaveKey)) {
@@ -45,8 +28,12 @@ void MusicManager::onStart() {
     // First run.
     if (save) save->setInt(kSaveKey, kOn);
     if (source) source->play();
-    if (SceneObject* text = engine().find("MusicText"))
+    if (SceneObject* text = engine().scenes().find("MusicText"))
         if (auto* label = text->get<TextLabel>()) label->setText("On");
+}
+
+void MusicManager::setVolume(float volume) {
+    if (auto* source = object().get<AudioSource>()) source->setVolume(volume);
 }
 
 }  // namespace tl

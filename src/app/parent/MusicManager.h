@@ -1,13 +1,13 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/WeakRef.h"
+#include "engine/core/SingleInstance.h"
 
 namespace tl {
 
 // The one background-music object, kept for the whole run; also sets the frame-rate target and
 // applies the saved music switch. Its audio source (clip, looping) is scene content.
-class MusicManager : public ComponentOf<MusicManager> {
+class MusicManager : public ComponentOf<MusicManager>, public SingleInstance<MusicManager> {
   public:
     static constexpr int kFrameRate = 30;
     static constexpr const char* kObjectName = "MusicManager";
@@ -16,12 +16,11 @@ class MusicManager : public ComponentOf<MusicManager> {
     static constexpr int kOn = 1;
     static constexpr int kOff = 2;
 
-    static WeakRef<MusicManager> _instance;
-    // The registered instance; when there is none, the first one found in the loaded scenes.
-    static MusicManager* instance(Engine& engine);
-
     void onCreate() override;
     void onStart() override;
+    // The music's loudness, 0 to 1: the game scene turns it down under the spoken questions and
+    // the level screen back up.
+    void setVolume(float volume);
 };
 
 }  // namespace tl

@@ -1,5 +1,6 @@
 #include "app/question/AudioFx.h"
 
+#include "app/contracts/Messages.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -12,13 +13,13 @@ std::weak_ptr<const AudioClip> AudioFx::wrongFx;
 
 void AudioFx::onStart() {
     if (auto* source = object().get<AudioSource>()) audioFx = WeakRef<AudioSource>(source);
-    engine().bus().subscribe("OnCorrect", Handler::of<&AudioFx::OnplayCorrectAudio>(this), true);
-    engine().bus().subscribe("OnWrong", Handler::of<&AudioFx::OnplayWrongAudio>(this), true);
+    engine().bus().subscribe(msg::OnCorrect, Handler::of<&AudioFx::OnplayCorrectAudio>(this), true);
+    engine().bus().subscribe(msg::OnWrong, Handler::of<&AudioFx::OnplayWrongAudio>(this), true);
 }
 
 void AudioFx::onDisable() {
-    engine().bus().unsubscribe("OnCorrect", Handler::of<&AudioFx::OnplayCorrectAudio>(this), true);
-    engine().bus().unsubscribe("OnWrong", Handler::of<&AudioFx::OnplayWrongAudio>(this), true);
+    engine().bus().unsubscribe(msg::OnCorrect, Handler::of<&AudioFx::OnplayCorrectAudio>(this), true);
+    engine().bus().unsubscribe(msg::OnWrong, Handler::of<&AudioFx::OnplayWrongAudio>(this), true);
 }
 
 void AudioFx::playEffect(const char* path, std::weak_ptr<const AudioClip>& slot) {

@@ -1,18 +1,19 @@
 #include "app/question/CharacterController.h"
 
+#include "app/contracts/Messages.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 
 namespace tl {
 
 void CharacterController::onCreate() {
-    engine().bus().subscribe("OnCorrect", Handler::of<&CharacterController::OnCorrect>(this), true);
-    engine().bus().subscribe("OnWrong", Handler::of<&CharacterController::OnWrong>(this), true);
+    engine().bus().subscribe(msg::OnCorrect, Handler::of<&CharacterController::OnCorrect>(this), true);
+    engine().bus().subscribe(msg::OnWrong, Handler::of<&CharacterController::OnWrong>(this), true);
 }
 
 void CharacterController::onDisable() {
-    engine().bus().unsubscribe("OnCorrect", Handler::of<&CharacterController::OnCorrect>(this), true);
-    engine().bus().unsubscribe("OnWrong", Handler::of<&CharacterController::OnWrong>(this), true);
+    engine().bus().unsubscribe(msg::OnCorrect, Handler::of<&CharacterController::OnCorrect>(this), true);
+    engine().bus().unsubscribe(msg::OnWrong, Handler::of<&CharacterController::OnWrong>(this), true);
 }
 
 void CharacterController::play(const char* state) {

@@ -1,25 +1,25 @@
 #include "app/question/GameDecider.h"
 
-#include "engine/audio/AudioSource.h"
+#include "app/parent/MusicManager.h"
 #include "engine/core/Engine.h"
 
 namespace tl {
 
 void GameDecider::onCreate() {
-    SceneObject* manager = engine().find("MainAppManager");
+    SceneObject* manager = engine().scenes().find("MainAppManager");
     if (!manager) return;  // no level to play: this scene asks nothing
     if (auto* m = manager->get<MainAppManager>()) mainAppManager = WeakRef<MainAppManager>(m);
-    engine().bus().subscribe("GameDecider", Handler::of<&GameDecider::decideGame>(this), true);
+    engine().bus().subscribe(msg::GameDecider, Handler::of<&GameDecider::decideGame>(this), true);
     subscribed_ = true;
-    if (SceneObject* music = engine().find("MusicManager"))
-        if (auto* source = music->get<AudioSource>()) source->setVolume(0.1f);
+    // Quieter music under the spoken questions.
+    if (MusicManager* music = MusicManager::Instance()) music->setVolume(0.1f);
     // Held for the bus's first step, by when every component of the scene has subscribed.
-    engine().bus().publish(this, "GameDecider", 1, 0.01f);
+    engine().bus().publish(this, msg::GameDecider, 1, 0.01f);
 }
 
 void GameDecider::onDisable() {
     if (subscribed_)
-        engine().bus().unsubscribe("GameDecider", Handler::of<&GameDecider::decideGame>(this), true);
+        engine().bus().unsubscribe(msg::GameDecider, Handler::of<&GameDecider::decideGame>(this), true);
     subscribed_ = false;
 }
 

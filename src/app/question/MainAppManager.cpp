@@ -4,16 +4,9 @@
 
 namespace tl {
 
-WeakRef<MainAppManager> MainAppManager::_instance;
-
 void MainAppManager::onCreate() {
-    if (_instance) {
-        // A later scene's copy: the first one keeps the level.
-        engine().destroy(object());
-        return;
-    }
-    _instance = WeakRef<MainAppManager>(this);
-    engine().makePersistent(object());
+    // A later scene's copy goes: the first one keeps the level.
+    claimInstance(*this, Keep::ForRun);
 }
 
 void MainAppManager::chooseLevel(Engine& engine, int level) {

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/WeakRef.h"
+#include "engine/core/SingleInstance.h"
 
 namespace tl {
 
 // Keeps the chosen level for the whole run, on the persistent object "MainAppManager".
-class MainAppManager : public ComponentOf<MainAppManager> {
+class MainAppManager : public ComponentOf<MainAppManager>, public SingleInstance<MainAppManager> {
   public:
-    static WeakRef<MainAppManager> _instance;
-    static MainAppManager* Instance() { return _instance.get(); }
-
     int levelNumber = 0;
 
     int getLevel() const { return levelNumber; }

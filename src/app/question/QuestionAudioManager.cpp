@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include "app/contracts/Messages.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -23,15 +24,15 @@ struct Subscription {
 
 // Subscribed in this order when created, and unsubscribed in the same order.
 constexpr Subscription kSubscriptions[] = {
-    {"QuestionAudio",
+    {msg::QuestionAudio,
      [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnPlayQuestion>(m); }},
-    {"NegativeAudio",
+    {msg::NegativeAudio,
      [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnNegativeAudio>(m); }},
-    {"PositiveAudio",
+    {msg::PositiveAudio,
      [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnPositiveAudio>(m); }},
-    {"FlashCard",
+    {msg::FlashCard,
      [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnFlashCardGame>(m); }},
-    {"OnSingleAudio",
+    {msg::OnSingleAudio,
      [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnSingleAudio>(m); }},
 };
 

@@ -1,16 +1,17 @@
 #include "app/question/QuestionManager.h"
 
+#include "app/contracts/Messages.h"
 #include "engine/core/Engine.h"
 #include "engine/render/TextLabel.h"
 
 namespace tl {
 
 void QuestionManager::onCreate() {
-    engine().bus().subscribe("OnSetQuestion", Handler::of<&QuestionManager::OnSetQuestion>(this), true);
+    engine().bus().subscribe(msg::OnSetQuestion, Handler::of<&QuestionManager::OnSetQuestion>(this), true);
 }
 
 void QuestionManager::onDisable() {
-    engine().bus().unsubscribe("OnSetQuestion", Handler::of<&QuestionManager::OnSetQuestion>(this), true);
+    engine().bus().unsubscribe(msg::OnSetQuestion, Handler::of<&QuestionManager::OnSetQuestion>(this), true);
 }
 
 void QuestionManager::OnSetQuestion(const BusMessage& message) {

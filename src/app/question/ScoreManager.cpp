@@ -1,17 +1,13 @@
 #include "app/question/ScoreManager.h"
 
+#include "app/contracts/SceneNames.h"
 #include "engine/core/Engine.h"
 #include "engine/render/TextLabel.h"
 
 namespace tl {
 
-WeakRef<ScoreManager> ScoreManager::_instance;
-
 void ScoreManager::onCreate() {
-    if (_instance)
-        engine().destroy(object());
-    else
-        _instance = WeakRef<ScoreManager>(this);
+    claimInstance(*this, Keep::WithScene);
     questionNumber = 1;
     tmp = object().get<TextLabel>();
     if (tmp) tmp->setText(progressText(questionNumber));
@@ -30,7 +26,7 @@ void ScoreManager::increaseQuestionNumber() {
 
 Routine ScoreManager::getSticker() {
     co_await waitSeconds(2);
-    engine().loadScene("StickerScene");
+    engine().scenes().load(scene::StickerScene);
 }
 
 }  // namespace tl

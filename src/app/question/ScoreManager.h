@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/core/WeakRef.h"
+#include "engine/core/SingleInstance.h"
 
 namespace tl {
 
@@ -11,11 +11,9 @@ class TextLabel;
 
 // The child's progress through a set of five questions; the fifth right answer leads to the
 // sticker scene.
-class ScoreManager : public ComponentOf<ScoreManager> {
+class ScoreManager : public ComponentOf<ScoreManager>, public SingleInstance<ScoreManager> {
   public:
     static constexpr int kSetSize = 5;
-    static WeakRef<ScoreManager> _instance;
-    static ScoreManager* Instance() { return _instance.get(); }
 
     TextLabel* tmp = nullptr;
     int questionNumber = 1;

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <deque>
 #include <filesystem>
-#include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -14,10 +11,12 @@
 #include "engine/bus/MessageBus.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Component.h"
+#include "engine/core/InputRouter.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneDirector.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
 #include "engine/tween/Tweener.h"
@@ -33,19 +32,6 @@ class Presenter {
     virtual void present(Engine& engine) = 0;
 };
 
-// Prepares a scene's assets off the main thread before a background load swaps it in.
-class AssetWarmer {
-  public:
-    virtual ~AssetWarmer() = default;
-    virtual std::shared_future<void> warm(const std::vector<std::string>& assetPaths) = 0;
-};
-
-struct InputEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, Text, Backspace, Enter } kind;
-    Vec3 world;        // pointer events
-    std::string text;  // Text
-};
-
 struct EngineOptions {
     std::filesystem::path assets = "assets";
     std::filesystem::path dataDir;
@@ -56,10 +42,10 @@ struct EngineOptions {
     bool waitForBackgroundLoads = false;
 };
 
+// The frame loop and the services of a run. Scenes and their objects are the `SceneDirector`'s
+// (`scenes()`), input routing is the `InputRouter`'s (`input()`); the engine owns and steps both.
 class Engine {
   public:
-    using SceneBuilder = std::function<void(Scene&)>;
-
     explicit Engine(EngineOptions options = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -75,6 +61,9 @@ class Engine {
     Tweener& tweener() { return tweener_; }
     RoutineScheduler& routines() { return routines_; }
     const EngineOptions& options() const { return options_; }
+    SceneDirector& scenes() { return scenes_; }
+    const SceneDirector& scenes() const { return scenes_; }
+    InputRouter& input() { return input_; }
 
     // Services owned by the engine but written elsewhere (renderer, audio, stores...).
     template <class T>
@@ -89,38 +78,6 @@ class Engine {
         return ref;
     }
     void setPresenter(Presenter* p) { presenter_ = p; }
-    void setWarmer(AssetWarmer* w) { warmer_ = w; }
-
-    // Scenes.
-    void registerScene(const std::string& name, SceneBuilder builder, std::vector<std::string> preload = {});
-    bool hasScene(const std::string& name) const { return registry_.count(name) != 0; }
-    void loadScene(const std::string& name);              // replaces the scene as the next frame begins
-    void loadSceneInBackground(const std::string& name);  // swaps on a later frame, once prepared
-    Scene* currentScene() const { return current_.get(); }
-    Scene& persistentScene() { return *persistent_; }
-    bool sceneChangePending() const { return pending_.has_value(); }
-    // Builds a scene right now, outside the frame loop (tests, the first frame).
-    void switchSceneNow(const std::string& name);
-
-    // Objects.
-    SceneObject& createObject(const std::string& name, SceneObject* parent = nullptr);
-    void makePersistent(SceneObject& object);
-    // An active object of any loaded scene, persistent ones first.
-    SceneObject* find(const std::string& name) const;
-    // Deep copy of a template with its components, as a child of parent (or a root of the
-    // current scene).
-    SceneObject& instantiate(const SceneObject& templ, SceneObject* parent = nullptr);
-    void destroy(SceneObject& object);
-    void forEachObject(const std::function<void(SceneObject&)>& fn) const;
-    // The first component of a type on an object not marked for destruction, persistent ones first.
-    template <class T>
-    T* findComponent() const {
-        T* found = nullptr;
-        forEachObject([&](SceneObject& o) {
-            if (!found && !o.markedForDestroy()) found = o.get<T>();
-        });
-        return found;
-    }
 
     // The frame loop.
     void step(double dt);
@@ -129,42 +86,18 @@ class Engine {
     long frame() const { return frame_; }
     int targetFrameRate() const { return targetFps_; }
     void setTargetFrameRate(int fps) { targetFps_ = fps; }
+    // Every component hears onQuit, then both scenes unload; later steps do nothing.
     void quit();
     bool quitting() const { return quitting_; }
-    void requestQuit() { quitRequested_ = true; }
-    bool quitRequested() const { return quitRequested_; }
 
-    // Input, consumed by the next frame.
-    void pushInput(InputEvent e) { input_.push_back(std::move(e)); }
-    void setTextFocus(Component* c);
-    Component* textFocus() const { return textFocus_.get(); }
-    // Drawables of active objects in drawing order (bottom first).
-    std::vector<std::pair<Drawable*, Component*>> drawables() const;
-    // The object a press at this world point would go to, if any.
-    SceneObject* pointerTarget(const Vec3& world) const;
-
-    // Internal: component bookkeeping in creation order.
+  private:
+    // Components register in creation order as they are attached to an object.
+    friend class SceneObject;
     void registerComponent(Component* c);
     void unregisterComponent(Component* c);
 
-  private:
-    struct Registration {
-        SceneBuilder builder;
-        std::vector<std::string> preload;
-    };
-    struct Pending {
-        std::string name;
-        bool background;
-        long requestedFrame;
-        std::shared_future<void> warm;
-    };
-
-    void applySceneChange();
-    void routeInput();
     void runStarts();
     void runFrames();
-    void destroyMarked();
-    void dispatchPointer(const InputEvent& e);
 
     EngineOptions options_;
     Trace trace_;
@@ -177,26 +110,17 @@ class Engine {
     RoutineScheduler routines_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     Presenter* presenter_ = nullptr;
-    AssetWarmer* warmer_ = nullptr;
-
-    std::unordered_map<std::string, Registration> registry_;
-    std::unique_ptr<Scene> persistent_;
-    std::unique_ptr<Scene> current_;
-    std::optional<Pending> pending_;
 
     std::vector<Component*> components_;
     size_t liveComponents_ = 0;
-    std::vector<WeakRef<SceneObject>> marked_;
-    std::deque<InputEvent> input_;
-    WeakRef<SceneObject> pressed_;
-    WeakRef<Component> textFocus_;
+    SceneDirector scenes_;
+    InputRouter input_;
 
     double time_ = 0.0;
     double dt_ = 0.0;
     long frame_ = 0;
     int targetFps_ = 30;
     bool quitting_ = false;
-    bool quitRequested_ = false;
 };
 
 }  // namespace tl

@@ -31,13 +31,15 @@ class Scene {
     void forEach(const std::function<void(SceneObject&)>& fn) const;
     SceneObject* findActive(const std::string& name) const;
 
-    // Internal to the engine.
+  private:
+    // Scene changes and re-parenting move roots between scenes.
+    friend class SceneDirector;
+    friend class SceneObject;
     void awaken();
     void unload();
     void adoptRoot(std::unique_ptr<SceneObject> root);
     std::unique_ptr<SceneObject> releaseRoot(SceneObject* root);
 
-  private:
     Engine* engine_;
     std::string name_;
     bool persistent_;

@@ -25,7 +25,6 @@ class SceneObject {
     SceneObject& operator=(const SceneObject&) = delete;
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
     SceneObject* parent() const { return parent_; }
     Scene& scene() const { return *scene_; }
     Engine& engine() const { return *engine_; }
@@ -66,16 +65,12 @@ class SceneObject {
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
-    template <class T>
-    T* getInChildren() const {
-        if (T* t = get<T>()) return t;
-        for (auto& ch : children_)
-            if (T* t = ch->getInChildren<T>()) return t;
-        return nullptr;
-    }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    // Internal to the engine.
+  private:
+    // Building, cloning, waking and tearing down trees belong to the scenes and their director.
+    friend class Scene;
+    friend class SceneDirector;
     void attach(std::unique_ptr<Component> c);
     std::unique_ptr<SceneObject> detach(SceneObject* child);
     void adopt(std::unique_ptr<SceneObject> child);
@@ -86,7 +81,6 @@ class SceneObject {
     void destroyComponents();
     void setScene(Scene& scene);
 
-  private:
     Engine* engine_;
     Scene* scene_;
     std::string name_;

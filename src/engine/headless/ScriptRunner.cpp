@@ -126,7 +126,7 @@ void ScriptRunner::frames(double n) {
 }
 
 void ScriptRunner::pointer(InputEvent::Kind kind, const Vec3& world) {
-    engine_.pushInput(InputEvent{kind, world, {}});
+    engine_.input().push(InputEvent{kind, world, {}});
 }
 
 double ScriptRunner::Line::number(size_t i) const {
@@ -221,7 +221,7 @@ void ScriptRunner::dragCommand(const Line& l) {
 void ScriptRunner::typeCommand(const Line& l) {
     // The text is the rest of the line as written, spaces included.
     const size_t at = l.text.find_first_not_of(" \t", l.command.size());
-    engine_.pushInput(InputEvent{InputEvent::Kind::Text, {}, l.text.substr(at)});
+    engine_.input().push(InputEvent{InputEvent::Kind::Text, {}, l.text.substr(at)});
     frames(1);
 }
 
@@ -257,7 +257,7 @@ SceneObject& ScriptRunner::resolve(Engine& engine, const std::string& path) {
     const std::vector<std::string> parts = split(path);
     if (parts.empty()) throw ScriptError("empty object path");
     if (parts.size() == 1) {
-        engine.forEachObject([&](SceneObject& o) {
+        engine.scenes().forEachObject([&](SceneObject& o) {
             if (o.name() == path) found.push_back(&o);
         });
     } else {
@@ -266,8 +266,8 @@ SceneObject& ScriptRunner::resolve(Engine& engine, const std::string& path) {
             for (auto& r : s.roots())
                 if (r->name() == parts[0]) level.push_back(r.get());
         };
-        roots(engine.persistentScene());
-        if (engine.currentScene()) roots(*engine.currentScene());
+        roots(engine.scenes().persistent());
+        if (engine.scenes().current()) roots(*engine.scenes().current());
         for (size_t i = 1; i < parts.size(); ++i) {
             std::vector<SceneObject*> next;
             for (SceneObject* o : level)
@@ -297,7 +297,7 @@ Vec3 ScriptRunner::tapPoint(SceneObject& object) {
 
 nlohmann::json ScriptRunner::dump(Engine& engine) {
     nlohmann::json objects = nlohmann::json::array();
-    engine.forEachObject([&](SceneObject& o) {
+    engine.scenes().forEachObject([&](SceneObject& o) {
         nlohmann::json j;
         j["path"] = o.path();
         j["active"] = o.activeSelf();
@@ -309,7 +309,7 @@ nlohmann::json ScriptRunner::dump(Engine& engine) {
     });
     return {{"frame", engine.frame()},
             {"t", round4(engine.time())},
-            {"scene", engine.currentScene() ? engine.currentScene()->name() : ""},
+            {"scene", engine.scenes().current() ? engine.scenes().current()->name() : ""},
             {"objects", std::move(objects)}};
 }
 

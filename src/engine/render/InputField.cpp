@@ -45,7 +45,7 @@ void InputField::setText(std::string text) {
 }
 
 bool InputField::focused() const {
-    return engine().textFocus() == this;
+    return engine().input().textFocus() == this;
 }
 
 void InputField::changed() {
@@ -53,11 +53,11 @@ void InputField::changed() {
 }
 
 void InputField::onPointerDown(const PointerEvent&) {
-    engine().setTextFocus(this);
+    engine().input().setTextFocus(this);
 }
 
 void InputField::onDisable() {
-    if (focused()) engine().setTextFocus(nullptr);
+    if (focused()) engine().input().setTextFocus(nullptr);
 }
 
 void InputField::onTextInput(const InputEvent& e) {

@@ -91,7 +91,7 @@ void Renderer::render() {
     context_->setTime(engine_.time());
     SDL_SetRenderDrawColor(sdl_, kSky.r, kSky.g, kSky.b, kSky.a);
     SDL_RenderClear(sdl_);
-    for (const auto& [drawable, component] : engine_.drawables()) drawable->draw(*context_);
+    for (const auto& [drawable, component] : engine_.scenes().drawables()) drawable->draw(*context_);
     SDL_RenderPresent(sdl_);
 }
 
@@ -181,12 +181,12 @@ bool Renderer::screenshot(const std::string& pngPath, std::string* why) {
 }
 
 void Renderer::pointer(Engine& engine, InputEvent::Kind kind, float logicalX, float logicalY) {
-    engine.pushInput(InputEvent{kind, screenToWorld(logicalX, logicalY), {}});
+    engine.input().push(InputEvent{kind, screenToWorld(logicalX, logicalY), {}});
 }
 
 void Renderer::syncTextInput(Engine& engine) {
     // The on-screen keyboard (where there is one) shows only while a field has the focus.
-    const bool want = dynamic_cast<InputField*>(engine.textFocus()) != nullptr;
+    const bool want = dynamic_cast<InputField*>(engine.input().textFocus()) != nullptr;
     if (want == textInput_) return;
     textInput_ = want;
     if (want) {
@@ -231,7 +231,7 @@ bool Renderer::pumpEvents(Engine& engine) {
 void Renderer::keyEvent(Engine& engine, const SDL_Event& e) {
     using Kind = InputEvent::Kind;
     if (e.type == SDL_TEXTINPUT) {
-        engine.pushInput({Kind::Text, {}, e.text.text});
+        engine.input().push({Kind::Text, {}, e.text.text});
         return;
     }
     const SDL_Keycode key = e.key.keysym.sym;
@@ -240,9 +240,9 @@ void Renderer::keyEvent(Engine& engine, const SDL_Event& e) {
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         followDrawableSize();
     } else if (key == SDLK_BACKSPACE) {
-        engine.pushInput({Kind::Backspace, {}, {}});
+        engine.input().push({Kind::Backspace, {}, {}});
     } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-        engine.pushInput({Kind::Enter, {}, {}});
+        engine.input().push({Kind::Enter, {}, {}});
     }
 }
 

@@ -187,7 +187,7 @@ SpriteCache::~SpriteCache() {
 SpriteCache& SpriteCache::install(Engine& engine) {
     if (SpriteCache* existing = engine.service<SpriteCache>()) return *existing;
     SpriteCache& cache = engine.addService(std::make_shared<SpriteCache>(engine));
-    engine.setWarmer(&cache);
+    engine.scenes().setWarmer(&cache);
     return cache;
 }
 

@@ -18,14 +18,14 @@ struct Applied {
 class AnimatorTest : public ::testing::Test {
   protected:
     void build(bool withIdle = true, std::function<void(Animator&)> before = {}) {
-        te->registerScene("S", [=, this](Scene& s) {
+        te->scenes().add("S", [=, this](Scene& s) {
             anim = &s.create("Mascot", &s.create("Stage")).add<Animator>();
             if (withIdle) anim->addState(state("Idle", 2.0f, true));
             anim->addState(state("Happy", 0.5f, false));
             anim->addState(state("Dance", 0.5f, true));
             if (before) before(*anim);
         });
-        te->switchSceneNow("S");
+        te->scenes().loadNow("S");
     }
     AnimState state(const std::string& name, float duration, bool loop) {
         return {name, duration, loop, "", [this, name](float t, Animator&) { applied.push_back({name, t}); }};
@@ -144,7 +144,7 @@ TEST_F(AnimatorTest, UnknownStateIsIgnoredAndReportedOnce) {
 TEST_F(AnimatorTest, CloneHasTheStatesAndWakesInIdle) {
     build();
     anim->play("Dance");
-    SceneObject& copy = te->instantiate(anim->object());
+    SceneObject& copy = te->scenes().instantiate(anim->object());
     auto* twin = copy.get<Animator>();
     ASSERT_NE(twin, nullptr);
     EXPECT_EQ(twin->state(), "Idle");

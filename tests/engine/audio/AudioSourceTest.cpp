@@ -24,7 +24,7 @@ class AudioSourceTest : public test::AudioFixture {
     }
 
     AudioSource& addSource(const std::string& name, std::shared_ptr<const AudioClip> clip) {
-        return engine_->createObject(name).add<AudioSource>(std::move(clip));
+        return engine_->scenes().create(name).add<AudioSource>(std::move(clip));
     }
     std::vector<nlohmann::json> audioEvents() const {
         std::vector<nlohmann::json> out;
@@ -185,7 +185,7 @@ TEST_F(AudioSourceTest, DestroyedSourceGivesItsChannelBack) {
     a.play();
     const int channel = a.channel();
     const int claimed = audio_->device().channelsClaimed();
-    engine_->destroy(a.object());
+    engine_->scenes().destroy(a.object());
     frames(1);
     EXPECT_FALSE(Mix_Playing(channel));
     EXPECT_EQ(audio_->device().channelsClaimed(), claimed - 1);
@@ -225,7 +225,7 @@ TEST_F(AudioSourceTest, CloneKeepsSettingsButNotTheSound) {
     speaker->loop = true;
     speaker->volume = 0.5f;
     speaker->play();
-    SceneObject& copy = engine_->instantiate(speaker->object());
+    SceneObject& copy = engine_->scenes().instantiate(speaker->object());
     auto* twin = copy.get<AudioSource>();
     ASSERT_NE(twin, nullptr);
     EXPECT_EQ(twin->clip, tone);

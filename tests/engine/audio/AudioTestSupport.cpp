@@ -95,8 +95,8 @@ void AudioFixture::addFile(const std::string& relativePath, const std::string& b
 }
 
 void AudioFixture::build(const std::function<void(Scene&)>& fn) {
-    engine_->registerScene("S", fn);
-    engine_->switchSceneNow("S");
+    engine_->scenes().add("S", fn);
+    engine_->scenes().loadNow("S");
 }
 
 void AudioFixture::frames(int n, double dt) {

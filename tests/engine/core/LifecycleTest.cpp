@@ -37,8 +37,8 @@ class LifecycleTest : public ::testing::Test {
   protected:
     // Builds a scene named "S" with the given builder and switches to it.
     void build(std::function<void(Scene&)> fn) {
-        te->registerScene("S", std::move(fn));
-        te->switchSceneNow("S");
+        te->scenes().add("S", std::move(fn));
+        te->scenes().loadNow("S");
     }
     Calls take() {
         Calls out;
@@ -98,7 +98,7 @@ TEST_F(LifecycleTest, ObjectDestroyedInAFrameGetsNoLaterHooks) {
         victim = &s.create("Victim");
         victim->add<Probe>("v", &calls);
         killer.frameHook = [&](Probe& p) {
-            if (victim) p.engine().destroy(*victim);
+            if (victim) p.engine().scenes().destroy(*victim);
         };
     });
     WeakRef<SceneObject> watch(victim);
@@ -114,7 +114,7 @@ TEST_F(LifecycleTest, ObjectDestroyedInAFrameGetsNoLaterHooks) {
 
 TEST_F(LifecycleTest, UnloadDisablesEverythingThenDestroysAndEndsRoutinesAndTweens) {
     bool routineResumed = false, tweenCalledBack = false;
-    te->registerScene("Other", [&](Scene& s) { s.create("O").add<Probe>("o", &calls); });
+    te->scenes().add("Other", [&](Scene& s) { s.create("O").add<Probe>("o", &calls); });
     build([&](Scene& s) {
         SceneObject& a = s.create("A");
         auto& pa = a.add<Probe>("a", &calls);
@@ -132,7 +132,7 @@ TEST_F(LifecycleTest, UnloadDisablesEverythingThenDestroysAndEndsRoutinesAndTwee
     });
     te.frames(1);
     take();
-    te->loadScene("Other");
+    te->scenes().load("Other");
     te.frames(1);
     EXPECT_EQ(take(), (Calls{"a.disable", "b.disable", "a.destroy", "b.destroy", "o.create", "o.enable",
                              "o.start", "o.frame"}));
@@ -154,53 +154,53 @@ TEST_F(LifecycleTest, AtOnceSwapsNextFrameBackgroundWaitsForItsPreparation) {
             return done;
         }
     } gate;
-    te->setWarmer(&gate);
-    te->registerScene("A", [](Scene& s) { s.create("InA"); });
-    te->registerScene("B", [](Scene& s) { s.create("InB"); }, {"sprites"});
-    te->switchSceneNow("A");
+    te->scenes().setWarmer(&gate);
+    te->scenes().add("A", [](Scene& s) { s.create("InA"); });
+    te->scenes().add("B", [](Scene& s) { s.create("InB"); }, {"sprites"});
+    te->scenes().loadNow("A");
 
-    te->loadScene("B");
-    EXPECT_EQ(te->currentScene()->name(), "A") << "nothing changes before the next frame";
+    te->scenes().load("B");
+    EXPECT_EQ(te->scenes().current()->name(), "A") << "nothing changes before the next frame";
     te.frames(1);
-    EXPECT_EQ(te->currentScene()->name(), "B");
+    EXPECT_EQ(te->scenes().current()->name(), "B");
 
-    te->loadSceneInBackground("A");  // no preload list: ready, but still one frame later
+    te->scenes().loadInBackground("A");  // no preload list: ready, but still one frame later
     te.frames(1);
-    EXPECT_EQ(te->currentScene()->name(), "A");
+    EXPECT_EQ(te->scenes().current()->name(), "A");
 
-    te->loadSceneInBackground("B");
+    te->scenes().loadInBackground("B");
     te.frames(3);
-    EXPECT_EQ(te->currentScene()->name(), "A") << "the current scene keeps running while B prepares";
-    EXPECT_NE(te->find("InA"), nullptr);
+    EXPECT_EQ(te->scenes().current()->name(), "A") << "the current scene keeps running while B prepares";
+    EXPECT_NE(te->scenes().find("InA"), nullptr);
     gate.ready.set_value();
     te.frames(1);
-    EXPECT_EQ(te->currentScene()->name(), "B");
+    EXPECT_EQ(te->scenes().current()->name(), "B");
     EXPECT_EQ(te.count("scene"), 7);  // the first build, then three requested and three loaded
     EXPECT_EQ(gate.calls, 2) << "both loads of B warmed its pictures";
 }
 
 TEST_F(LifecycleTest, UnknownSceneIsLoggedAndIgnored) {
     build([](Scene& s) { s.create("X"); });
-    te->loadScene("Nowhere");
+    te->scenes().load("Nowhere");
     te.frames(1);
-    EXPECT_EQ(te->currentScene()->name(), "S");
+    EXPECT_EQ(te->scenes().current()->name(), "S");
     ASSERT_FALSE(te->log().lines().empty());
     EXPECT_NE(te->log().lines().back().find("Nowhere"), std::string::npos);
 }
 
 TEST_F(LifecycleTest, PersistentObjectsOutliveSceneLoadsAndFindSeesOnlyActiveOnes) {
-    te->registerScene("Next", [](Scene& s) { s.create("Local"); });
+    te->scenes().add("Next", [](Scene& s) { s.create("Local"); });
     build([&](Scene& s) {
         SceneObject& keep = s.create("Keeper");
         keep.add<Probe>("keep", &calls);
         s.create("Hidden").setActive(false);
     });
-    te->makePersistent(*te->find("Keeper"));
-    EXPECT_EQ(te->find("Hidden"), nullptr);
-    te->loadScene("Next");
+    te->scenes().makePersistent(*te->scenes().find("Keeper"));
+    EXPECT_EQ(te->scenes().find("Hidden"), nullptr);
+    te->scenes().load("Next");
     te.frames(1);
-    ASSERT_NE(te->find("Keeper"), nullptr);
-    EXPECT_NE(te->find("Local"), nullptr);
+    ASSERT_NE(te->scenes().find("Keeper"), nullptr);
+    EXPECT_NE(te->scenes().find("Local"), nullptr);
     const Calls got = take();
     EXPECT_EQ(std::count(got.begin(), got.end(), "keep.disable"), 0);
     te->quit();
@@ -231,7 +231,7 @@ TEST_F(LifecycleTest, CloneCopiesTheTreeWithComponentsAndRebindsLinks) {
         l.target = &child;
         l.value = 7;
     });
-    SceneObject& copy = te->instantiate(*templ);
+    SceneObject& copy = te->scenes().instantiate(*templ);
     auto* l = copy.get<Linker>();
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->value, 7);
@@ -241,7 +241,33 @@ TEST_F(LifecycleTest, CloneCopiesTheTreeWithComponentsAndRebindsLinks) {
     EXPECT_EQ(copy.children()[0]->localScale(), (Vec3{2, 2, 1}));
     EXPECT_EQ(copy.position(), (Vec3{1, 2, 0}));
     EXPECT_EQ(templ->get<Linker>()->target, templ->children()[0].get());
-    EXPECT_EQ(&copy.scene(), te->currentScene());
+    EXPECT_EQ(&copy.scene(), te->scenes().current());
+}
+
+TEST_F(LifecycleTest, ReparentingKeepsTheWorldPlaceAndSize) {
+    SceneObject *a = nullptr, *b = nullptr, *item = nullptr;
+    build([&](Scene& s) {
+        a = &s.create("A");
+        a->setLocalPosition({1, 1, 0});
+        b = &s.create("B");
+        b->setLocalPosition({-2, 3, 0});
+        b->setLocalScale({2, 2, 1});
+        item = &s.create("Item", a);
+        item->setLocalPosition({1, 0, 0});
+    });
+    item->setParent(b);
+    EXPECT_EQ(item->parent(), b);
+    EXPECT_EQ(item->position(), (Vec3{2, 1, 0})) << "where it was on screen";
+    EXPECT_EQ(item->worldScale(), (Vec3{1, 1, 1})) << "as big as it was";
+    EXPECT_TRUE(a->children().empty());
+
+    b->setParent(item);
+    EXPECT_EQ(b->parent(), nullptr) << "an object never moves under its own subtree";
+
+    item->setParent(nullptr);
+    EXPECT_EQ(item->parent(), nullptr);
+    EXPECT_EQ(item->position(), (Vec3{2, 1, 0}));
+    EXPECT_EQ(te->scenes().find("Item"), item) << "a root of its scene now";
 }
 
 }  // namespace

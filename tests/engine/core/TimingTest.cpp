@@ -22,11 +22,11 @@ class Host : public ComponentOf<Host> {
 class TimingTest : public ::testing::Test {
   protected:
     TimingTest() {
-        te->registerScene("S", [&](Scene& s) {
+        te->scenes().add("S", [&](Scene& s) {
             obj = &s.create("Obj");
             host = &obj->add<Host>();
         });
-        te->switchSceneNow("S");
+        te->scenes().loadNow("S");
     }
     test::TestEngine te;
     SceneObject* obj = nullptr;
@@ -103,7 +103,7 @@ TEST_F(TimingTest, TweenOfADestroyedObjectIsDroppedWithoutCallback) {
     bool called = false;
     te->tweener().move(*obj, {1, 1, 0}, 0.5f).onComplete([&] { called = true; });
     te.frames(3);
-    te->destroy(*obj);
+    te->scenes().destroy(*obj);
     te.frames(30);
     EXPECT_FALSE(called);
     EXPECT_EQ(te->tweener().count(), 0u);

@@ -45,9 +45,9 @@ class RenderRoutingTest : public RenderTest, public ::testing::Test {
             makeButton(s, "A", {-1, 0}, 0).get<Button>()->bind<&Clicks::word>(counter, std::string("A"));
             makeButton(s, "B", {1, 0}, 1).get<Button>()->bind<&Clicks::word>(counter, std::string("B"));
         });
-        a = te->find("A");
-        b = te->find("B");
-        counter = te->find("Counter")->get<Clicks>();
+        a = te->scenes().find("A");
+        b = te->scenes().find("B");
+        counter = te->scenes().find("Counter")->get<Clicks>();
     }
     int clicks(const std::string& who) const {
         return static_cast<int>(std::count(counter->calls.begin(), counter->calls.end(), "word " + who));
@@ -252,7 +252,7 @@ TEST_F(RenderBindingTest, BindingsPassTheirArgumentsInOrderThenOnClickRuns) {
         button.onClick = [&target] { target.calls.push_back("onClick"); };
     });
     tap({0, 0});
-    EXPECT_EQ(te->find("Target")->get<Clicks>()->calls,
+    EXPECT_EQ(te->scenes().find("Target")->get<Clicks>()->calls,
               (std::vector<std::string>{"number 7", "word seven", "ping", "onClick"}));
 }
 
@@ -264,11 +264,11 @@ TEST_F(RenderBindingTest, DestroyedTargetIsSkippedAndTheOthersStillRun) {
         button.bind<&Clicks::ping>(doomed);
         button.bind<&Clicks::number>(kept, 1);
     });
-    te->destroy(*te->find("Doomed"));
+    te->scenes().destroy(*te->scenes().find("Doomed"));
     te.frames(1);
-    ASSERT_EQ(te->find("Doomed"), nullptr);
+    ASSERT_EQ(te->scenes().find("Doomed"), nullptr);
     tap({0, 0});
-    EXPECT_EQ(te->find("Kept")->get<Clicks>()->calls, std::vector<std::string>{"number 1"});
+    EXPECT_EQ(te->scenes().find("Kept")->get<Clicks>()->calls, std::vector<std::string>{"number 1"});
 }
 
 TEST_F(RenderBindingTest, CloneRebindsTargetsInsideItsTreeAndKeepsOutsideOnes) {
@@ -281,14 +281,14 @@ TEST_F(RenderBindingTest, CloneRebindsTargetsInsideItsTreeAndKeepsOutsideOnes) {
         button.bind<&Clicks::word>(own, std::string("own"));
         button.bind<&Clicks::word>(outside, std::string("outside"));
     });
-    SceneObject& templ = *te->find("Card");
-    SceneObject& copy = te->instantiate(templ);
+    SceneObject& templ = *te->scenes().find("Card");
+    SceneObject& copy = te->scenes().instantiate(templ);
     copy.setPosition({5, 0});
     te.frames(1);
     tap({5, 0});
     EXPECT_EQ(copy.get<Clicks>()->calls, std::vector<std::string>{"word own"});
     EXPECT_TRUE(templ.get<Clicks>()->calls.empty());
-    EXPECT_EQ(te->find("Outside")->get<Clicks>()->calls, std::vector<std::string>{"word outside"});
+    EXPECT_EQ(te->scenes().find("Outside")->get<Clicks>()->calls, std::vector<std::string>{"word outside"});
 }
 
 TEST(RenderImageTest, CloneIsAnImageWithTheSameFields) {

@@ -40,19 +40,19 @@ struct RenderTest {
     RenderTest() { te->assets().open(assets.root()); }
     SpriteCache& sprites() { return SpriteCache::install(*te); }
     void build(const std::function<void(Scene&)>& builder) {
-        (*te).registerScene("S", builder);
-        te->switchSceneNow("S");
+        (*te).scenes().add("S", builder);
+        te->scenes().loadNow("S");
     }
-    void press(const Vec3& at) { te->pushInput({InputEvent::Kind::PointerDown, at, {}}); }
-    void move(const Vec3& at) { te->pushInput({InputEvent::Kind::PointerMove, at, {}}); }
-    void release(const Vec3& at) { te->pushInput({InputEvent::Kind::PointerUp, at, {}}); }
+    void press(const Vec3& at) { te->input().push({InputEvent::Kind::PointerDown, at, {}}); }
+    void move(const Vec3& at) { te->input().push({InputEvent::Kind::PointerMove, at, {}}); }
+    void release(const Vec3& at) { te->input().push({InputEvent::Kind::PointerUp, at, {}}); }
     void tap(const Vec3& at) {
         press(at);
         release(at);
         te.frames(1);
     }
-    void type(const std::string& text) { te->pushInput({InputEvent::Kind::Text, {}, text}); }
-    void key(InputEvent::Kind kind) { te->pushInput({kind, {}, {}}); }
+    void type(const std::string& text) { te->input().push({InputEvent::Kind::Text, {}, text}); }
+    void key(InputEvent::Kind kind) { te->input().push({kind, {}, {}}); }
     int logLines(const std::string& containing) const;
 };
 

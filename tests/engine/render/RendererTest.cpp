@@ -88,7 +88,7 @@ TEST_F(RenderScreenshotTest, TextAndInputFieldsDraw) {
     te.frames(1);
     const Picture shot = shoot();
     ASSERT_TRUE(shot.ok());
-    const WorldRect r = *te->find("Label")->get<TextLabel>()->worldRect();
+    const WorldRect r = *te->scenes().find("Label")->get<TextLabel>()->worldRect();
     int dark = 0;
     for (float x = r.left; x < r.right; x += 0.02f)
         if (nearColor(shot.atWorld({x, r.center().y}), {0, 0, 0, 255}, 40)) ++dark;
@@ -132,7 +132,7 @@ class RenderWindowTest : public RenderTest, public ::testing::Test {
             s.create("Field").setLocalPosition({-3, -2});
             s.roots().back()->add<InputField>();
         });
-        te->find("Btn")->get<Button>()->onClick = [this] { ++clicks; };
+        te->scenes().find("Btn")->get<Button>()->onClick = [this] { ++clicks; };
     }
     void TearDown() override { SDL_ResetHint(SDL_HINT_VIDEODRIVER); }
 
@@ -190,7 +190,7 @@ TEST_F(RenderWindowTest, TypingReachesTheFocusedFieldAndQuitEndsThePump) {
     mouse(SDL_MOUSEBUTTONDOWN, {-3, -2});
     mouse(SDL_MOUSEBUTTONUP, {-3, -2});
     pump();
-    auto* field = te->find("Field")->get<InputField>();
+    auto* field = te->scenes().find("Field")->get<InputField>();
     ASSERT_TRUE(field->focused());
     EXPECT_FALSE(SDL_IsTextInputActive());
     pump();  // the pump starts text input once a field has the focus

@@ -67,7 +67,7 @@ TEST_F(RenderSpriteRendererTest, WorldRectFollowsSizeAspectAndScale) {
             sr.width = c.width;
             sr.height = c.height;
         });
-        SceneObject& o = *te->find("Pic");
+        SceneObject& o = *te->scenes().find("Pic");
         const auto r = o.get<SpriteRenderer>()->worldRect();
         ASSERT_TRUE(r);
         EXPECT_NEAR(r->width(), c.expectW, 1e-4);
@@ -80,7 +80,7 @@ TEST_F(RenderSpriteRendererTest, PoseDoesNotMoveTheHitArea) {
     build([](Scene& s) {
         s.create("Pic").add<SpriteRenderer>(std::make_shared<const Sprite>(Sprite{"x", nullptr, 108, 108}));
     });
-    auto& sr = *te->find("Pic")->get<SpriteRenderer>();
+    auto& sr = *te->scenes().find("Pic")->get<SpriteRenderer>();
     const WorldRect before = *sr.worldRect();
     sr.pose.offset = {3, 3};
     sr.pose.scale = 2;
@@ -93,7 +93,7 @@ TEST_F(RenderSpriteRendererTest, PoseDoesNotMoveTheHitArea) {
 
 TEST_F(RenderSpriteRendererTest, NoSpriteAndNoSizeHasNoRectAndDescribesNull) {
     build([](Scene& s) { s.create("Pic").add<SpriteRenderer>(); });
-    auto& sr = *te->find("Pic")->get<SpriteRenderer>();
+    auto& sr = *te->scenes().find("Pic")->get<SpriteRenderer>();
     EXPECT_FALSE(sr.worldRect());
     nlohmann::json j;
     sr.describe(j);
@@ -178,22 +178,22 @@ TEST_F(RenderSpriteCacheTest, GetDuringAWarmTakesTheWorkersResult) {
 TEST_F(RenderSpriteCacheTest, BackgroundSceneLoadWarmsItsPreloadBeforeTheSwap) {
     sprites();  // installs the warmer
     int decodesSeenByBuilder = -1;
-    (*te).registerScene("Next",
-                        [&](Scene& s) {
-                            decodesSeenByBuilder = sprites().decodes();
-                            s.create("Pic").add<SpriteRenderer>(sprites().get("sprites/set/a"));
-                        },
-                        {"sprites/set"});
-    te->loadSceneInBackground("Next");
-    for (int i = 0; i < 1000 && (!te->currentScene() || te->currentScene()->name() != "Next"); ++i) {
+    (*te).scenes().add("Next",
+                       [&](Scene& s) {
+                           decodesSeenByBuilder = sprites().decodes();
+                           s.create("Pic").add<SpriteRenderer>(sprites().get("sprites/set/a"));
+                       },
+                       {"sprites/set"});
+    te->scenes().loadInBackground("Next");
+    for (int i = 0; i < 1000 && (!te->scenes().current() || te->scenes().current()->name() != "Next"); ++i) {
         te.frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_TRUE(te->currentScene());
-    ASSERT_EQ(te->currentScene()->name(), "Next");
+    ASSERT_TRUE(te->scenes().current());
+    ASSERT_EQ(te->scenes().current()->name(), "Next");
     EXPECT_EQ(decodesSeenByBuilder, 3);
     EXPECT_EQ(sprites().decodes(), 3);
-    EXPECT_TRUE(te->find("Pic")->get<SpriteRenderer>()->sprite);
+    EXPECT_TRUE(te->scenes().find("Pic")->get<SpriteRenderer>()->sprite);
 }
 
 TEST_F(RenderSpriteCacheTest, GlyphsAreNamedByTheirTextAndCachedPerColourAndSize) {

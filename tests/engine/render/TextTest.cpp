@@ -17,7 +17,7 @@ class RenderTextLabelTest : public RenderTest, public ::testing::Test {
         renderer = Renderer::createHeadless(*te);
         ASSERT_TRUE(renderer);
         build([](Scene& s) { s.create("Label").add<TextLabel>("Hello", 64); });
-        label = te->find("Label")->get<TextLabel>();
+        label = te->scenes().find("Label")->get<TextLabel>();
     }
     void renderFrames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -85,8 +85,8 @@ class RenderInputFieldTest : public RenderTest, public ::testing::Test {
             year.setLocalPosition({0, -2});
             year.add<InputField>().maxLength = 4;
         });
-        name = te->find("Name")->get<InputField>();
-        year = te->find("Year")->get<InputField>();
+        name = te->scenes().find("Name")->get<InputField>();
+        year = te->scenes().find("Year")->get<InputField>();
     }
     InputField* name = nullptr;
     InputField* year = nullptr;
@@ -146,7 +146,7 @@ TEST_F(RenderInputFieldTest, EnterSubmitsAndDisablingDropsTheFocus) {
     EXPECT_EQ(name->text(), "Mo");
 
     name->object().setActive(false);
-    EXPECT_EQ(te->textFocus(), nullptr);
+    EXPECT_EQ(te->input().textFocus(), nullptr);
     type("x");
     te.frames(1);
     EXPECT_EQ(name->text(), "Mo");

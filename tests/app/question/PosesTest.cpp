@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/anim/Poses.h"
+#include "app/question/Poses.h"
 
 namespace tl {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/anim/Poses.h"
+#include "app/question/Poses.h"
 
 #include <algorithm>
 #include <cmath>

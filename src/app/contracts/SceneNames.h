@@ -1,0 +1,14 @@
+#pragma once
+
+// The scenes of the build by name; `scenes/Scenes.cpp` registers a builder under each.
+namespace tl::scene {
+
+inline constexpr const char* LevelScreen = "LevelScreen";  // the first scene
+inline constexpr const char* GameScene = "GameScene";
+// The same game scene under the name the level screen's other button component loads.
+inline constexpr const char* GameScreen = "GameScreen";
+inline constexpr const char* StickerScene = "StickerScene";
+// A small scene that shows what the engine does (`--scene EngineDemo`).
+inline constexpr const char* EngineDemo = "EngineDemo";
+
+}  // namespace tl::scene
