@@ -18,10 +18,10 @@ void BM_GameSceneFrameDuringBurst(benchmark::State& state) {
     Engine engine(o);
     engine.addService(AudioSystem::openSilent(engine));
     registerScenes(engine);
-    engine.switchSceneNow("LevelScreen");
+    engine.scenes().loadNow("LevelScreen");
     engine.step(1.0 / 30.0);
     MainAppManager::Instance()->levelNumber = 0;
-    engine.loadScene("GameScene");
+    engine.scenes().load("GameScene");
     engine.step(1.0 / 30.0);
     engine.step(1.0 / 30.0);
     long frame = 0;

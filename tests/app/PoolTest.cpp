@@ -39,7 +39,7 @@ void buildPoolScene(Scene& s, bool recycled) {
 
 std::vector<SceneObject*> named(Engine& e, const std::string& name) {
     std::vector<SceneObject*> out;
-    e.forEachObject([&](SceneObject& o) {
+    e.scenes().forEachObject([&](SceneObject& o) {
         if (o.name() == name && !o.markedForDestroy()) out.push_back(&o);
     });
     return out;
@@ -75,9 +75,9 @@ class Pool : public ::testing::TestWithParam<PoolCase> {};
 TEST_P(Pool, HandsOutCopies) {
     const PoolCase& c = GetParam();
     TestEngine te;
-    te->registerScene("A", [&](Scene& s) { buildPoolScene(s, c.recycled); });
-    te->registerScene("B", [&](Scene& s) { buildPoolScene(s, c.recycled); });
-    te->switchSceneNow("A");
+    te->scenes().add("A", [&](Scene& s) { buildPoolScene(s, c.recycled); });
+    te->scenes().add("B", [&](Scene& s) { buildPoolScene(s, c.recycled); });
+    te->scenes().loadNow("A");
     te.frames(1);
     for (const Step& st : c.steps) {
         switch (st.kind) {
@@ -88,7 +88,7 @@ TEST_P(Pool, HandsOutCopies) {
                 te.seconds(st.seconds);
                 break;
             case Step::ChangeScene:
-                te->loadScene("B");
+                te->scenes().load("B");
                 te.frames(1);
                 EXPECT_EQ(GameObjectUtil::poolCount(*te), 0u) << "a scene change empties the map";
                 break;
@@ -175,7 +175,7 @@ struct Recorder : ComponentOf<Recorder>, IRecyle {
 TEST(PoolRecycle, ResetsItsPartsAfterSwitchingAndLogsEachRequest) {
     TestEngine te;
     std::vector<std::string> calls;
-    te->registerScene("A", [&](Scene& s) {
+    te->scenes().add("A", [&](Scene& s) {
         SceneObject& templ = s.create("Burst");
         templ.add<Recorder>().calls = &calls;
         burstEffect(templ);
@@ -184,7 +184,7 @@ TEST(PoolRecycle, ResetsItsPartsAfterSwitchingAndLogsEachRequest) {
         templ.setActive(false);
         s.create("ParticleManager").add<ParticleManager>().prefabs = &templ;
     });
-    te->switchSceneNow("A");
+    te->scenes().loadNow("A");
     te->bus().publish(nullptr, "OnParticle", Vec3{1, 1, 0});
     auto* copy = named(*te, "BurstObjectPool")[0]->children()[0].get();
     EXPECT_EQ(copy->get<RecycleGameObject>()->recycleComponents.size(), 2u)
@@ -199,18 +199,18 @@ TEST(PoolRecycle, ResetsItsPartsAfterSwitchingAndLogsEachRequest) {
     EXPECT_FALSE(copy->activeSelf()) << "clearing changes nothing else";
 
     // Without recycling the request logs the empty value.
-    SceneObject& plain = te->createObject("Plain");
+    SceneObject& plain = te->scenes().create("Plain");
     GameObjectUtil::Instantiate(plain, {0, 0, 0});
     EXPECT_EQ(te->log().lines().back(), "Null");
 }
 
 TEST(PoolRecycle, ADisabledManagerStopsListeningAndForgetsThePools) {
     TestEngine te;
-    te->registerScene("A", [](Scene& s) { buildPoolScene(s, true); });
-    te->switchSceneNow("A");
+    te->scenes().add("A", [](Scene& s) { buildPoolScene(s, true); });
+    te->scenes().loadNow("A");
     te->bus().publish(nullptr, "OnParticle", Vec3{});
     EXPECT_EQ(GameObjectUtil::poolCount(*te), 1u);
-    te->find("ParticleManager")->setActive(false);
+    te->scenes().find("ParticleManager")->setActive(false);
     EXPECT_EQ(GameObjectUtil::poolCount(*te), 0u);
     EXPECT_FALSE(te->bus().hasSubscribers("OnParticle"));
     // The holder and its copy stay in the scene.
@@ -220,8 +220,8 @@ TEST(PoolRecycle, ADisabledManagerStopsListeningAndForgetsThePools) {
 TEST(PoolRecycle, EnginesSideBySideKeepTheirOwnPools) {
     TestEngine a, b;
     for (TestEngine* te : {&a, &b}) {
-        (*te)->registerScene("A", [](Scene& s) { buildPoolScene(s, true); });
-        (*te)->switchSceneNow("A");
+        (*te)->scenes().add("A", [](Scene& s) { buildPoolScene(s, true); });
+        (*te)->scenes().loadNow("A");
     }
     a->bus().publish(nullptr, "OnParticle", Vec3{});
     EXPECT_EQ(GameObjectUtil::poolCount(*a), 1u);
@@ -238,7 +238,7 @@ TEST(PoolRecycle, GameAndStickerScenesBurstOnOnParticle) {
         te->addService(AudioSystem::openSilent(*te));
         SpriteCache::install(*te).setSvgDensity(0.1f);
         registerScenes(*te);
-        te->switchSceneNow(scene);
+        te->scenes().loadNow(scene);
         te.frames(1);
         te->bus().publish(nullptr, "OnParticle", Vec3{2, -1, 0});
         EXPECT_EQ(te.count("unhandled", "OnParticle"), 0);

@@ -29,7 +29,7 @@ SceneObject& GameObjectUtil::Instantiate(SceneObject& prefab, const Vec3& pos) {
     if (recycle) {
         if (RecycleGameObject* copy = GetObjectPool(*recycle).NextObject(pos)) return copy->object();
     }
-    SceneObject& copy = engine.instantiate(prefab);
+    SceneObject& copy = engine.scenes().instantiate(prefab);
     copy.setPosition(pos);
     return copy;
 }
@@ -38,7 +38,7 @@ void GameObjectUtil::Destroy(SceneObject& gameObject) {
     if (auto* recycle = gameObject.get<RecycleGameObject>())
         recycle->Shutdown();
     else
-        gameObject.engine().destroy(gameObject);
+        gameObject.engine().scenes().destroy(gameObject);
 }
 
 void GameObjectUtil::clearAll(Engine& engine) {
@@ -57,7 +57,7 @@ ObjectPool& GameObjectUtil::GetObjectPool(RecycleGameObject& reference) {
             if (ObjectPool* pool = it->second.pool.get()) return *pool;
         map.erase(it);
     }
-    SceneObject& holder = engine.createObject(reference.object().name() + "ObjectPool");
+    SceneObject& holder = engine.scenes().create(reference.object().name() + "ObjectPool");
     auto& pool = holder.add<ObjectPool>();
     pool.prefab = WeakRef<RecycleGameObject>(&reference);
     map[&reference] = {WeakRef<RecycleGameObject>(&reference), WeakRef<ObjectPool>(&pool)};

@@ -22,7 +22,7 @@ RecycleGameObject* ObjectPool::NextObject(const Vec3& pos) {
 RecycleGameObject* ObjectPool::CreateInstance(const Vec3& pos) {
     RecycleGameObject* templ = prefab.get();
     if (!templ) return nullptr;
-    SceneObject& copy = engine().instantiate(templ->object());
+    SceneObject& copy = engine().scenes().instantiate(templ->object());
     copy.setPosition(pos);
     copy.setParent(&object());
     auto* r = copy.get<RecycleGameObject>();

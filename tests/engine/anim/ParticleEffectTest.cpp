@@ -25,19 +25,19 @@ ParticleKind kind(int count, float life, float delay = 0.0f) {
 
 // An inactive object "Fx" with an effect, in a scene of its own.
 void effectIn(TestEngine& te, std::vector<ParticleKind> kinds, Vec3 at = {}) {
-    te->registerScene("Fx", [kinds, at](Scene& s) {
+    te->scenes().add("Fx", [kinds, at](Scene& s) {
         SceneObject& o = s.create("Fx");
         o.setPosition(at);
         o.add<ParticleEffect>().kinds = kinds;
         o.setActive(false);
     });
-    te->switchSceneNow("Fx");
+    te->scenes().loadNow("Fx");
 }
 
 // Finding by name sees active objects only, so walk the tree.
 SceneObject& fxObject(TestEngine& te) {
     SceneObject* found = nullptr;
-    te->forEachObject([&](SceneObject& o) {
+    te->scenes().forEachObject([&](SceneObject& o) {
         if (o.name() == "Fx") found = &o;
     });
     if (!found) throw std::runtime_error("no Fx");
