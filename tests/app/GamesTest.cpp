@@ -19,7 +19,7 @@ namespace {
 
 template <class G>
 ChoiceBoard& gameOn(Engine& e) {
-    return *e.find("Games")->get<G>();
+    return *e.scenes().find("Games")->get<G>();
 }
 
 enum class Word { Target, None, Size };
@@ -87,7 +87,7 @@ class Games : public ::testing::TestWithParam<GameCase> {
   protected:
     void SetUp() override {
         registerBoardScene(*te, GetParam().level);
-        te->switchSceneNow(kBoardScene);
+        te->scenes().loadNow(kBoardScene);
         te.frames(1);
     }
     ChoiceBoard& game() { return GetParam().get(*te); }
@@ -232,9 +232,9 @@ INSTANTIATE_TEST_SUITE_P(App, Games, ::testing::ValuesIn(kGames),
 TEST(ShapesGame, AsksOnlyTheFirstFiveEquallyOften) {
     TestEngine te;
     registerBoardScene(*te, 3);
-    te->switchSceneNow(kBoardScene);
+    te->scenes().loadNow(kBoardScene);
     te.frames(1);
-    auto& game = *te->find("Games")->get<ShapesGame>();
+    auto& game = *te->scenes().find("Games")->get<ShapesGame>();
     constexpr int kQuestions = 2000;
     std::map<std::string, int> asked, shown;
     for (int q = 0; q < kQuestions; ++q) {
@@ -258,9 +258,9 @@ class DifferentBoards : public ::testing::TestWithParam<size_t> {};
 TEST_P(DifferentBoards, OnePictureThreeTimesAndTheOddOneOnce) {
     TestEngine te;
     registerBoardScene(*te, 2);
-    te->switchSceneNow(kBoardScene);
+    te->scenes().loadNow(kBoardScene);
     te.frames(1);
-    auto& game = *te->find("Games")->get<DifferentGame>();
+    auto& game = *te->scenes().find("Games")->get<DifferentGame>();
     game.ColorSprite.resize(GetParam());
     std::set<std::string> odd;
     for (int q = 0; q < 300; ++q) {
@@ -286,10 +286,10 @@ class SizeBoard : public ::testing::Test {
   protected:
     void SetUp() override {
         registerBoardScene(*te, 4);
-        te->switchSceneNow(kBoardScene);
+        te->scenes().loadNow(kBoardScene);
         te.frames(1);
     }
-    SizeGame& game() { return *te->find("Games")->get<SizeGame>(); }
+    SizeGame& game() { return *te->scenes().find("Games")->get<SizeGame>(); }
     // Asks until the question uses `word`.
     void askFor(const std::string& word) {
         for (int tries = 0; tries < 100 && lastWord() != word; ++tries) {
