@@ -46,15 +46,30 @@ TextLabel& text(Scene& s, const std::string& name, const std::string& words, con
 SceneObject& panel(Scene& s, const std::string& name, SceneObject& parent, float width, float height,
                    int layer) {
     SceneObject& p = s.create(name, &parent);
-    SceneObject& shade = kit::picture(s, "Shade", "sprites/parent/shade", {0, 0, 0}, 12.0f, layer, &p, 22.0f);
+    SceneObject& shade = kit::picture(s, {.name = "Shade",
+                                          .sprite = "sprites/parent/shade",
+                                          .height = 12.0f,
+                                          .order = layer,
+                                          .parent = &p,
+                                          .width = 22.0f});
     shade.get<Image>()->color = SDL_Color{20, 24, 40, 150};
     shade.add<TapBlocker>();
-    kit::picture(s, "Card", "sprites/parent/panel", {0, 0, 0}, height, layer + 1, &p, width);
+    kit::picture(s, {.name = "Card",
+                     .sprite = "sprites/parent/panel",
+                     .height = height,
+                     .order = layer + 1,
+                     .parent = &p,
+                     .width = width});
     return p;
 }
 
 SceneObject& closeButton(Scene& s, const std::string& name, SceneObject& parent, const Vec3& at, int layer) {
-    SceneObject& b = kit::picture(s, name, "sprites/parent/close", at, 0.8f, layer + 3, &parent);
+    SceneObject& b = kit::picture(s, {.name = name,
+                                      .sprite = "sprites/parent/close",
+                                      .at = at,
+                                      .height = 0.8f,
+                                      .order = layer + 3,
+                                      .parent = &parent});
     b.add<Button>();
     return b;
 }
@@ -65,12 +80,22 @@ SceneObject& iconButton(Scene& s, const std::string& name, SceneObject& parent, 
                         bool primary = false) {
     constexpr float kHeight = 1.1f;
     SceneObject& b =
-        kit::picture(s, name, primary ? "sprites/parent/button-primary" : "sprites/parent/button", at,
-                     kHeight, layer + 2, &parent, width);
+        kit::picture(s, {.name = name,
+                         .sprite = primary ? "sprites/parent/button-primary" : "sprites/parent/button",
+                         .at = at,
+                         .height = kHeight,
+                         .order = layer + 2,
+                         .parent = &parent,
+                         .width = width});
     b.add<Button>();
     const float left = -width / 2;
     if (!icon.empty())
-        kit::picture(s, "Icon", "sprites/parent/" + icon, {left + 0.65f, 0, 0}, 0.68f, layer + 3, &b);
+        kit::picture(s, {.name = "Icon",
+                         .sprite = "sprites/parent/" + icon,
+                         .at = {left + 0.65f, 0, 0},
+                         .height = 0.68f,
+                         .order = layer + 3,
+                         .parent = &b});
     const float textX = icon.empty() ? 0.0f : (left + 1.2f + width / 2) / 2;
     text(s, "Caption", caption, {textX, 0.02f, 0}, 40, primary ? kOnPrimary : kInk, layer + 3, &b);
     return b;
@@ -176,8 +201,12 @@ void ratePanel(Scene& s, SceneObject& area, const SettingController& settings) {
     text(s, "Title", "Enjoying Tapalong?", {-1.35f, 2.85f, 0}, 48, kInk, L + 2, &p);
     text(s, "Prompt", "Tap a star, then Rate.", {0, 1.55f, 0}, 40, kSoftInk, L + 2, &p);
     for (int i = 0; i < 5; ++i) {
-        SceneObject& star = kit::picture(s, "star" + std::to_string(i), "sprites/parent/star-empty",
-                                         {-2.8f + 1.4f * static_cast<float>(i), 0.25f, 0}, 1.2f, L + 2, &p);
+        SceneObject& star = kit::picture(s, {.name = "star" + std::to_string(i),
+                                             .sprite = "sprites/parent/star-empty",
+                                             .at = {-2.8f + 1.4f * static_cast<float>(i), 0.25f, 0},
+                                             .height = 1.2f,
+                                             .order = L + 2,
+                                             .parent = &p});
         star.add<Button>().bind<&RatePopup::goRateStar>(popup, i);
         popup.stars.push_back(&star);
     }
@@ -202,12 +231,22 @@ void gate(Scene& s, SceneObject& area, const Settings* cfg) {
 
     SceneObject& p = panel(s, "ParentGatePanel", g, 9.6f, 6.6f, L);
     lock.popUpPanel = &p;
-    kit::picture(s, "Lock", "sprites/parent/lock", {-4.0f, 2.85f, 0}, 0.6f, L + 2, &p);
+    kit::picture(s, {.name = "Lock",
+                     .sprite = "sprites/parent/lock",
+                     .at = {-4.0f, 2.85f, 0},
+                     .height = 0.6f,
+                     .order = L + 2,
+                     .parent = &p});
     text(s, "Title", "For grown-ups", {-1.95f, 2.85f, 0}, 48, kInk, L + 2, &p);
     text(s, "Prompt", "Please type your year of birth to continue.", {0, 1.5f, 0}, 38, kSoftInk, L + 2, &p);
 
-    SceneObject& field =
-        kit::picture(s, "YearInput", "sprites/parent/field", {0, 0.15f, 0}, 1.2f, L + 2, &p, 4.0f);
+    SceneObject& field = kit::picture(s, {.name = "YearInput",
+                                          .sprite = "sprites/parent/field",
+                                          .at = {0, 0.15f, 0},
+                                          .height = 1.2f,
+                                          .order = L + 2,
+                                          .parent = &p,
+                                          .width = 4.0f});
     auto& input = field.add<InputField>();
     input.placeholder = "YYYY";
     input.fontSize = 60;
@@ -257,8 +296,12 @@ void buildParentArea(Scene& s) {
     gate(s, area, cfg);
 
     // Small, quiet and in a corner: a grown-up finds it, a child is not drawn to it.
-    SceneObject& gear =
-        kit::picture(s, "SettingsButton", "sprites/parent/gear", {8.25f, 4.35f, 0}, 0.85f, kit::kUi, &area);
+    SceneObject& gear = kit::picture(s, {.name = "SettingsButton",
+                                         .sprite = "sprites/parent/gear",
+                                         .at = {8.25f, 4.35f, 0},
+                                         .height = 0.85f,
+                                         .order = kit::kUi,
+                                         .parent = &area});
     gear.add<Button>().bind<&SettingController::BtnTapped>(settings, std::string("settingOpen"));
 }
 

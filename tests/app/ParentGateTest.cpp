@@ -23,7 +23,7 @@ struct GateFixture {
 
     explicit GateFixture(bool ask = true, int oldest = kOldest, int latest = kLatest) {
         auto& audio = te->addService(AudioSystem::openSilent(*te));
-        te->registerScene("Gate", [&audio, this, ask, oldest, latest](Scene& s) {
+        te->scenes().add("Gate", [&audio, this, ask, oldest, latest](Scene& s) {
             SceneObject& gate = s.create("Gate");
             gate.add<AudioSource>(audio.load("audio/fx/pop"));
             lock = &gate.add<ParentLock>();
@@ -35,7 +35,7 @@ struct GateFixture {
             lock->validYear = latest;
             lock->AndroidParentGate = ask;
         });
-        te->switchSceneNow("Gate");
+        te->scenes().loadNow("Gate");
         te.frames(1);
     }
     SceneObject& panel() { return *lock->popUpPanel; }
@@ -248,8 +248,8 @@ TEST(ParentGate, ListensOnlyWhileEnabled) {
 TEST(CameraShake, ShakesItsObjectUntilDisabledOnce) {
     TestEngine te;
     CameraShake* shake = nullptr;
-    te->registerScene("S", [&](Scene& s) { shake = &s.create("Cam").add<CameraShake>(); });
-    te->switchSceneNow("S");
+    te->scenes().add("S", [&](Scene& s) { shake = &s.create("Cam").add<CameraShake>(); });
+    te->scenes().loadNow("S");
     te.frames(1);
     te->bus().publish(nullptr, "OnsetShake", 0);
     EXPECT_EQ(te->tweener().count(shake->object()), 1u);

@@ -93,7 +93,7 @@ void ParentLock::OnShowParentGate(const BusMessage& message) {
     }
     if (popUpPanel) popUpPanel->setActive(true);
     // A grown-up can type at once, without tapping the field first.
-    if (textInput && textInput->isEnabled()) engine().setTextFocus(textInput);
+    if (textInput && textInput->isEnabled()) engine().input().setTextFocus(textInput);
 }
 
 void ParentLock::OnHideParentGate(const BusMessage&) {

@@ -12,9 +12,9 @@ WeakRef<RateOffer> RateOffer::_instance;
 void RateOffer::onCreate() {
     if (!_instance || _instance.get() == this) {
         _instance = WeakRef<RateOffer>(this);
-        engine().makePersistent(object());
+        engine().scenes().makePersistent(object());
     } else if (_instance.get() != this) {
-        engine().destroy(object());
+        engine().scenes().destroy(object());
     }
 }
 
@@ -27,7 +27,7 @@ bool RateOffer::due() const {
 }
 
 void RateOffer::onFrame() {
-    const Scene* scene = engine().currentScene();
+    const Scene* scene = engine().scenes().current();
     if (!scene || scene->name() == lastScene_) return;
     lastScene_ = scene->name();
     PrefStore* prefs = engine().service<PrefStore>();

@@ -41,7 +41,7 @@ void SettingController::onDisable() {
 void SettingController::onStart() {
     setActive(creditObj, false);
     setActive(settingObj, false);
-    musicManager = engine().find(MusicManager::kObjectName);
+    musicManager = engine().scenes().find(MusicManager::kObjectName);
     const SaveStore* save = engine().service<SaveStore>();
     if (save && save->hasKey(MusicManager::kSaveKey)) {
         const int check = save->getInt(MusicManager::kSaveKey, 0);
