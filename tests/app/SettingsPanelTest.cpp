@@ -44,13 +44,13 @@ class ParentArea : public ::testing::Test {
         if (savedMusic) te->service<SaveStore>()->setInt("musicCheck", savedMusic);
         SpriteCache::install(*te).setSvgDensity(0.1f);  // coarse pictures: the art is not looked at
         registerScenes(*te);
-        te->switchSceneNow("LevelScreen");
+        te->scenes().loadNow("LevelScreen");
         te.frames(1);
     }
     size_t mark() const { return te.engine->trace().events().size(); }
     SceneObject& object(const std::string& name) {
         SceneObject* found = nullptr;
-        te->forEachObject([&](SceneObject& o) {
+        te->scenes().forEachObject([&](SceneObject& o) {
             if (o.name() == name) found = &o;
         });
         EXPECT_NE(found, nullptr) << name;
@@ -60,7 +60,7 @@ class ParentArea : public ::testing::Test {
     void press(const std::string& name) { object(name).get<Button>()->click(); }
     SettingController& settings() { return *object("SettingsPanel").get<SettingController>(); }
     std::string label(const std::string& name) { return object(name).get<TextLabel>()->text(); }
-    AudioSource& music() { return *te->find("MusicManager")->get<AudioSource>(); }
+    AudioSource& music() { return *te->scenes().find("MusicManager")->get<AudioSource>(); }
     std::vector<std::string> urlsSince(size_t from) {
         std::vector<std::string> out;
         for (const auto& e : eventsSince(te, from, "url")) out.push_back(e["url"]);
@@ -302,10 +302,10 @@ TEST_F(RatePrompt, OfferedAfterTheThirdAndTenthSetUntilRated) {
     open();
     std::vector<int> offeredAfter;
     for (int set = 1; set <= 12; ++set) {
-        te->switchSceneNow("StickerScene");
+        te->scenes().loadNow("StickerScene");
         te.frames(1);
         const size_t from = mark();
-        te->switchSceneNow("LevelScreen");
+        te->scenes().loadNow("LevelScreen");
         te.frames(1);
         if (!eventsSince(te, from, "publish", "RATEUSPOPUP").empty()) {
             offeredAfter.push_back(set);
