@@ -185,7 +185,7 @@ void creditsPanel(Scene& s, SceneObject& area, SettingController& sc) {
         ->bind<&CreditController::creditEvent>(credits, 0);
 }
 
-void ratePanel(Scene& s, SceneObject& area, const SettingController& settings) {
+void ratePanel(Scene& s, SceneObject& area, const SettingController& settings, RateOffer& offer) {
     constexpr int L = kRateLayer;
     auto& popup = area.add<RatePopup>();
     SceneObject& p = panel(s, "RateUsPanel", area, 9.6f, 6.6f, L);
@@ -212,7 +212,7 @@ void ratePanel(Scene& s, SceneObject& area, const SettingController& settings) {
     }
     auto& rate = *iconButton(s, "RateButton", p, {0, -1.9f, 0}, 4.6f, "", "Rate", L, true).get<Button>();
     rate.bind<&RatePopup::RateBtn>(popup);
-    if (RateOffer* offer = RateOffer::_instance.get()) rate.bind<&RateOffer::rated>(*offer);
+    rate.bind<&RateOffer::rated>(offer);
     closeButton(s, "CloseRateButton", p, {4.2f, 2.85f, 0}, L)
         .get<Button>()
         ->bind<&RatePopup::hideRatePopup>(popup);
@@ -283,16 +283,14 @@ void buildParentArea(Scene& s) {
     const Settings* cfg = e.service<Settings>();
     const ParentLinks links = ParentLinks::fromSettings(cfg);
 
-    // Counts completed sets across scenes; made once and kept for the run.
-    if (!RateOffer::_instance) {
-        SceneObject& offer = s.create("RateOffer");
-        RateOffer::_instance = WeakRef<RateOffer>(&offer.add<RateOffer>());
-    }
+    // Counts completed sets across scenes; made on the first visit and kept for the run.
+    RateOffer* offer = RateOffer::Instance();
+    if (!offer) offer = &s.create("RateOffer").add<RateOffer>();
 
     SceneObject& area = s.create("ParentArea");
     SettingController& settings = settingsPanel(s, area, links, cfg);
     creditsPanel(s, area, settings);
-    ratePanel(s, area, settings);
+    ratePanel(s, area, settings, *offer);
     gate(s, area, cfg);
 
     // Small, quiet and in a corner: a grown-up finds it, a child is not drawn to it.

@@ -321,7 +321,7 @@ TEST_F(RatePrompt, OfferedAfterTheThirdAndTenthSetUntilRated) {
     te->bus().publish(nullptr, "RATEUSPOPUP", 0);
     press("RateButton");
     EXPECT_EQ(prefs.getInt(RateOffer::kUsedKey, 0), 1);
-    EXPECT_FALSE(RateOffer::_instance->due());
+    EXPECT_FALSE(RateOffer::Instance()->due());
 }
 
 }  // namespace

@@ -1,15 +1,16 @@
 #include "app/parent/CameraShake.h"
 
+#include "app/contracts/Messages.h"
 #include "engine/core/Engine.h"
 
 namespace tl {
 
 void CameraShake::onCreate() {
-    engine().bus().subscribe("OnsetShake", Handler::of<&CameraShake::OnsetShake>(this), true);
+    engine().bus().subscribe(msg::OnsetShake, Handler::of<&CameraShake::OnsetShake>(this), true);
 }
 
 void CameraShake::onDisable() {
-    engine().bus().unsubscribe("OnsetShake", Handler::of<&CameraShake::OnsetShake>(this), true);
+    engine().bus().unsubscribe(msg::OnsetShake, Handler::of<&CameraShake::OnsetShake>(this), true);
 }
 
 void CameraShake::OnsetShake(const BusMessage&) {

@@ -1,5 +1,6 @@
 #include "app/parent/CreditController.h"
 
+#include "app/contracts/Messages.h"
 #include "app/parent/ParentLinks.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
@@ -8,24 +9,24 @@
 namespace tl {
 
 void CreditController::onEnable() {
-    engine().bus().subscribe("PARENTGATERETURN", Handler::of<&CreditController::OnParentGateReturn>(this),
+    engine().bus().subscribe(msg::ParentGateReturn, Handler::of<&CreditController::OnParentGateReturn>(this),
                              true);
 }
 
 void CreditController::onDisable() {
-    engine().bus().unsubscribe("PARENTGATERETURN", Handler::of<&CreditController::OnParentGateReturn>(this),
-                               true);
+    engine().bus().unsubscribe(msg::ParentGateReturn,
+                               Handler::of<&CreditController::OnParentGateReturn>(this), true);
 }
 
 void CreditController::creditEvent(int) {
-    engine().bus().publish(this, "PopButton", 1);
-    engine().bus().publish(this, "PARENTGATE", std::string("TBSITE"));
+    engine().bus().publish(this, msg::PopButton, 1);
+    engine().bus().publish(this, msg::ParentGate, std::string("TBSITE"));
 }
 
 void CreditController::OnParentGateReturn(const BusMessage& message) {
     engine().log("fired PGreturn");
     if (message.asString() != "tbsite") return;
-    engine().bus().publish(this, "PopButton", 1);
+    engine().bus().publish(this, msg::PopButton, 1);
     const std::string site = ParentLinks::fromSettings(engine().service<Settings>()).webSite;
     if (!site.empty()) openLink(engine(), site);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "app/contracts/Messages.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/render/InputField.h"
@@ -22,13 +23,13 @@ struct Destination {
 
 // The one list of places behind the gate.
 constexpr std::array<Destination, 7> kDestinations{{
-    {"TBSITE", nullptr, "PARENTGATERETURN", "tbsite"},
-    {"RATING", "opening rating", "PARENTGATERETURN", "rateme"},
-    {"PRIVACY", "opening privacy", "PARENTGATERETURN", "privacy"},
-    {"LIKEUS", "opening likeus", "PARENTGATERETURN", "likeus"},
-    {"CONTACTUS", "opening contactus", "PARENTGATERETURN", "contactus"},
-    {"MOREGAMES", "opening moregames", "PARENTGATERETURN", "moregames"},
-    {"CROSSPROMO", nullptr, "OnGoToLink", nullptr},
+    {"TBSITE", nullptr, msg::ParentGateReturn, "tbsite"},
+    {"RATING", "opening rating", msg::ParentGateReturn, "rateme"},
+    {"PRIVACY", "opening privacy", msg::ParentGateReturn, "privacy"},
+    {"LIKEUS", "opening likeus", msg::ParentGateReturn, "likeus"},
+    {"CONTACTUS", "opening contactus", msg::ParentGateReturn, "contactus"},
+    {"MOREGAMES", "opening moregames", msg::ParentGateReturn, "moregames"},
+    {"CROSSPROMO", nullptr, msg::OnGoToLink, nullptr},
 }};
 
 bool space(char c) {
@@ -64,16 +65,16 @@ ParentLock::Verdict ParentLock::judgeYear(std::string_view text, int oldest, int
 
 void ParentLock::onEnable() {
     auto& bus = engine().bus();
-    bus.subscribe("PARENTGATE", Handler::of<&ParentLock::OnShowParentGate>(this), true);
-    bus.subscribe("PARENTGATEHIDE", Handler::of<&ParentLock::OnHideParentGate>(this), true);
-    bus.subscribe("OnShakeParent", Handler::of<&ParentLock::OnShakeParent>(this), true);
+    bus.subscribe(msg::ParentGate, Handler::of<&ParentLock::OnShowParentGate>(this), true);
+    bus.subscribe(msg::ParentGateHide, Handler::of<&ParentLock::OnHideParentGate>(this), true);
+    bus.subscribe(msg::OnShakeParent, Handler::of<&ParentLock::OnShakeParent>(this), true);
 }
 
 void ParentLock::onDisable() {
     auto& bus = engine().bus();
-    bus.unsubscribe("PARENTGATE", Handler::of<&ParentLock::OnShowParentGate>(this), true);
-    bus.unsubscribe("PARENTGATEHIDE", Handler::of<&ParentLock::OnHideParentGate>(this), true);
-    bus.unsubscribe("OnShakeParent", Handler::of<&ParentLock::OnShakeParent>(this), true);
+    bus.unsubscribe(msg::ParentGate, Handler::of<&ParentLock::OnShowParentGate>(this), true);
+    bus.unsubscribe(msg::ParentGateHide, Handler::of<&ParentLock::OnHideParentGate>(this), true);
+    bus.unsubscribe(msg::OnShakeParent, Handler::of<&ParentLock::OnShakeParent>(this), true);
 }
 
 void ParentLock::onStart() {
@@ -104,10 +105,10 @@ void ParentLock::checkYearBirth() {
     const std::string text = textInput ? textInput->text() : std::string();
     switch (judgeYear(text, oldestYear, validYear)) {
         case Verdict::Unreadable:
-            engine().bus().publish(this, "OnShakeParent", 0);
+            engine().bus().publish(this, msg::OnShakeParent, 0);
             return;
         case Verdict::OutOfRange:
-            engine().bus().publish(this, "OnShakeParent", 0);
+            engine().bus().publish(this, msg::OnShakeParent, 0);
             engine().log("Year Entered Wrong");
             return;
         case Verdict::Accepted:

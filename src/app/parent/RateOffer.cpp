@@ -2,20 +2,14 @@
 
 #include <iterator>
 
+#include "app/contracts/Messages.h"
 #include "engine/core/Engine.h"
 #include "engine/store/PrefStore.h"
 
 namespace tl {
 
-WeakRef<RateOffer> RateOffer::_instance;
-
 void RateOffer::onCreate() {
-    if (!_instance || _instance.get() == this) {
-        _instance = WeakRef<RateOffer>(this);
-        engine().scenes().makePersistent(object());
-    } else if (_instance.get() != this) {
-        engine().scenes().destroy(object());
-    }
+    claimInstance(*this, Keep::ForRun);
 }
 
 bool RateOffer::due() const {
@@ -36,7 +30,7 @@ void RateOffer::onFrame() {
         prefs->setInt(kSetsKey, prefs->getInt(kSetsKey, 0) + 1);
     } else if (lastScene_ == offerScene && due()) {
         prefs->setInt(kOffersKey, prefs->getInt(kOffersKey, 0) + 1);
-        engine().bus().publish(this, "RATEUSPOPUP", 0);
+        engine().bus().publish(this, msg::RateUsPopup, 0);
     }
 }
 

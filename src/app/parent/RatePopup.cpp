@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/contracts/Messages.h"
 #include "engine/core/Engine.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -12,16 +13,16 @@ void RatePopup::onCreate() {
 }
 
 void RatePopup::onEnable() {
-    engine().bus().subscribe("RATEUSPOPUP", Handler::of<&RatePopup::OnShowRatePopup>(this), true);
+    engine().bus().subscribe(msg::RateUsPopup, Handler::of<&RatePopup::OnShowRatePopup>(this), true);
 }
 
 void RatePopup::onDisable() {
-    engine().bus().unsubscribe("RATEUSPOPUP", Handler::of<&RatePopup::OnShowRatePopup>(this), true);
+    engine().bus().unsubscribe(msg::RateUsPopup, Handler::of<&RatePopup::OnShowRatePopup>(this), true);
 }
 
 void RatePopup::OnShowRatePopup(const BusMessage&) {
     if (RateUsPanel) RateUsPanel->setActive(true);
-    engine().bus().publish(this, "PARENTGATEHIDE", 0);
+    engine().bus().publish(this, msg::ParentGateHide, 0);
 }
 
 void RatePopup::goRateStar(int numStar) {
@@ -36,9 +37,9 @@ void RatePopup::goRateStar(int numStar) {
 
 void RatePopup::RateBtn() {
     if (rateNum >= 0 && rateNum <= 2)
-        engine().bus().publish(this, "PARENTGATE", std::string("CONTACTUS"));
+        engine().bus().publish(this, msg::ParentGate, std::string("CONTACTUS"));
     else if (rateNum == 3 || rateNum == 4)
-        engine().bus().publish(this, "PARENTGATE", std::string("RATING"));
+        engine().bus().publish(this, msg::ParentGate, std::string("RATING"));
 }
 
 void RatePopup::hideRatePopup() {

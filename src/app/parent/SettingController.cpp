@@ -1,5 +1,6 @@
 #include "app/parent/SettingController.h"
 
+#include "app/contracts/Messages.h"
 #include "app/parent/MusicManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -29,13 +30,13 @@ void setActive(SceneObject* o, bool active) {
 
 void SettingController::onEnable() {
     if (vecText) vecText->setText(appVersion());
-    engine().bus().subscribe("PARENTGATERETURN", Handler::of<&SettingController::OnParentGateReturn>(this),
+    engine().bus().subscribe(msg::ParentGateReturn, Handler::of<&SettingController::OnParentGateReturn>(this),
                              true);
 }
 
 void SettingController::onDisable() {
-    engine().bus().unsubscribe("PARENTGATERETURN", Handler::of<&SettingController::OnParentGateReturn>(this),
-                               true);
+    engine().bus().unsubscribe(msg::ParentGateReturn,
+                               Handler::of<&SettingController::OnParentGateReturn>(this), true);
 }
 
 void SettingController::onStart() {
@@ -51,10 +52,10 @@ void SettingController::onStart() {
 }
 
 void SettingController::BtnTapped(const std::string& btnName) {
-    engine().bus().publish(this, "PopButton", 1);
+    engine().bus().publish(this, msg::PopButton, 1);
     for (const GateButton& b : kGateButtons)
         if (btnName == b.name) {
-            engine().bus().publish(this, "PARENTGATE", std::string(b.key));
+            engine().bus().publish(this, msg::ParentGate, std::string(b.key));
             return;
         }
     if (btnName == "music") {
