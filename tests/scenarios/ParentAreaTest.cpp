@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/store/StoreDatabase.h"
 #include "scenarios/RunnerProcess.h"
 
 namespace tl::test {
@@ -49,11 +52,19 @@ TEST(ParentAreaScenario, MusicSwitchSurvivesARestart) {
     d = first.dump();
     EXPECT_EQ(named(d, "MusicText")["text"], "Off");
     EXPECT_EQ(named(d, "MusicManager")["playing"], false);
-    ASSERT_EQ(first.finish(), 0);
 
-    // One SQLite file in the data directory holds the switch.
+    // Committed at once: while the game still runs, the one SQLite file of its data directory
+    // already holds the switch.
     const fs::path data = first.dir() / "data";
-    EXPECT_TRUE(fs::exists(data / "tapalong.db"));
+    {
+        Trace trace;
+        Log log(trace);
+        log.setEcho(false);
+        StoreDatabase db(data, log);
+        ASSERT_EQ(db.file(), data / "tapalong.db");
+        EXPECT_EQ(StoreDatabase::asInt(db.get("saves", "musicCheck"), 0), 2);
+    }
+    ASSERT_EQ(first.finish(), 0);
 
     RunnerProcess again({"--data-dir", data.string()});
     again.send("frames 2");
