@@ -9,6 +9,7 @@
 #include "app/parent/SettingController.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Drawable.h"
 #include "engine/core/Settings.h"
 #include "engine/platform/LinkOpener.h"
 #include "engine/render/Button.h"
@@ -121,6 +122,31 @@ TEST_F(ParentArea, PanelsStartHiddenAndTheGearOpensSettings) {
     tap(te, object("SettingsButton"));
     EXPECT_TRUE(shown("SettingsPanel"));
     EXPECT_EQ(label("VersionText"), "0.1.0");
+}
+
+// With every panel up at once, everything of the gate is drawn above everything else on screen.
+TEST_F(ParentArea, GateIsDrawnAboveEveryOtherPanel) {
+    open();
+    settings().BtnTapped("settingOpen");
+    te->bus().publish(nullptr, "RATEUSPOPUP", 0);
+    te->bus().publish(nullptr, "PARENTGATE", std::string("PRIVACY"));
+    const SceneObject& gate = object("ParentGatePanel");
+    auto underGate = [&](const SceneObject* o) {
+        for (; o; o = o->parent())
+            if (o == &gate) return true;
+        return false;
+    };
+    int lowestGate = INT32_MAX, highestOther = INT32_MIN, gateParts = 0;
+    for (const auto& [drawable, component] : te->scenes().drawables()) {
+        if (underGate(&component->object())) {
+            lowestGate = std::min(lowestGate, drawable->drawOrder());
+            ++gateParts;
+        } else {
+            highestOther = std::max(highestOther, drawable->drawOrder());
+        }
+    }
+    EXPECT_GT(gateParts, 5);
+    EXPECT_GT(lowestGate, highestOther);
 }
 
 struct LinkCase {
