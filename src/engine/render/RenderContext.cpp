@@ -43,11 +43,13 @@ void RenderContext::drawSprite(const SpriteRef& sprite, const WorldRect& rect, S
     const SDL_FPoint c = worldToScreen(rect.center() + pose.offset);
     const float w = std::fabs(rect.width()) * kPixelsPerUnit * pose.scale;
     const float h = std::fabs(rect.height()) * kPixelsPerUnit * pose.scale;
-    const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
-    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(t, tint.a);
-    SDL_RenderCopyExF(renderer_, t, nullptr, &dst, -pose.angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    Call call{Call::Kind::Copy};
+    call.texture = t;
+    call.dst = {c.x - w / 2, c.y - h / 2, w, h};
+    call.color = tint;
+    call.angle = -pose.angle;
+    call.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    calls_.push_back(call);
 }
 
 void RenderContext::drawSpritePart(const SpriteRef& sprite, const SDL_FRect& part, const WorldRect& rect,
@@ -57,38 +59,92 @@ void RenderContext::drawSpritePart(const SpriteRef& sprite, const SDL_FRect& par
     // Sprites may be denser than their reference size.
     const float sx = static_cast<float>(sprite->surface->w) / sprite->width;
     const float sy = static_cast<float>(sprite->surface->h) / sprite->height;
-    const SDL_Rect src{static_cast<int>(part.x * sx), static_cast<int>(part.y * sy),
-                       static_cast<int>(std::lround(part.w * sx)),
-                       static_cast<int>(std::lround(part.h * sy))};
-    const SDL_FRect dst = toScreen(rect);
-    SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(t, tint.a);
-    SDL_RenderCopyF(renderer_, t, &src, &dst);
+    Call call{Call::Kind::CopyPart};
+    call.texture = t;
+    call.src = {static_cast<int>(part.x * sx), static_cast<int>(part.y * sy),
+                static_cast<int>(std::lround(part.w * sx)), static_cast<int>(std::lround(part.h * sy))};
+    call.dst = toScreen(rect);
+    call.color = tint;
+    calls_.push_back(call);
 }
 
 void RenderContext::fillRect(const WorldRect& rect, SDL_Color color) {
-    const SDL_FRect r = toScreen(rect);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-    SDL_RenderFillRectF(renderer_, &r);
+    Call call{Call::Kind::Fill};
+    call.dst = toScreen(rect);
+    call.color = color;
+    calls_.push_back(call);
 }
 
 void RenderContext::fillRoundedRect(const WorldRect& rect, float radius, SDL_Color fill) {
-    const SDL_FRect r = toScreen(rect);
-    const float rad = std::clamp(radius * kPixelsPerUnit, 0.0f, std::min(r.w, r.h) / 2);
-    // One horizontal span per pixel row: the corners are quarter circles.
-    std::vector<SDL_FRect> rows;
-    const int n = static_cast<int>(std::ceil(r.h));
-    rows.reserve(static_cast<size_t>(std::max(n, 0)));
-    for (int i = 0; i < n; ++i) {
-        const float y = i + 0.5f;
-        const float d = std::max({rad - y, y - (r.h - rad), 0.0f});
-        const float inset = rad - std::sqrt(std::max(rad * rad - d * d, 0.0f));
-        rows.push_back({r.x + inset, r.y + i, r.w - 2 * inset, 1.0f});
+    Call call{Call::Kind::Rounded};
+    call.dst = toScreen(rect);
+    call.radius = radius;
+    call.color = fill;
+    calls_.push_back(call);
+}
+
+bool RenderContext::Call::operator==(const Call& o) const {
+    auto same = [](const SDL_FRect& a, const SDL_FRect& b) {
+        return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+    };
+    return kind == o.kind && texture == o.texture && src.x == o.src.x && src.y == o.src.y &&
+           src.w == o.src.w && src.h == o.src.h && same(dst, o.dst) && color.r == o.color.r &&
+           color.g == o.color.g && color.b == o.color.b && color.a == o.color.a && angle == o.angle &&
+           flip == o.flip && radius == o.radius;
+}
+
+void RenderContext::beginFrame() {
+    calls_.clear();
+}
+
+bool RenderContext::frameChanged() const {
+    return texturesMade_ != texturesAtLastFlush_ || calls_ != lastCalls_;
+}
+
+void RenderContext::flush() {
+    for (const Call& c : calls_) play(c);
+    texturesAtLastFlush_ = texturesMade_;
+    lastCalls_.swap(calls_);
+    calls_.clear();
+}
+
+void RenderContext::play(const Call& c) {
+    switch (c.kind) {
+        case Call::Kind::Copy:
+            SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+            SDL_SetTextureAlphaMod(c.texture, c.color.a);
+            SDL_RenderCopyExF(renderer_, c.texture, nullptr, &c.dst, c.angle, nullptr,
+                              static_cast<SDL_RendererFlip>(c.flip));
+            break;
+        case Call::Kind::CopyPart:
+            SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+            SDL_SetTextureAlphaMod(c.texture, c.color.a);
+            SDL_RenderCopyF(renderer_, c.texture, &c.src, &c.dst);
+            break;
+        case Call::Kind::Fill:
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+            SDL_RenderFillRectF(renderer_, &c.dst);
+            break;
+        case Call::Kind::Rounded: {
+            const SDL_FRect& r = c.dst;
+            const float rad = std::clamp(c.radius * kPixelsPerUnit, 0.0f, std::min(r.w, r.h) / 2);
+            // One horizontal span per pixel row: the corners are quarter circles.
+            std::vector<SDL_FRect> rows;
+            const int n = static_cast<int>(std::ceil(r.h));
+            rows.reserve(static_cast<size_t>(std::max(n, 0)));
+            for (int i = 0; i < n; ++i) {
+                const float y = i + 0.5f;
+                const float d = std::max({rad - y, y - (r.h - rad), 0.0f});
+                const float inset = rad - std::sqrt(std::max(rad * rad - d * d, 0.0f));
+                rows.push_back({r.x + inset, r.y + i, r.w - 2 * inset, 1.0f});
+            }
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+            SDL_RenderFillRectsF(renderer_, rows.data(), static_cast<int>(rows.size()));
+            break;
+        }
     }
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, fill.r, fill.g, fill.b, fill.a);
-    SDL_RenderFillRectsF(renderer_, rows.data(), static_cast<int>(rows.size()));
 }
 
 }  // namespace tl

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Drawable.h"
 #include "engine/render/Sprite.h"
@@ -22,6 +23,9 @@ struct DrawPose {
 
 // What a Drawable draws with: the SDL renderer, the per-renderer textures made from sprites,
 // and the sprite cache (fonts included). Main thread only.
+//
+// Draw calls are recorded during a frame and played onto the renderer by flush(), so a frame
+// that asks for exactly what the last one drew can be skipped (see Renderer::render).
 class RenderContext {
   public:
     RenderContext(SDL_Renderer* renderer, SpriteCache& sprites);
@@ -47,6 +51,15 @@ class RenderContext {
     // A rectangle with rounded corners, the radius in world units.
     void fillRoundedRect(const WorldRect& rect, float radius, SDL_Color fill);
 
+    // Starts recording a frame.
+    void beginFrame();
+    // True when this frame's draw calls differ from the last flushed frame's (or a texture was
+    // made since, which may reuse an old texture's address).
+    bool frameChanged() const;
+    // Plays the recorded calls onto the renderer and keeps them to compare the next frame with.
+    void flush();
+    size_t recordedCalls() const { return calls_.size(); }
+
     static SDL_FRect toScreen(const WorldRect& rect);
     int texturesMade() const { return texturesMade_; }
     size_t textureCount() const { return textures_.size(); }
@@ -56,13 +69,28 @@ class RenderContext {
         std::weak_ptr<const Sprite> sprite;
         std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> texture;
     };
+    struct Call {
+        enum class Kind { Copy, CopyPart, Fill, Rounded } kind;
+        SDL_Texture* texture = nullptr;
+        SDL_Rect src{};
+        SDL_FRect dst{};
+        SDL_Color color{};
+        float angle = 0.0f;
+        int flip = 0;
+        float radius = 0.0f;
+        bool operator==(const Call& o) const;
+    };
     void dropExpired();
+    void play(const Call& c);
 
     SDL_Renderer* renderer_;
     SpriteCache& sprites_;
     double time_ = 0.0;
     std::unordered_map<const Sprite*, Cached> textures_;
     int texturesMade_ = 0;
+    std::vector<Call> calls_;
+    std::vector<Call> lastCalls_;
+    int texturesAtLastFlush_ = -1;
 };
 
 }  // namespace tl

@@ -69,30 +69,56 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     // Touch comes as finger events; the mouse copies SDL makes of them would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_StopTextInput();  // until a field takes the focus
+    // For measuring start and idle costs: end the run after this many frames.
+    if (const char* n = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES")) r->quitAfterFrames_ = std::atol(n);
     return install(engine, std::move(r));
 }
 
 void Renderer::present(Engine&) {
-    if (!headless()) render();
+    if (headless()) return;
+    ++framesPresented_;
+    if (quitAfterFrames_ > 0 && framesPresented_ >= quitAfterFrames_) engine_.quit();
+    // Nobody sees a minimised or hidden window: draw nothing, and everything once it is back.
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) {
+        mustRedraw_ = true;
+        return;
+    }
+    drawFrame(false);
 }
 
-void Renderer::followDrawableSize() {
+bool Renderer::followDrawableSize() {
     // SDL updates the letterbox from its size-changed event, which a switch to full screen does
     // not always send; the output size itself is the truth.
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || (w == outputW_ && h == outputH_)) return;
+    if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || (w == outputW_ && h == outputH_)) return false;
     outputW_ = w;
     outputH_ = h;
     SDL_RenderSetLogicalSize(sdl_, kRefWidth, kRefHeight);
+    return true;
 }
 
 void Renderer::render() {
-    if (!headless()) followDrawableSize();
+    drawFrame(true);
+}
+
+bool Renderer::drawFrame(bool always) {
+    if (!headless() && followDrawableSize()) mustRedraw_ = true;
     context_->setTime(engine_.time());
+    context_->beginFrame();
+    for (const auto& [drawable, component] : engine_.scenes().drawables()) drawable->draw(*context_);
+    // A frame that asks for exactly what is on screen already is not drawn again: at rest the
+    // window costs almost nothing.
+    if (!always && !mustRedraw_ && !context_->frameChanged()) {
+        ++framesSkipped_;
+        return false;
+    }
+    mustRedraw_ = false;
     SDL_SetRenderDrawColor(sdl_, kSky.r, kSky.g, kSky.b, kSky.a);
     SDL_RenderClear(sdl_);
-    for (const auto& [drawable, component] : engine_.scenes().drawables()) drawable->draw(*context_);
+    context_->flush();
     SDL_RenderPresent(sdl_);
+    ++framesDrawn_;
+    return true;
 }
 
 SDL_Rect Renderer::outputViewport() const {
@@ -206,6 +232,11 @@ bool Renderer::pumpEvents(Engine& engine) {
                 return false;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+                // The window system may have lost or stretched what was shown.
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    mustRedraw_ = true;
                 break;
             case SDL_KEYDOWN:
             case SDL_TEXTINPUT:

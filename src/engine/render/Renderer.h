@@ -25,9 +25,13 @@ class Renderer final : public Presenter {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // A window draws the frame when it differs from what is on screen; headless draws nothing.
     void present(Engine& engine) override;
-    // Draws the current frame.
+    // Draws the current frame, changed or not.
     void render();
+    // Frames drawn and presented, and frames skipped because nothing on screen changed.
+    long framesDrawn() const { return framesDrawn_; }
+    long framesSkipped() const { return framesSkipped_; }
     // Draws the current frame and writes it as a PNG of the output size. Replaces only a
     // regular file; false (with the reason in `why`) for anything else or a failed write.
     bool screenshot(const std::string& pngPath, std::string* why = nullptr);
@@ -53,8 +57,10 @@ class Renderer final : public Presenter {
     void keyEvent(Engine& engine, const SDL_Event& e);
     void mouseEvent(Engine& engine, const SDL_Event& e);
     void touchEvent(Engine& engine, const SDL_Event& e);
-    // Re-fits the letterbox whenever the drawable size changed since the last frame.
-    void followDrawableSize();
+    // Re-fits the letterbox whenever the drawable size changed since the last frame; true then.
+    bool followDrawableSize();
+    // Records the frame and draws it when it changed (or always); true when drawn.
+    bool drawFrame(bool always);
 
     Engine& engine_;
     SDL_Surface* canvas_ = nullptr;  // headless target
@@ -68,6 +74,11 @@ class Renderer final : public Presenter {
     bool textInput_ = false;
     int outputW_ = 0;
     int outputH_ = 0;
+    bool mustRedraw_ = true;
+    long framesDrawn_ = 0;
+    long framesSkipped_ = 0;
+    long framesPresented_ = 0;
+    long quitAfterFrames_ = 0;
 };
 
 }  // namespace tl

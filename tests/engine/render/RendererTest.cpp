@@ -210,3 +210,55 @@ TEST_F(RenderWindowTest, TypingReachesTheFocusedFieldAndQuitEndsThePump) {
 
 }  // namespace
 }  // namespace tl
+
+namespace tl {
+namespace {
+
+// A window draws a frame only when what it would show changed, and nothing while hidden.
+TEST_F(RenderWindowTest, DrawsOnlyFramesThatChangeAndNothingWhileHidden) {
+    SceneObject* btn = te->find("Btn");
+    btn->get<SpriteRenderer>()->sprite = sprites().get("sprites/red");
+    te.frames(1);
+    const long drawn = renderer->framesDrawn();
+    EXPECT_GE(drawn, 1);
+    te.frames(10);
+    EXPECT_EQ(renderer->framesDrawn(), drawn) << "nothing moved";
+    EXPECT_GE(renderer->framesSkipped(), 10);
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"moved",
+         [&] {
+             btn->setLocalPosition({1, 1});
+         }},
+        {"scaled by an animation pose", [&] { btn->get<SpriteRenderer>()->pose.scale = 0.5f; }},
+        {"tinted",
+         [&] {
+             btn->get<SpriteRenderer>()->color = {255, 255, 255, 128};
+         }},
+        {"another picture", [&] { btn->get<SpriteRenderer>()->sprite = sprites().get("sprites/blue"); }},
+        {"hidden", [&] { btn->setActive(false); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        const long before = renderer->framesDrawn();
+        c.apply();
+        te.frames(3);
+        EXPECT_EQ(renderer->framesDrawn(), before + 1);
+    }
+
+    SDL_HideWindow(window);
+    btn->setActive(true);
+    const long hidden = renderer->framesDrawn();
+    te.frames(5);
+    EXPECT_EQ(renderer->framesDrawn(), hidden) << "a hidden window draws nothing";
+    SDL_ShowWindow(window);
+    te.frames(1);
+    EXPECT_EQ(renderer->framesDrawn(), hidden + 1) << "and everything once it shows again";
+}
+
+}  // namespace
+}  // namespace tl
