@@ -77,7 +77,7 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
 void Renderer::present(Engine&) {
     if (headless()) return;
     ++framesPresented_;
-    if (quitAfterFrames_ > 0 && framesPresented_ >= quitAfterFrames_) engine_.quit();
+    if (quitAfterFrames_ > 0 && framesPresented_ >= quitAfterFrames_) closeRequested_ = true;
     // Nobody sees a minimised or hidden window: draw nothing, and everything once it is back.
     if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) {
         mustRedraw_ = true;
@@ -224,6 +224,7 @@ void Renderer::syncTextInput(Engine& engine) {
 
 bool Renderer::pumpEvents(Engine& engine) {
     if (headless()) return true;
+    if (closeRequested_) return false;
     syncTextInput(engine);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

@@ -79,6 +79,7 @@ class Renderer final : public Presenter {
     long framesSkipped_ = 0;
     long framesPresented_ = 0;
     long quitAfterFrames_ = 0;
+    bool closeRequested_ = false;  // as if the window was closed
 };
 
 }  // namespace tl

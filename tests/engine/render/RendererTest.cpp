@@ -216,7 +216,7 @@ namespace {
 
 // A window draws a frame only when what it would show changed, and nothing while hidden.
 TEST_F(RenderWindowTest, DrawsOnlyFramesThatChangeAndNothingWhileHidden) {
-    SceneObject* btn = te->find("Btn");
+    SceneObject* btn = te->scenes().find("Btn");
     btn->get<SpriteRenderer>()->sprite = sprites().get("sprites/red");
     te.frames(1);
     const long drawn = renderer->framesDrawn();
