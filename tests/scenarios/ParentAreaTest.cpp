@@ -143,6 +143,54 @@ INSTANTIATE_TEST_SUITE_P(Years, GateScenario,
                                            GateRun{"LeadingZero", "01980", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct SettingsRun {
+    const char* name;
+    const char* settings;
+    const char* year;  // "" when the gate does not ask
+    bool opens;
+};
+
+class SettingsScenario : public ::testing::TestWithParam<SettingsRun> {};
+
+// The settings file decides the addresses, whether the gate asks and the grown-up ages, judged
+// against the injected clock's year (1 June 2031, not today).
+TEST_P(SettingsScenario, GateAndAddressesFollowTheSettingsFile) {
+    const SettingsRun& c = GetParam();
+    TempDir dir;
+    const fs::path trace = dir.path() / "trace.jsonl", settings = dir.path() / "settings.json";
+    std::ofstream(settings) << c.settings;
+    std::string script = "frames 2\ntap SettingsButton\ntap privacy\n";
+    if (*c.year) script += std::string("type ") + c.year + "\ntap ConfirmButton\n";
+    script += "wait 1\nquit\n";
+    std::string err;
+    ASSERT_EQ(RunnerProcess::runScript(script,
+                                       {"--trace", trace.string(), "--settings", settings.string(), "--clock",
+                                        "640736352000000000", "--data-dir", (dir.path() / "data").string()},
+                                       &err),
+              0)
+        << err;
+    const auto urls = readTrace(trace, "url");
+    if (c.opens) {
+        ASSERT_EQ(urls.size(), 1u);
+        EXPECT_EQ(urls[0]["url"], "https://privacy.example.org/privacy-policy-tapalong/");
+    } else {
+        EXPECT_TRUE(urls.empty());
+    }
+}
+
+constexpr const char* kAges =
+    R"({"privacySite": "https://privacy.example.org/", "gateYoungestAge": 30, "gateOldestAge": 40})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsScenario,
+    ::testing::Values(
+        SettingsRun{"GateOff",
+                    R"({"AndroidParentGate": false, "privacySite": "https://privacy.example.org"})", "",
+                    true},
+        SettingsRun{"Thirty", kAges, "2001", true}, SettingsRun{"Forty", kAges, "1991", true},
+        SettingsRun{"TwentyNine", kAges, "2002", false}, SettingsRun{"FortyOne", kAges, "1990", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A child tapping everywhere, first on an open settings panel (which also brings up the gate
 // and taps its buttons with whatever is in the field), then all over the level screen, opens
 // nothing.
