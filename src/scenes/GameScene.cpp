@@ -46,7 +46,7 @@ constexpr float kCardSize = 3.0f;
 constexpr float kRowY = -2.75f;
 constexpr Vec3 kSpot{0.0f, 0.75f, 0.0f};
 // A light card, so white and pale pictures keep an edge against it.
-constexpr SDL_Color kCardTint{214, 236, 255, 255};
+constexpr SDL_Color kCardTint{196, 226, 255, 255};
 
 float slotX(size_t k) {
     return -5.1f + 3.4f * static_cast<float>(k);

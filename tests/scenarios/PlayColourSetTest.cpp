@@ -215,9 +215,28 @@ TEST_P(PlayEveryGame, OneSetFromTheLevelScreenToTheStickerScene) {
             EXPECT_EQ(object(d, "Mascot")["anim"], "No") << board;
             EXPECT_EQ(object(d, "ScoreText")["text"], "2/5");
         }
-        game.send("tap " + right);
+        if (board == "SizeBoard")  // small and big by their drawn size; the reward resets scale to 1
+            for (const char* b : {"GameBoards/SizeBoard/btn0", "GameBoards/SizeBoard/btn1"})
+                EXPECT_EQ(object(d, b)["scale"], nlohmann::json::array({1.0, 1.0, 1.0})) << b;
+        const auto& at = object(d, right)["position"];
+        if (question == 3 && board != "SizeBoard") {
+            // Near the card's corner, well outside the picture drawn on it: the whole card is the button.
+            const double x = 960 + (at[0].get<double>() + 1.38) * 108,
+                         y = 540 - (at[1].get<double>() - 1.38) * 108;
+            game.send("tap " + std::to_string(x) + " " + std::to_string(y));
+        } else {
+            game.send("tap " + right);
+        }
         d = game.dump();
         EXPECT_EQ(object(d, "Mascot")["anim"], "Yes") << board << " " << right;
+        // The other cards went with their buttons; only the right one's card stays.
+        std::vector<std::string> cards;
+        for (const auto& o : d["objects"])
+            if (o["path"].get<std::string>().rfind("GameBoards/" + board + "/", 0) == 0 &&
+                o["activeInHierarchy"] && o["path"].get<std::string>().size() > 5 &&
+                o["path"].get<std::string>().substr(o["path"].get<std::string>().size() - 5) == "/card")
+                cards.push_back(o["path"]);
+        EXPECT_EQ(cards, std::vector<std::string>{right + "/card"}) << board;
         game.send(question < 5 ? "wait 3.1" : "wait 2.1");
     }
     EXPECT_EQ(game.dump()["scene"], "StickerScene");

@@ -1,4 +1,5 @@
 #include "app/games/ChoiceBoard.h"
+#include "app/contracts/Messages.h"
 
 #include "app/question/ScoreManager.h"
 #include "engine/core/Engine.h"
@@ -54,11 +55,11 @@ void ChoiceBoard::ask(const std::vector<SpriteRef>& set, const std::string& capt
     currentPosition = {};
     const std::vector<int> shown = fill(n);
     const std::string said = word(set);
-    publish("OnSetQuestion", replaceName(caption, said));
+    publish(msg::OnSetQuestion, replaceName(caption, said));
     openButtons();
     for (size_t k = 0; k < btn.size() && k < shown.size(); ++k)
         setImage(k, set[static_cast<size_t>(shown[k])]);
-    publish("QuestionAudio", StringPair{audioKey, said});
+    publish(msg::QuestionAudio, StringPair{audioKey, said});
 }
 
 std::vector<int> ChoiceBoard::fill(int n) {
@@ -119,13 +120,13 @@ void ChoiceBoard::setImage(size_t slot, const SpriteRef& sprite) {
 void ChoiceBoard::checkIfcorrect(int num) {
     if (num < 0 || static_cast<size_t>(num) >= btn.size()) return;
     if (num != ranPlace) {
-        publish("OnWrong");
-        publish("NegativeAudio");
+        publish(msg::OnWrong);
+        publish(msg::NegativeAudio);
         return;
     }
-    publish("OnCorrect");
-    publish("OnParticle", btn[static_cast<size_t>(num)]->position());
-    publish("PositiveAudio");
+    publish(msg::OnCorrect);
+    publish(msg::OnParticle, btn[static_cast<size_t>(num)]->position());
+    publish(msg::PositiveAudio);
     reward(num);
 }
 
@@ -146,7 +147,7 @@ void ChoiceBoard::MyCallback() {
         btn[k]->setPosition(currentPosition[k]);
     if (static_cast<size_t>(ranPlace) < btn.size())
         btn[static_cast<size_t>(ranPlace)]->setLocalScale(Vec3::one());
-    publish("GameDecider");
+    publish(msg::GameDecider);
 }
 
 void ChoiceBoard::remap(const CloneMap& map) {

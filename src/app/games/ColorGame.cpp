@@ -1,14 +1,15 @@
 #include "app/games/ColorGame.h"
+#include "app/contracts/Messages.h"
 
 namespace tl {
 
 void ColorGame::onCreate() {
-    listen("ColorGame", Handler::of<&ColorGame::OnColorGame>(this));
+    listen(msg::ColorGame, Handler::of<&ColorGame::OnColorGame>(this));
 }
 
 void ColorGame::OnColorGame(const BusMessage& message) {
     chooseSet(message.asInt(), {&ColorSprite, &ColorSprite2}, SpriteToUsed);
-    ask(SpriteToUsed, std::string("Which color is ") + kName + "?", "ColorGame");
+    ask(SpriteToUsed, std::string("Which color is ") + kName + "?", msg::ColorGame);
 }
 
 }  // namespace tl

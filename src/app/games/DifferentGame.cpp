@@ -1,13 +1,14 @@
 #include "app/games/DifferentGame.h"
+#include "app/contracts/Messages.h"
 
 namespace tl {
 
 void DifferentGame::onCreate() {
-    listen("DifferentGame", Handler::of<&DifferentGame::OnDifferentGame>(this));
+    listen(msg::DifferentGame, Handler::of<&DifferentGame::OnDifferentGame>(this));
 }
 
 void DifferentGame::OnDifferentGame(const BusMessage&) {
-    ask(ColorSprite, "Which one is different?", "DifferentGame");
+    ask(ColorSprite, "Which one is different?", msg::DifferentGame);
 }
 
 std::vector<int> DifferentGame::fill(int n) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/contracts/Messages.h"
 #include "app/games/ThreeSetGame.h"
 
 namespace tl {
@@ -7,7 +8,7 @@ namespace tl {
 // Four letter pictures; the spoken question names the letter to tap.
 class LettersGame : public ComponentOf<LettersGame, ThreeSetGame> {
   public:
-    LettersGame() : ComponentOf(Names{"LettersGame", "Which letter is ...?"}) {}
+    LettersGame() : ComponentOf(Names{msg::LettersGame, "Which letter is ...?"}) {}
 
     void onCreate() override { listen(game(), Handler::of<&LettersGame::OnLettersGame>(this)); }
     void OnLettersGame(const BusMessage& message) { start(message); }

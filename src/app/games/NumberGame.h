@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/contracts/Messages.h"
 #include "app/games/ThreeSetGame.h"
 
 namespace tl {
@@ -7,7 +8,7 @@ namespace tl {
 // Four number pictures; the spoken question names the number to tap.
 class NumberGame : public ComponentOf<NumberGame, ThreeSetGame> {
   public:
-    NumberGame() : ComponentOf(Names{"NumberGame", "Which number is ...?"}) {}
+    NumberGame() : ComponentOf(Names{msg::NumberGame, "Which number is ...?"}) {}
 
     void onCreate() override { listen(game(), Handler::of<&NumberGame::OnNumberGame>(this)); }
     void OnNumberGame(const BusMessage& message) { start(message); }

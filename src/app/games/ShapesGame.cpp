@@ -1,4 +1,5 @@
 #include "app/games/ShapesGame.h"
+#include "app/contracts/Messages.h"
 
 #include <algorithm>
 
@@ -10,11 +11,11 @@ constexpr std::array<int, 10> kTargetOfDraw{0, 1, 2, 3, 4, 4, 3, 2, 1, 0};
 }  // namespace
 
 void ShapesGame::onCreate() {
-    listen("ShapesGame", Handler::of<&ShapesGame::OnShapesGame>(this));
+    listen(msg::ShapesGame, Handler::of<&ShapesGame::OnShapesGame>(this));
 }
 
 void ShapesGame::OnShapesGame(const BusMessage&) {
-    ask(ColorSprite, std::string("Which shape is a ") + kName + "?", "ShapesGame");
+    ask(ColorSprite, std::string("Which shape is a ") + kName + "?", msg::ShapesGame);
 }
 
 size_t ShapesGame::minimumSet() const {

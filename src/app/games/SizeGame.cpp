@@ -1,4 +1,5 @@
 #include "app/games/SizeGame.h"
+#include "app/contracts/Messages.h"
 
 #include "app/question/ScoreManager.h"
 #include "engine/core/Engine.h"
@@ -7,11 +8,11 @@
 namespace tl {
 
 void SizeGame::onCreate() {
-    listen("SizeGame", Handler::of<&SizeGame::OnSizeGame>(this));
+    listen(msg::SizeGame, Handler::of<&SizeGame::OnSizeGame>(this));
 }
 
 void SizeGame::OnSizeGame(const BusMessage&) {
-    ask(ColorSprite, std::string("Which is ") + kName + "?", "SizeGame");
+    ask(ColorSprite, std::string("Which is ") + kName + "?", msg::SizeGame);
 }
 
 std::vector<int> SizeGame::fill(int) {

@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/InputField.h"
 #include "engine/render/SpriteCache.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace tl {
 
@@ -105,7 +106,8 @@ bool Renderer::drawFrame(bool always) {
     if (!headless() && followDrawableSize()) mustRedraw_ = true;
     context_->setTime(engine_.time());
     context_->beginFrame();
-    for (const auto& [drawable, component] : engine_.scenes().drawables()) drawable->draw(*context_);
+    const auto drawables = engine_.scenes().drawables();
+    for (const auto& [drawable, component] : drawables) drawable->draw(*context_);
     // A frame that asks for exactly what is on screen already is not drawn again: at rest the
     // window costs almost nothing.
     if (!always && !mustRedraw_ && !context_->frameChanged()) {
@@ -113,12 +115,58 @@ bool Renderer::drawFrame(bool always) {
         return false;
     }
     mustRedraw_ = false;
-    SDL_SetRenderDrawColor(sdl_, kSky.r, kSky.g, kSky.b, kSky.a);
-    SDL_RenderClear(sdl_);
+    clearWithBars(drawables.empty() ? nullptr : drawables.front().first);
     context_->flush();
     SDL_RenderPresent(sdl_);
     ++framesDrawn_;
     return true;
+}
+
+Renderer::Edges Renderer::edgesOf(SDL_Surface* surface) {
+    Edges e;
+    if (!surface || surface->w <= 0 || surface->h <= 0 || SDL_LockSurface(surface) != 0) return e;
+    const auto rowAverage = [surface](int y) {
+        long r = 0, g = 0, b = 0;
+        const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+        const int bpp = surface->format->BytesPerPixel;
+        for (int x = 0; x < surface->w; ++x) {
+            Uint32 px = 0;
+            SDL_memcpy(&px, row + x * bpp, static_cast<size_t>(std::min(bpp, 4)));
+            Uint8 pr, pg, pb;
+            SDL_GetRGB(px, surface->format, &pr, &pg, &pb);
+            r += pr, g += pg, b += pb;
+        }
+        const long n = surface->w;
+        return SDL_Color{static_cast<Uint8>(r / n), static_cast<Uint8>(g / n), static_cast<Uint8>(b / n),
+                         255};
+    };
+    e.top = rowAverage(0);
+    e.bottom = rowAverage(surface->h - 1);
+    SDL_UnlockSurface(surface);
+    return e;
+}
+
+void Renderer::clearWithBars(const Drawable* backmost) {
+    const auto* back = dynamic_cast<const SpriteRenderer*>(backmost);
+    const Sprite* sprite = back && back->sprite ? back->sprite.get() : nullptr;
+    if (sprite != edgeSprite_) {
+        edgeSprite_ = sprite;
+        edges_ = sprite ? edgesOf(sprite->surface.get()) : Edges{};
+    }
+    const SDL_Color top = edges_.top, bottom = edges_.bottom;
+    SDL_SetRenderDrawColor(sdl_, top.r, top.g, top.b, top.a);
+    SDL_RenderClear(sdl_);  // the whole output, bars included
+    if (headless() || (top.r == bottom.r && top.g == bottom.g && top.b == bottom.b)) return;
+    // The lower half of the output in output pixels, outside the letterbox's logical size.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_, &w, &h);
+    SDL_RenderSetLogicalSize(sdl_, 0, 0);
+    SDL_RenderSetViewport(sdl_, nullptr);
+    SDL_RenderSetScale(sdl_, 1.0f, 1.0f);
+    const SDL_Rect lower{0, h / 2, w, h - h / 2};
+    SDL_SetRenderDrawColor(sdl_, bottom.r, bottom.g, bottom.b, bottom.a);
+    SDL_RenderFillRect(sdl_, &lower);
+    SDL_RenderSetLogicalSize(sdl_, kRefWidth, kRefHeight);
 }
 
 SDL_Rect Renderer::outputViewport() const {

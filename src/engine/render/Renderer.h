@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/RenderContext.h"
+#include "engine/render/Sprite.h"
 
 namespace tl {
 
@@ -43,6 +44,13 @@ class Renderer final : public Presenter {
     RenderContext& context() { return *context_; }
     static constexpr SDL_Color kSky{150, 210, 245, 255};
 
+    // The average colours of a picture's top and bottom rows; the letterbox bars continue them.
+    struct Edges {
+        SDL_Color top = kSky;
+        SDL_Color bottom = kSky;
+    };
+    static Edges edgesOf(SDL_Surface* surface);
+
   private:
     struct Token {};
 
@@ -61,6 +69,9 @@ class Renderer final : public Presenter {
     bool followDrawableSize();
     // Records the frame and draws it when it changed (or always); true when drawn.
     bool drawFrame(bool always);
+    // Clears to the edge colours of the backmost picture: its top colour above the letterboxed
+    // area, its bottom colour below (side bars split at the middle).
+    void clearWithBars(const Drawable* back);
 
     Engine& engine_;
     SDL_Surface* canvas_ = nullptr;  // headless target
@@ -80,6 +91,8 @@ class Renderer final : public Presenter {
     long framesPresented_ = 0;
     long quitAfterFrames_ = 0;
     bool closeRequested_ = false;  // as if the window was closed
+    const Sprite* edgeSprite_ = nullptr;
+    Edges edges_;
 };
 
 }  // namespace tl

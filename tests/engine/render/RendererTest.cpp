@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <filesystem>
 
 #include "RenderFixture.h"
@@ -167,6 +169,37 @@ class RenderWindowTest : public RenderTest, public ::testing::Test {
     SDL_Window* window = nullptr;
     int clicks = 0;
 };
+
+// A window taller than the picture shows bars above and below it; they continue the backmost
+// picture's top and bottom colours, so the scene does not float between stripes of another colour.
+TEST_F(RenderWindowTest, LetterboxBarsContinueTheBackgroundsEdges) {
+    SurfacePtr sky = adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32));
+    ASSERT_TRUE(sky);
+    SDL_Rect upper{0, 0, 8, 4}, lower{0, 4, 8, 4};
+    SDL_FillRect(sky.get(), &upper, SDL_MapRGB(sky->format, 40, 120, 250));
+    SDL_FillRect(sky.get(), &lower, SDL_MapRGB(sky->format, 60, 200, 70));
+    SceneObject& back = te->scenes().create("Back");
+    auto& picture = back.add<SpriteRenderer>(std::make_shared<const Sprite>(Sprite{"back", sky, 8, 8}), -100);
+    picture.width = 17.78f;
+    picture.height = 10.0f;
+
+    SDL_SetWindowSize(window, 1280, 1000);
+    SDL_PumpEvents();
+    renderer->render();
+    SDL_Renderer* sdl = SDL_GetRenderer(window);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl, &w, &h);
+    ASSERT_GT(h * 16, w * 9 + 16 * 40) << "no bars above and below";
+    SDL_RenderSetLogicalSize(sdl, 0, 0);
+    const auto pixel = [&](int x, int y) {
+        Uint8 rgba[4]{};
+        const SDL_Rect at{x, y, 1, 1};
+        SDL_RenderReadPixels(sdl, &at, SDL_PIXELFORMAT_RGBA32, rgba, 4);
+        return std::array<int, 3>{rgba[0], rgba[1], rgba[2]};
+    };
+    EXPECT_EQ(pixel(w / 2, 2), (std::array<int, 3>{40, 120, 250})) << "bar above";
+    EXPECT_EQ(pixel(w / 2, h - 3), (std::array<int, 3>{60, 200, 70})) << "bar below";
+}
 
 TEST_F(RenderWindowTest, MouseAndTouchBecomeWorldPointerEvents) {
     int w = 0, h = 0;
