@@ -147,8 +147,13 @@ Renderer::Edges Renderer::edgesOf(SDL_Surface* surface) {
 }
 
 void Renderer::clearWithBars(const Drawable* backmost) {
+    // Only a picture behind everything that fills the screen is a background to continue.
     const auto* back = dynamic_cast<const SpriteRenderer*>(backmost);
-    const Sprite* sprite = back && back->sprite ? back->sprite.get() : nullptr;
+    const auto rect = back ? back->worldRect() : std::nullopt;
+    const float slack = 0.05f;
+    const bool fills = rect && rect->left <= -kHalfWidth + slack && rect->right >= kHalfWidth - slack &&
+                       rect->bottom <= -kHalfHeight + slack && rect->top >= kHalfHeight - slack;
+    const Sprite* sprite = fills && back->sprite ? back->sprite.get() : nullptr;
     if (sprite != edgeSprite_) {
         edgeSprite_ = sprite;
         edges_ = sprite ? edgesOf(sprite->surface.get()) : Edges{};
