@@ -245,16 +245,11 @@ TEST_P(PlayEveryGame, OneSetFromTheLevelScreenToTheStickerScene) {
     EXPECT_GE(seen.size(), c.atLeast);
     for (const std::string& b : seen) EXPECT_TRUE(c.boards.count(b)) << b;
 
-    // Every start message and every message of the question loop found its listener.
-    const std::set<std::string> loop{"ColorGame",     "LettersGame", "DifferentGame", "ShapesGame",
-                                     "SizeGame",      "NumberGame",  "GameDecider",   "OnSetQuestion",
-                                     "QuestionAudio", "OnCorrect",   "PositiveAudio", "OnWrong",
-                                     "NegativeAudio"};
+    // Every message of a normal run finds its listener: no warning about one nobody hears.
     std::map<std::string, int> published;
     for (const auto& e : traceOf(tracePath)) {
         if (e["event"] == "publish") ++published[e["type"]];
-        if (e["event"] == "unhandled")
-            EXPECT_FALSE(loop.count(e["type"])) << "nobody listens to " << e.dump();
+        EXPECT_NE(e["event"], "unhandled") << "nobody listens to " << e.dump();
     }
     EXPECT_EQ(published["OnCorrect"], 5);
     EXPECT_EQ(published["OnWrong"], 1);
