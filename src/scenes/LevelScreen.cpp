@@ -10,6 +10,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Button.h"
 #include "scenes/ParentArea.h"
+#include "scenes/PromoPanel.h"
 #include "scenes/SceneKit.h"
 
 namespace tl {
@@ -82,6 +83,7 @@ void buildLevelScreen(Scene& s) {
     for (int level = 0; level < 12; ++level) levelButton(s, level, nav);
     kit::mascot(s, "Mascot", {-7.55f, -3.0f, 0}, 2.9f);
     buildParentArea(s);
+    buildPromoPanel(s);
 }
 
 }  // namespace tl

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <stdexcept>
 
@@ -13,8 +15,16 @@ HttpTestServer::HttpTestServer() : server_(std::make_unique<httplib::Server>()) 
     server_->set_keep_alive_timeout(1);
     server_->Get(".*",
                  [this](const httplib::Request& req, httplib::Response& res) { serve(req.path, &res); });
+    int listening = -1;
+    server_->set_socket_options([&listening](int sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("test server: cannot bind 127.0.0.1");
+    // The library listens with a backlog of 5; a panel's worth of connections at once would
+    // otherwise wait out SYN retries.
+    if (listening >= 0) ::listen(listening, 128);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // Connections queue on the bound socket anyway; waiting here makes stop() safe at once.
     for (int i = 0; i < 5000 && !server_->is_running(); ++i)
@@ -92,11 +102,14 @@ void HttpTestServer::serve(const std::string& path, void* out) {
             stopping_.wait(lock, [this] { return stopped_; });
             return;
         }
+        if (reply.mode == Mode::Slow)
+            stopping_.wait_for(lock, std::chrono::milliseconds(reply.delayMs), [this] { return stopped_; });
     }
     res.status = reply.status;
     switch (reply.mode) {
         case Mode::Normal:
         case Mode::Hang:
+        case Mode::Slow:
             res.set_content(reply.body, reply.type.c_str());
             break;
         case Mode::Redirect:

@@ -24,12 +24,14 @@ class HttpTestServer {
         Trickle,   // announces the body, then sends a byte every 50 ms
         Chunked,   // the body without a length, in 1 KB chunks
         Redirect,  // 302 to `body`
+        Slow,      // status and body after delayMs
     };
     struct Reply {
         int status = 200;
         std::string body;
         std::string type = "application/octet-stream";
         Mode mode = Mode::Normal;
+        int delayMs = 300;
     };
 
     HttpTestServer();

@@ -2,8 +2,10 @@
 
 namespace tl::test {
 
-TestEngine::TestEngine(int64_t ticks) : clock(std::make_shared<FixedClock>(ticks)) {
+TestEngine::TestEngine(int64_t ticks, std::filesystem::path dataDir)
+    : clock(std::make_shared<FixedClock>(ticks)) {
     EngineOptions o;
+    o.dataDir = std::move(dataDir);
     o.assets = TAPALONG_ASSETS_DIR;
     o.clock = clock;
     o.echoLog = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,7 +13,8 @@ struct TestEngine {
     std::shared_ptr<FixedClock> clock;
     std::unique_ptr<Engine> engine;
 
-    explicit TestEngine(int64_t ticks = 638000000000000000LL);
+    // An empty dataDir keeps the stores in memory.
+    explicit TestEngine(int64_t ticks = 638000000000000000LL, std::filesystem::path dataDir = {});
     Engine* operator->() { return engine.get(); }
     Engine& operator*() { return *engine; }
 

@@ -59,7 +59,8 @@ std::string safeFileNamePart(std::string_view text) {
     return out;
 }
 
-bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error) {
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error,
+                         bool durable) {
     auto fail = [error, &file](const std::string& what) {
         if (error) *error = what + " " + file.string() + ": " + std::strerror(errno);
         return false;
@@ -81,8 +82,7 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
         }
         done += static_cast<size_t>(n);
     }
-    // On disk before the rename, so a power cut cannot leave the new name on empty data.
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced = !durable || ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!synced || !closed) {
         const int saved = errno;
