@@ -59,8 +59,11 @@ void buildPromoPanel(Scene& s) {
     promo.AppID = cfg->get<std::string>("AppID", "");
 
     // Small and in the corner beside the settings: for grown-ups, not a target for a child.
-    SceneObject& ready =
-        kit::picture(s, "PromoButton", "sprites/promo/apps", {7.15f, 4.35f, 0}, 0.85f, kit::kUi);
+    SceneObject& ready = kit::picture(s, {.name = "PromoButton",
+                                          .sprite = "sprites/promo/apps",
+                                          .at = {7.15f, 4.35f, 0},
+                                          .height = 0.85f,
+                                          .order = kit::kUi});
     ready.add<Button>().bind<&CanvasCrossPromo::startShowing>(promo);
     ready.setActive(false);  // until every image is in
     promo.btnReady = &ready;

@@ -51,11 +51,14 @@ class Promo : public ::testing::Test {
         json values = {{"url", server.url("/feed.json")}, {"AppID", "tapalong"}};
         values.update(settings);
         e.addService(std::make_shared<Settings>(values));
-        e.registerScene("Promo", buildPromoPanel);
-        e.switchSceneNow("Promo");
+        e.scenes().add("Promo", buildPromoPanel);
+        e.scenes().loadNow("Promo");
         longestFrame = {};
     }
-    CanvasCrossPromo* promo() const { return (*te)->findComponent<CanvasCrossPromo>(); }
+    CanvasCrossPromo* promo() const {
+        SceneObject* o = (*te)->scenes().find("CrossPromo");
+        return o ? o->get<CanvasCrossPromo>() : nullptr;
+    }
     bool readyShown() const { return promo()->btnReady && promo()->btnReady->activeSelf(); }
     int filledSlots() const {
         int n = 0;
@@ -97,14 +100,16 @@ class Promo : public ::testing::Test {
     std::set<std::string> cacheFiles() const {
         std::set<std::string> names;
         for (const auto& f : fs::directory_iterator(data()))
-            if (f.path().filename().string().rfind(StoreDatabase::kFileName, 0) != 0)
+            if (f.is_regular_file() && f.path().filename().string().rfind(StoreDatabase::kFileName, 0) != 0)
                 names.insert(f.path().filename().string());
         return names;
     }
     int imageHits(const std::string& version) const { return server.hitsWithPrefix("/" + version + "/"); }
     void expectNothingOutsideTheDataFolder() const {
+        // The picture cache of the shipped art keeps its own folder there.
+        const fs::path pictures = data() / "cache" / "pictures";
         for (const auto& f : fs::recursive_directory_iterator(root.path()))
-            if (!f.is_directory()) {
+            if (!f.is_directory() && f.path().parent_path() != pictures) {
                 EXPECT_EQ(f.path().parent_path(), data()) << f.path();
             }
     }
@@ -130,7 +135,7 @@ TEST_F(Promo, AnEmptyAddressBuildsNoPanelAndContactsNoOne) {
     start({{"url", ""}});
     for (int i = 0; i < 30; ++i) frame();
     EXPECT_EQ(promo(), nullptr);
-    EXPECT_EQ((*te)->find("PromoButton"), nullptr);
+    EXPECT_EQ((*te)->scenes().find("PromoButton"), nullptr);
     EXPECT_EQ(server.totalHits(), 0);
 }
 

@@ -1,13 +1,25 @@
 #include "support/PromoFeed.h"
 
-#include "app/promo/CanvasCrossPromo.h"
 #include "engine/net/CacheFiles.h"
 #include "support/ImageFixtures.h"
 
 namespace tl::test {
 
+namespace {
+
+// The feed's name key of image k, written out here as the feed's makers know it.
+std::string imageKey(int k) {
+    static const char* const kRoles[] = {"Background",     "Header",    "CloseButton", "app1",
+                                         "DownloadButton", "MidBanner", "MidTitle"};
+    if (k <= 7) return "image" + std::to_string(k) + kRoles[k - 1];
+    if (k % 2 == 0) return "image" + std::to_string(k) + "GameBg";
+    return "image" + std::to_string(k) + "app" + std::to_string((k - 9) / 2 + 2);
+}
+
+}  // namespace
+
 std::string promoImageName(int k) {
-    const std::string key = CanvasCrossPromo::kImageKeys[static_cast<size_t>(k - 1)];
+    const std::string key = imageKey(k);
     return key.find("app") != std::string::npos ? "App " + std::to_string(k) : "pic" + std::to_string(k);
 }
 
@@ -17,8 +29,8 @@ std::string promoImageFile(int k, const std::string& version) {
 
 nlohmann::json promoFeed(const HttpTestServer& server, const std::string& version) {
     nlohmann::json section = nlohmann::json::object();
-    for (int k = 1; k <= CanvasCrossPromo::kImages; ++k) {
-        const std::string key = CanvasCrossPromo::kImageKeys[static_cast<size_t>(k - 1)];
+    for (int k = 1; k <= kPromoImages; ++k) {
+        const std::string key = imageKey(k);
         const bool icon = key.find("app") != std::string::npos;
         section[key] = promoImageName(k);
         section["image" + std::to_string(k) + "DownloadURL"] =

@@ -7,6 +7,8 @@
 
 namespace tl::test {
 
+inline constexpr int kPromoImages = 31;
+
 // A promo feed for the section "tapalong" whose 31 images the server holds under
 // /<version>/img<k>.png. Image k is (16 + k) × 16 pixels, so a slot's picture tells which image
 // it is; names are "pic<k>", and icons are named "App <k>". Links exist for 4 and the icons.

@@ -1,5 +1,7 @@
 #include "app/promo/CanvasCrossPromo.h"
 
+#include "app/contracts/Messages.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -52,13 +54,13 @@ std::optional<std::string> CanvasCrossPromo::feedVersion(const nlohmann::json& f
 }
 
 void CanvasCrossPromo::onCreate() {
-    engine().bus().subscribe("OnGoToLink", Handler::of<&CanvasCrossPromo::OnGoToLink>(this), true);
+    engine().bus().subscribe(msg::OnGoToLink, Handler::of<&CanvasCrossPromo::OnGoToLink>(this), true);
     subscribed_ = true;
 }
 
 void CanvasCrossPromo::onDisable() {
     if (subscribed_)
-        engine().bus().unsubscribe("OnGoToLink", Handler::of<&CanvasCrossPromo::OnGoToLink>(this), true);
+        engine().bus().unsubscribe(msg::OnGoToLink, Handler::of<&CanvasCrossPromo::OnGoToLink>(this), true);
     subscribed_ = false;
 }
 
@@ -265,7 +267,7 @@ void CanvasCrossPromo::pressBtnLink(int num) {
     if (!link) return;
     linktogo = *link;
     engine().log(linktogo);
-    engine().bus().publish(this, "PARENTGATE", std::string("CROSSPROMO"));
+    engine().bus().publish(this, msg::ParentGate, std::string("CROSSPROMO"));
 }
 
 void CanvasCrossPromo::OnGoToLink(const BusMessage&) {
