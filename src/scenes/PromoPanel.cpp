@@ -61,7 +61,7 @@ void buildPromoPanel(Scene& s) {
     // Small and in the corner beside the settings: for grown-ups, not a target for a child.
     SceneObject& ready = kit::picture(s, {.name = "PromoButton",
                                           .sprite = "sprites/promo/apps",
-                                          .at = {7.15f, 4.35f, 0},
+                                          .at = {7.25f, 4.35f, 0},
                                           .height = 0.85f,
                                           .order = kit::kUi});
     ready.add<Button>().bind<&CanvasCrossPromo::startShowing>(promo);
