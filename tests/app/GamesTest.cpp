@@ -273,7 +273,9 @@ TEST_P(DifferentBoards, OnePictureThreeTimesAndTheOddOneOnce) {
         EXPECT_EQ(count[theOdd], 1);
         EXPECT_EQ(theOdd, game.ColorSprite[static_cast<size_t>(game.findColor)]->name);
         for (const auto& [name, n] : count)
-            if (name != theOdd) EXPECT_EQ(n, 3);
+            if (name != theOdd) {
+                EXPECT_EQ(n, 3);
+            }
         odd.insert(theOdd);
     }
     EXPECT_EQ(odd.size(), GetParam()) << "every picture is sometimes the odd one";

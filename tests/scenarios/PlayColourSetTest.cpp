@@ -215,9 +215,11 @@ TEST_P(PlayEveryGame, OneSetFromTheLevelScreenToTheStickerScene) {
             EXPECT_EQ(object(d, "Mascot")["anim"], "No") << board;
             EXPECT_EQ(object(d, "ScoreText")["text"], "2/5");
         }
-        if (board == "SizeBoard")  // small and big by their drawn size; the reward resets scale to 1
-            for (const char* b : {"GameBoards/SizeBoard/btn0", "GameBoards/SizeBoard/btn1"})
+        if (board == "SizeBoard") {  // small and big by their drawn size; the reward resets scale to 1
+            for (const char* b : {"GameBoards/SizeBoard/btn0", "GameBoards/SizeBoard/btn1"}) {
                 EXPECT_EQ(object(d, b)["scale"], nlohmann::json::array({1.0, 1.0, 1.0})) << b;
+            }
+        }
         const auto& at = object(d, right)["position"];
         if (question == 3 && board != "SizeBoard") {
             // Near the card's corner, well outside the picture drawn on it: the whole card is the button.
@@ -231,11 +233,14 @@ TEST_P(PlayEveryGame, OneSetFromTheLevelScreenToTheStickerScene) {
         EXPECT_EQ(object(d, "Mascot")["anim"], "Yes") << board << " " << right;
         // The other cards went with their buttons; only the right one's card stays.
         std::vector<std::string> cards;
-        for (const auto& o : d["objects"])
-            if (o["path"].get<std::string>().rfind("GameBoards/" + board + "/", 0) == 0 &&
-                o["activeInHierarchy"] && o["path"].get<std::string>().size() > 5 &&
-                o["path"].get<std::string>().substr(o["path"].get<std::string>().size() - 5) == "/card")
-                cards.push_back(o["path"]);
+        for (const auto& o : d["objects"]) {
+            const std::string path = o["path"].get<std::string>();
+            const bool shown = o["activeInHierarchy"].get<bool>();
+            const bool isCard = path.size() > 5 && path.substr(path.size() - 5) == "/card";
+            if (shown && isCard && path.rfind("GameBoards/" + board + "/", 0) == 0) {
+                cards.push_back(path);
+            }
+        }
         EXPECT_EQ(cards, std::vector<std::string>{right + "/card"}) << board;
         game.send(question < 5 ? "wait 3.1" : "wait 2.1");
     }
