@@ -119,8 +119,9 @@ int ScriptRunner::run() {
 }
 
 void ScriptRunner::frames(double n) {
-    for (double i = 0; i < n && !engine_.quitting(); ++i) {
+    for (double i = 0; i < n && !engine_.quitting() && budget_ >= 1; ++i) {
         if (gSignal) throw Interrupted{};
+        budget_ -= 1;
         engine_.step(kFrameTime);
     }
 }

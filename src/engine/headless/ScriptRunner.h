@@ -1,6 +1,7 @@
 #pragma once
 
 #include <istream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <stdexcept>
@@ -38,6 +39,9 @@ class ScriptRunner {
     // Carries out one line; throws ScriptError.
     void execute(const std::string& line);
     bool finished() const { return finished_; }
+    // The most frames the whole run may step; lines that ask for more stop early (fuzzing keeps
+    // every input short this way). Unlimited by default.
+    void setFrameBudget(double frames) { budget_ = frames; }
 
     // SIGINT and SIGTERM stop a run at once (between frames, or while waiting for a line)
     // instead of becoming a quit event nobody reads. Call before SDL starts.
@@ -86,6 +90,7 @@ class ScriptRunner {
     std::ostream& out_;
     long lineNumber_ = 0;
     bool finished_ = false;
+    double budget_ = std::numeric_limits<double>::infinity();
 };
 
 }  // namespace tl

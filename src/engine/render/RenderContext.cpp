@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "engine/render/Camera.h"
@@ -26,13 +27,16 @@ SDL_Texture* RenderContext::texture(const SpriteRef& sprite) {
     if (!sprite || !sprite->surface) return nullptr;
     auto it = textures_.find(sprite.get());
     // The address may belong to a new sprite if the old one died: check it is the same one.
-    if (it != textures_.end() && it->second.sprite.lock() == sprite) return it->second.texture.get();
+    if (it != textures_.end() && it->second.sprite.lock() == sprite) {
+        it->second.lastUsed = time_;
+        return it->second.texture.get();
+    }
     dropExpired();  // new textures are rare, so this is where old ones go
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, sprite->surface.get());
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     ++texturesMade_;
-    textures_.insert_or_assign(sprite.get(), Cached{sprite, {t, SDL_DestroyTexture}});
+    textures_.insert_or_assign(sprite.get(), Cached{sprite, {t, SDL_DestroyTexture}, time_});
     return t;
 }
 
@@ -101,8 +105,56 @@ bool RenderContext::frameChanged() const {
     return texturesMade_ != texturesAtLastFlush_ || calls_ != lastCalls_;
 }
 
+namespace {
+
+// The screen area a call can touch: rotated pictures by their turned corners, and a pixel more
+// for the filtering at the edges.
+SDL_FRect reach(const SDL_FRect& r, float angleDegrees) {
+    float hw = r.w / 2, hh = r.h / 2;
+    if (angleDegrees != 0.0f) {
+        const float a = angleDegrees * 3.14159265f / 180.0f;
+        const float c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+        const float w = hw * c + hh * s, h = hw * s + hh * c;
+        hw = w;
+        hh = h;
+    }
+    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    return {cx - hw - 2, cy - hh - 2, 2 * hw + 4, 2 * hh + 4};
+}
+
+void grow(std::optional<SDL_FRect>& area, const SDL_FRect& r) {
+    if (!area) {
+        area = r;
+        return;
+    }
+    const float x0 = std::min(area->x, r.x), y0 = std::min(area->y, r.y);
+    const float x1 = std::max(area->x + area->w, r.x + r.w), y1 = std::max(area->y + area->h, r.y + r.h);
+    area = SDL_FRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+std::optional<SDL_FRect> RenderContext::changedArea() const {
+    const SDL_FRect all{0, 0, static_cast<float>(kRefWidth), static_cast<float>(kRefHeight)};
+    if (texturesMade_ != texturesAtLastFlush_ || calls_.size() != lastCalls_.size()) return all;
+    std::optional<SDL_FRect> area;
+    for (size_t i = 0; i < calls_.size(); ++i) {
+        if (calls_[i] == lastCalls_[i]) continue;
+        // What was drawn there before and what is drawn now.
+        grow(area, reach(lastCalls_[i].dst, lastCalls_[i].angle));
+        grow(area, reach(calls_[i].dst, calls_[i].angle));
+    }
+    return area;
+}
+
 void RenderContext::flush() {
     for (const Call& c : calls_) play(c);
+    if (time_ - lastSweep_ > kIdleSeconds) {
+        lastSweep_ = time_;
+        std::erase_if(textures_, [this](const auto& kv) {
+            return kv.second.sprite.expired() || time_ - kv.second.lastUsed > kIdleSeconds;
+        });
+    }
     texturesAtLastFlush_ = texturesMade_;
     lastCalls_.swap(calls_);
     calls_.clear();

@@ -3,6 +3,7 @@
 #include <SDL2/SDL_render.h>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +57,9 @@ class RenderContext {
     // True when this frame's draw calls differ from the last flushed frame's (or a texture was
     // made since, which may reuse an old texture's address).
     bool frameChanged() const;
+    // The part of the reference screen where this frame differs from the last flushed one
+    // (all of it after a new texture or a change in the number of calls); nullopt when none.
+    std::optional<SDL_FRect> changedArea() const;
     // Plays the recorded calls onto the renderer and keeps them to compare the next frame with.
     void flush();
     size_t recordedCalls() const { return calls_.size(); }
@@ -68,7 +72,11 @@ class RenderContext {
     struct Cached {
         std::weak_ptr<const Sprite> sprite;
         std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> texture;
+        double lastUsed = 0;  // game time it was last drawn
     };
+    // Textures not drawn for this long (game seconds) are let go and made again if the picture
+    // returns, so a long run does not keep one for every picture it ever showed.
+    static constexpr double kIdleSeconds = 10.0;
     struct Call {
         enum class Kind { Copy, CopyPart, Fill, Rounded } kind;
         SDL_Texture* texture = nullptr;
@@ -91,6 +99,7 @@ class RenderContext {
     std::vector<Call> calls_;
     std::vector<Call> lastCalls_;
     int texturesAtLastFlush_ = -1;
+    double lastSweep_ = 0.0;
 };
 
 }  // namespace tl

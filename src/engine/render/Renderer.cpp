@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "engine/core/Drawable.h"
 #include "engine/render/Camera.h"
@@ -20,6 +23,7 @@ namespace tl {
 
 Renderer::~Renderer() {
     if (textInput_) SDL_StopTextInput();
+    frame_.reset();
     context_.reset();  // textures before their renderer
     if (sdl_) SDL_DestroyRenderer(sdl_);
     if (canvas_) SDL_FreeSurface(canvas_);
@@ -72,7 +76,15 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     SDL_StopTextInput();  // until a field takes the focus
     // For measuring start and idle costs: end the run after this many frames.
     if (const char* n = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES")) r->quitAfterFrames_ = std::atol(n);
-    return install(engine, std::move(r));
+    auto installed = install(engine, std::move(r));
+    // Pictures are rasterised for the window's pixels, not the larger reference screen: less to
+    // decode, upload and keep. (Headless keeps the reference size, which screenshots have.)
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(installed->sdl_, &ow, &oh) == 0 && ow > 0 && oh > 0) {
+        const float scale = std::min(static_cast<float>(ow) / kRefWidth, static_cast<float>(oh) / kRefHeight);
+        SpriteCache::install(engine).setSvgDensity(std::clamp(scale, 0.25f, 1.0f));
+    }
+    return installed;
 }
 
 void Renderer::present(Engine&) {
@@ -114,12 +126,53 @@ bool Renderer::drawFrame(bool always) {
         ++framesSkipped_;
         return false;
     }
+    const Drawable* back = drawables.empty() ? nullptr : drawables.front().first;
+    if (headless()) {
+        clearWithBars(back);
+        context_->flush();
+    } else {
+        drawIntoFrameTexture(back);
+    }
     mustRedraw_ = false;
-    clearWithBars(drawables.empty() ? nullptr : drawables.front().first);
-    context_->flush();
     SDL_RenderPresent(sdl_);
     ++framesDrawn_;
     return true;
+}
+
+void Renderer::drawIntoFrameTexture(const Drawable* back) {
+    // The picture is kept in a texture of the letterboxed area's pixel size; a frame repaints
+    // only the part that changed (a bobbing mascot, say) and then copies the whole texture to
+    // the window, which costs about what clearing it does.
+    const SDL_Rect vp = outputViewport();
+    int tw = 0, th = 0;
+    if (frame_) SDL_QueryTexture(frame_.get(), nullptr, nullptr, &tw, &th);
+    if (!frame_ || tw != vp.w || th != vp.h) {
+        frame_.reset(SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                       std::max(vp.w, 1), std::max(vp.h, 1)));
+        mustRedraw_ = true;
+    }
+    const SDL_FRect all{0, 0, static_cast<float>(kRefWidth), static_cast<float>(kRefHeight)};
+    const std::optional<SDL_FRect> changed = mustRedraw_ ? all : context_->changedArea();
+    if (!frame_ || SDL_SetRenderTarget(sdl_, frame_.get()) != 0) {
+        // No render targets: the whole frame straight to the window.
+        clearWithBars(back);
+        context_->flush();
+        return;
+    }
+    SDL_RenderSetScale(sdl_, static_cast<float>(vp.w) / kRefWidth, static_cast<float>(vp.h) / kRefHeight);
+    const SDL_FRect a = changed.value_or(SDL_FRect{0, 0, 0, 0});
+    const SDL_Rect clip{static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
+                        static_cast<int>(std::ceil(a.w)) + 1, static_cast<int>(std::ceil(a.h)) + 1};
+    SDL_RenderSetClipRect(sdl_, &clip);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, edges_.top.r, edges_.top.g, edges_.top.b, 255);
+    SDL_RenderFillRect(sdl_, &clip);
+    context_->flush();
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderTarget(sdl_, nullptr);
+    clearWithBars(back);
+    const SDL_Rect whole{0, 0, kRefWidth, kRefHeight};
+    SDL_RenderCopy(sdl_, frame_.get(), nullptr, &whole);
 }
 
 Renderer::Edges Renderer::edgesOf(SDL_Surface* surface) {
@@ -291,6 +344,10 @@ bool Renderer::pumpEvents(Engine& engine) {
                     e.window.event == SDL_WINDOWEVENT_RESTORED ||
                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     mustRedraw_ = true;
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                mustRedraw_ = true;  // the frame texture's pixels are gone
                 break;
             case SDL_KEYDOWN:
             case SDL_TEXTINPUT:

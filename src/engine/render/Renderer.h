@@ -72,6 +72,8 @@ class Renderer final : public Presenter {
     // Clears to the edge colours of the backmost picture: its top colour above the letterboxed
     // area, its bottom colour below (side bars split at the middle).
     void clearWithBars(const Drawable* back);
+    // Repaints the changed part of the frame texture and copies it to the window.
+    void drawIntoFrameTexture(const Drawable* back);
 
     Engine& engine_;
     SDL_Surface* canvas_ = nullptr;  // headless target
@@ -86,6 +88,7 @@ class Renderer final : public Presenter {
     int outputW_ = 0;
     int outputH_ = 0;
     bool mustRedraw_ = true;
+    std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> frame_{nullptr, SDL_DestroyTexture};
     long framesDrawn_ = 0;
     long framesSkipped_ = 0;
     long framesPresented_ = 0;

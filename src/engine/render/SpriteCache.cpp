@@ -272,6 +272,7 @@ SpriteRef SpriteCache::get(const std::string& assetPath) {
         if (e.pending.valid()) return finish(assetPath, e, e.pending.get());
         return e.sprite;
     }
+    releaseUnused();
     Entry& e = entries_[assetPath];
     const auto file = engine_.assets().find(assetPath, {".svg", ".png"});
     if (!file) {
@@ -279,6 +280,16 @@ SpriteRef SpriteCache::get(const std::string& assetPath) {
         return nullptr;
     }
     return finish(assetPath, e, decode(*file, svgDensity_, pixelDir_, decodes_));
+}
+
+void SpriteCache::releaseUnused() {
+    // Pictures only the cache still holds belong to a scene that is gone: a new scene asking
+    // for its first picture lets them go (the disk cache makes a return cheap).
+    std::erase_if(entries_, [](const auto& kv) {
+        const Entry& e = kv.second;
+        return !e.pending.valid() && e.sprite && e.sprite.use_count() == 1;
+    });
+    std::erase_if(glyphs_, [](const auto& kv) { return kv.second && kv.second.use_count() == 1; });
 }
 
 SpriteRef SpriteCache::glyph(const std::string& text, SDL_Color color, int pixelHeight) {

@@ -58,6 +58,7 @@ class SpriteCache final : public AssetWarmer {
                           const std::filesystem::path& pixelDir, std::atomic<int>& counter);
     SpriteRef finish(const std::string& assetPath, Entry& entry, Decoded decoded);
     std::vector<std::string> expand(const std::vector<std::string>& assetPaths) const;
+    void releaseUnused();
 
     Engine& engine_;
     FontCache fonts_;

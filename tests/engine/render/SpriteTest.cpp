@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteCache.h"
 #include "engine/render/SpriteRenderer.h"
+#include "support/TempDir.h"
 
 namespace tl {
 namespace {
@@ -216,6 +217,54 @@ TEST_F(RenderSpriteCacheTest, GlyphsAreNamedByTheirTextAndCachedPerColourAndSize
             red = p[0] > 240 && p[1] < 16 && p[2] < 16 && p[3] > 240;
         }
     EXPECT_TRUE(red);
+}
+
+}  // namespace
+}  // namespace tl
+
+namespace tl {
+namespace {
+
+// Rasterised SVGs are kept in the data directory by content and size: a second run on the same
+// device reads the pixels back instead of rasterising, a file that does not read back is
+// ignored, and another size is a different entry.
+TEST(RenderPixelCacheTest, ASecondRunReadsTheRasterisedPixelsBack) {
+    test::RenderAssets assets;
+    test::TempDir data;
+    auto run = [&](float density) {
+        EngineOptions o;
+        o.echoLog = false;
+        o.dataDir = data.path();
+        o.assets = assets.root();
+        Engine engine(o);
+        SpriteCache& cache = SpriteCache::install(engine);
+        cache.setSvgDensity(density);
+        const SpriteRef red = cache.get("sprites/red");
+        EXPECT_TRUE(red && red->width == 216 && red->surface->w == static_cast<int>(216 * density));
+        const auto* px = red ? static_cast<const Uint32*>(red->surface->pixels) : nullptr;
+        SDL_Color c{};
+        if (px) SDL_GetRGBA(px[red->surface->w * 2 + 5], red->surface->format, &c.r, &c.g, &c.b, &c.a);
+        EXPECT_TRUE(test::nearColor(c, {255, 0, 0, 255})) << test::describeColor(c);
+        return cache.decodes();
+    };
+    EXPECT_EQ(run(1.0f), 1) << "the first run rasterises";
+    EXPECT_EQ(run(1.0f), 0) << "the second reads the pixels back";
+    EXPECT_EQ(run(0.5f), 1) << "another size is rasterised once";
+    EXPECT_EQ(run(0.5f), 0);
+    for (const auto& f : std::filesystem::recursive_directory_iterator(data.path()))
+        if (f.is_regular_file() && f.path().extension() == ".px")
+            std::filesystem::resize_file(f.path(), std::filesystem::file_size(f.path()) / 2);
+    EXPECT_EQ(run(1.0f), 1) << "a torn file is rasterised again";
+}
+
+// A picture only the cache still holds is let go when a new one is asked for.
+TEST(RenderPixelCacheTest, PicturesNobodyHoldsAreReleased) {
+    test::RenderTest rt;
+    std::weak_ptr<const Sprite> red = rt.sprites().get("sprites/red");
+    EXPECT_FALSE(red.expired()) << "the cache holds it";
+    const SpriteRef blue = rt.sprites().get("sprites/blue");
+    EXPECT_TRUE(red.expired()) << "nobody drew red any more";
+    EXPECT_EQ(rt.sprites().get("sprites/blue"), blue) << "a held picture stays";
 }
 
 }  // namespace
