@@ -3,6 +3,7 @@
 #include "app/contracts/Messages.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "engine/core/Engine.h"
@@ -176,9 +177,10 @@ Routine CanvasCrossPromo::btn(int num, int numUI) {
     // moves jsonVersion on while the download runs.
     const std::string file = imageFile(*name, jsonVersion);
     if (fs::exists(saveImage + file)) {
+        co_await until([this] { return hasDecodeTime(); });
         std::string error;
         const auto bytes = readWholeFile(saveImage + file);
-        SurfacePtr texture = bytes ? ImageCodec::decode(*bytes, &error, imageLimits.image) : nullptr;
+        SurfacePtr texture = bytes ? decodeTimed(*bytes, &error) : nullptr;
         if (texture) {
             UIObj[s] = texture;
             co_return;
@@ -195,16 +197,39 @@ Routine CanvasCrossPromo::btn(int num, int numUI) {
     if (error.empty() && !texture) error = image->imageError();
     if (error.empty()) {
         UIObj[s] = texture;
+        // A damaged file fails to decode and is fetched again, so the write need not wait for the
+        // disk. A PNG that decoded within the limits is kept as it came: encoding the same pixels
+        // again would only cost the frame time.
+        if (ImageCodec::sniff(image->text()) == ImageCodec::Format::Png) {
+            store(file, image->text(), false);
+            co_return;
+        }
         std::string why;
         const auto png = ImageCodec::encodePng(*texture, &why);
         if (png)
-            store(file, *png, false);  // a damaged file fails to decode and is fetched again
+            store(file, *png, false);
         else
             engine().log("promo: " + why);
         co_return;
     }
     engine().log(error + " " + AppID + " " + *address);
     restartLoad();
+}
+
+bool CanvasCrossPromo::hasDecodeTime() {
+    if (engine().frame() != budgetFrame_) {
+        budgetFrame_ = engine().frame();
+        decodeMsThisFrame_ = 0.0;
+    }
+    return decodeMsThisFrame_ < kDecodeBudgetMs;
+}
+
+SurfacePtr CanvasCrossPromo::decodeTimed(const std::string& bytes, std::string* error) {
+    const auto start = std::chrono::steady_clock::now();
+    SurfacePtr texture = ImageCodec::decode(bytes, error, imageLimits.image);
+    decodeMsThisFrame_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return texture;
 }
 
 void CanvasCrossPromo::restartLoad() {

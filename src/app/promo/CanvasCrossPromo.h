@@ -31,6 +31,8 @@ class CanvasCrossPromo : public ComponentOf<CanvasCrossPromo> {
     // Pause before the load starts again after a failed image: doubles after each failure.
     static constexpr double kFirstRetryPause = 5.0;
     static constexpr double kLongestRetryPause = 600.0;
+    // Decoding time a frame gives the cached pictures; the rest wait for the next frame.
+    static constexpr double kDecodeBudgetMs = 20.0;
 
     // The feed and its cache.
     std::string JsonString;
@@ -100,9 +102,13 @@ class CanvasCrossPromo : public ComponentOf<CanvasCrossPromo> {
     Routine OnStartAfter(double seconds);
     void fill();
     void checkReady();
+    bool hasDecodeTime();
+    SurfacePtr decodeTimed(const std::string& bytes, std::string* error);
 
     bool subscribed_ = false;
     double retryPause_ = kFirstRetryPause;
+    long budgetFrame_ = -1;
+    double decodeMsThisFrame_ = 0.0;
 };
 
 }  // namespace tl

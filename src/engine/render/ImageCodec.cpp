@@ -119,6 +119,7 @@ SurfacePtr ImageCodec::decode(std::string_view bytes, std::string* error, ImageL
     if (!decoded) return fail(std::string("undecodable image: ") + IMG_GetError());
     if (decoded->w != size->first || decoded->h != size->second)
         return fail("image size differs from its header");
+    if (decoded->format->format == SDL_PIXELFORMAT_RGBA32) return decoded;
     SurfacePtr rgba = adoptSurface(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba) return fail(SDL_GetError());
     return rgba;

@@ -1,0 +1,103 @@
+// Promo figures: a start with the feed and all 31 pictures in the cache.
+//   build/bench/tapalong_bench --benchmark_filter=Promo
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "app/promo/CanvasCrossPromo.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Settings.h"
+#include "engine/net/CacheFiles.h"
+#include "engine/net/HttpClient.h"
+#include "engine/store/StoreDatabase.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+using namespace tl;
+namespace fs = std::filesystem;
+
+const fs::path kSample = fs::path(TAPALONG_SOURCE_DIR) / "tests" / "fixtures" / "promo-feed";
+
+// The sample feed and its pictures laid out in a data folder as a first run would leave them.
+void fillCache(const fs::path& data, const std::string& base) {
+    std::string feed = readWholeFile(kSample / "feed.json").value();
+    for (size_t at; (at = feed.find("@BASE@")) != std::string::npos;) feed.replace(at, 6, base);
+    writeFileAtomically(data / CanvasCrossPromo::kFeedFile, feed);
+    const auto parsed = nlohmann::json::parse(feed);
+    CanvasCrossPromo names;
+    names.AppID = "tapalong";
+    for (int k = 1; k <= CanvasCrossPromo::kImages; ++k) {
+        const std::string key = CanvasCrossPromo::kImageKeys[static_cast<size_t>(k - 1)];
+        const std::string address = parsed["tapalong"]["image" + std::to_string(k) + "DownloadURL"];
+        const fs::path picture = kSample / address.substr(base.size() + 1);
+        fs::copy_file(picture, data / names.imageFile(parsed["tapalong"][key], "1"),
+                      fs::copy_options::overwrite_existing);
+    }
+}
+
+struct StartFigures {
+    int frames = 0;        // until the ready button shows
+    double longestMs = 0;  // the longest of those frames
+    bool ready = false;
+};
+
+// One start of the level screen on the cached data folder, offline (the feed address answers
+// nothing), stepped until the panel is ready.
+StartFigures startFromTheCache(const fs::path& data, const std::string& base) {
+    EngineOptions o;
+    o.echoLog = false;
+    o.assets = TAPALONG_ASSETS_DIR;
+    o.dataDir = data;
+    Engine engine(o);
+    engine.addService(AudioSystem::openSilent(engine));
+    engine.addService(
+        std::make_shared<Settings>(nlohmann::json{{"url", base + "/feed.json"}, {"AppID", "tapalong"}}));
+    StoreDatabase::install(engine);
+    HttpClient::install(engine);
+    registerScenes(engine);
+    engine.scenes().loadNow("LevelScreen");
+    auto* promo = engine.scenes().find("CrossPromo")->get<CanvasCrossPromo>();
+    StartFigures f;
+    while (!promo->IsReady && f.frames < 300) {
+        const auto before = std::chrono::steady_clock::now();
+        engine.step(1.0 / 30.0);
+        f.longestMs = std::max(
+            f.longestMs,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+        ++f.frames;
+    }
+    f.ready = promo->IsReady;
+    return f;
+}
+
+// Targets: ready within 10 frames; no frame over 50 ms while the pictures load. A first untimed
+// start pays the process's one-time costs (the level screen's own pictures and fonts), which
+// are not the panel's.
+void BM_PromoStartFromTheCache(benchmark::State& state) {
+    const fs::path data = fs::temp_directory_path() / ("tapalong-promo-bench-" + std::to_string(getpid()));
+    fs::create_directories(data);
+    const std::string base = "http://127.0.0.1:9";
+    fillCache(data, base);
+    IMG_Init(IMG_INIT_PNG);  // as the app does at start-up
+    const StartFigures cold = startFromTheCache(data, base);
+    StartFigures worst;
+    for (auto _ : state) {
+        const StartFigures f = startFromTheCache(data, base);
+        if (!f.ready) state.SkipWithError("the panel never became ready");
+        worst.frames = std::max(worst.frames, f.frames);
+        worst.longestMs = std::max(worst.longestMs, f.longestMs);
+    }
+    state.counters["frames_until_ready"] = worst.frames;
+    state.counters["longest_frame_ms"] = worst.longestMs;
+    state.counters["cold_longest_frame_ms"] = cold.longestMs;
+    fs::remove_all(data);
+}
+BENCHMARK(BM_PromoStartFromTheCache)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
