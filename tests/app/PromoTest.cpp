@@ -431,6 +431,19 @@ TEST_F(Promo, ACachedFeedIsOnlyReplacedByOneThatParses) {
     EXPECT_EQ(feedFile(data()), v1.dump()) << "not from an error answer";
 }
 
+TEST_F(Promo, EveryPictureIsCachedAsPng) {
+    servePromo(server, promoFeed(server, "v1"));
+    setImage(server, 9, 200, jpegBytes(40, 30, 9));
+    start();
+    ASSERT_GE(until([&] { return readyShown(); }), 0);
+    settle();
+    const std::string jpegFile = *readWholeFile(data() / promoImageFile(9, "v1"));
+    EXPECT_EQ(ImageCodec::sniff(jpegFile), ImageCodec::Format::Png) << "a JPEG is encoded as PNG";
+    EXPECT_EQ(ImageCodec::peekSize(jpegFile), (std::pair{40, 30}));
+    EXPECT_EQ(readWholeFile(data() / promoImageFile(1, "v1")), pngBytes(17, 16, 1))
+        << "a PNG is kept as it came";
+}
+
 TEST_F(Promo, AnUnreadableCachedImageIsFetchedAgain) {
     servePromo(server, promoFeed(server, "v1"));
     start();
