@@ -1,8 +1,7 @@
-// Engine and game figures: bus delivery, frame step, start to first rendered frame.
+// Engine and game figures: bus delivery, frame step, the reward frame, the scene switch.
 //   build/bench/tapalong_bench
+// Process figures (start, idle, memory) against a bare SDL2 program: build/bench/tapalong_compare.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,7 +12,9 @@
 #include "app/question/MainAppManager.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/render/Renderer.h"
 #include "scenes/Scenes.h"
+#include "support/PlaySupport.h"
 
 namespace {
 
@@ -59,62 +60,90 @@ void BM_FrameStepThousandObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameStepThousandObjects)->Unit(benchmark::kMicrosecond);
 
-// The game scene during the reward: a right answer tapped, tweens and the mascot running.
+// An engine on the real scenes with the offscreen renderer attached, on the level screen.
+struct GameRun {
+    Engine engine;
+    std::shared_ptr<Renderer> renderer;
+    static EngineOptions options() {
+        EngineOptions o;
+        o.echoLog = false;
+        o.assets = TAPALONG_ASSETS_DIR;
+        return o;
+    }
+    GameRun() : engine(options()) {
+        engine.addService(AudioSystem::openSilent(engine));
+        // A window as the game opens it (SDL's dummy video driver when there is no display), so
+        // frames are drawn the way a window draws them: only what changed.
+        renderer = Renderer::createWindow(engine, "bench");
+        if (!renderer) renderer = Renderer::createHeadless(engine);
+        registerScenes(engine);
+        engine.scenes().loadNow("LevelScreen");
+        frame();
+    }
+    // One frame as a window runs it: the step, which ends by presenting.
+    void frame() {
+        renderer->pumpEvents(engine);
+        engine.step(1.0 / 30.0);
+    }
+};
+
+// The game scene's reward: every measured frame is one of the 30 after a right answer (the
+// picture flying, the mascot jumping), drawn by the renderer. The next question is brought up
+// outside the timing, and a finished set starts again.
 void BM_GameSceneRewardFrame(benchmark::State& state) {
-    EngineOptions o;
-    o.echoLog = false;
-    o.assets = TAPALONG_ASSETS_DIR;
-    Engine engine(o);
-    engine.addService(AudioSystem::openSilent(engine));
-    registerScenes(engine);
-    engine.scenes().loadNow("LevelScreen");
-    engine.step(1.0 / 30.0);
-    MainAppManager::Instance()->levelNumber = 0;
-    engine.scenes().load("GameScene");
-    engine.step(1.0 / 30.0);
-    engine.step(1.0 / 30.0);
+    GameRun run;
+    test::openLevel(run.engine, 0);
+    long frames = 0;
+    double spent = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // Tap every slot: one of them is right and starts the reward.
-        for (int k = 0; k < 4; ++k) {
-            SceneObject* b = engine.scenes().find("btn" + std::to_string(k));
-            if (!b) continue;
-            engine.input().push({InputEvent::Kind::PointerDown, b->position(), {}});
-            engine.input().push({InputEvent::Kind::PointerUp, b->position(), {}});
+        for (int tries = 0; !test::gameOnShow(run.engine) && tries < 300; ++tries) {
+            if (run.engine.scenes().current()->name() != "GameScene") test::openLevel(run.engine, 0);
+            run.engine.step(1.0 / 30.0);
         }
-        engine.step(1.0 / 30.0);
+        if (!test::answerRight(run.engine)) {
+            state.SkipWithError("no question on show");
+            break;
+        }
         state.ResumeTiming();
-        for (int i = 0; i < 30; ++i) engine.step(1.0 / 30.0);
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 30; ++i) run.frame();
+        spent += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        frames += 30;
+        state.PauseTiming();
+        for (int i = 0; i < 70; ++i) run.engine.step(1.0 / 30.0);  // the rest of the reward
+        state.ResumeTiming();
     }
-    state.counters["us_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 30,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double perFrame = frames ? spent / static_cast<double>(frames) : 0;
+    state.counters["ms_per_frame"] = perFrame;
+    state.counters["percent_of_33ms"] = perFrame / 33.3 * 100;
 }
-BENCHMARK(BM_GameSceneRewardFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameSceneRewardFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Process start to the first frame rendered headless (a screenshot forces the render).
-void startToFirstFrame(benchmark::State& state, const char* scene) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("tapalong-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const fs::path script = dir / "first.txt";
-    std::ofstream(script) << "frames 1\nscreenshot " << (dir / "first.png").string() << "\nquit\n";
-    const std::string cmd = std::string(TAPALONG_BIN) + " --headless --scene " + scene + " --script " +
-                            script.string() + " --data-dir " + (dir / "data").string() + " >/dev/null 2>&1";
+// The frame that swaps the game scene in after a background load (its pictures warmed), and
+// the one that goes back to the level screen: each must stay within the 33 ms frame budget.
+void BM_SceneSwitchFrame(benchmark::State& state) {
+    GameRun run;
+    double worst = 0;
     for (auto _ : state) {
-        const int st = std::system(cmd.c_str());
-        if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) state.SkipWithError("the runner failed");
+        for (const char* next : {"GameScene", "LevelScreen"}) {
+            state.PauseTiming();
+            if (MainAppManager* m = MainAppManager::Instance()) m->levelNumber = 0;
+            run.engine.scenes().loadInBackground(next);
+            run.frame();  // the request; the swap comes a frame later, once the warm-up is done
+            state.ResumeTiming();
+            const auto t0 = std::chrono::steady_clock::now();
+            run.frame();
+            worst = std::max(
+                worst,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
     }
-    fs::remove_all(dir);
+    state.counters["worst_ms"] = worst;
 }
-void BM_StartToFirstFrameDemo(benchmark::State& state) {
-    startToFirstFrame(state, "EngineDemo");
-}
-void BM_StartToFirstFrameLevelScreen(benchmark::State& state) {
-    startToFirstFrame(state, "LevelScreen");
-}
-BENCHMARK(BM_StartToFirstFrameDemo)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StartToFirstFrameLevelScreen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SceneSwitchFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Start to first frame, process against a bare SDL program: build/bench/tapalong_compare.
 
 }  // namespace
 

@@ -31,8 +31,12 @@ struct World {
     std::vector<Listener>* listeners = nullptr;
     Input* in = nullptr;
     int depth = 0;
+    int subscribed[4] = {};  // what the bus should hold per type, by our own count
 };
 World world;
+
+void subscribe(int type, Listener& l);
+void unsubscribe(int type, Listener& l);
 
 struct Listener {
     int hits = 0;
@@ -42,18 +46,17 @@ struct Listener {
         if (world.depth > 4) return;
         ++world.depth;
         const uint8_t op = world.in->next();
-        const char* type = kTypes[op % 4];
         auto& ls = *world.listeners;
         Listener& other = ls[(op >> 2) % ls.size()];
         switch ((op >> 5) % 4) {
             case 0:
-                world.bus->subscribe(type, tl::Handler::of<&Listener::on>(&other), op & 1);
+                subscribe(op % 4, other);
                 break;
             case 1:
-                world.bus->unsubscribe(type, tl::Handler::of<&Listener::on>(&other), op & 1);
+                unsubscribe(op % 4, other);
                 break;
             case 2:
-                world.bus->publish(this, type, static_cast<int>(op), (op & 3) * 0.05f);
+                world.bus->publish(this, kTypes[op % 4], static_cast<int>(op), (op & 3) * 0.05f);
                 break;
             default:
                 break;
@@ -61,6 +64,23 @@ struct Listener {
         --world.depth;
     }
 };
+
+std::vector<std::vector<int>> counts;  // [type][listener]: subscriptions made and not undone
+
+void subscribe(int type, Listener& l) {
+    world.bus->subscribe(kTypes[type], tl::Handler::of<&Listener::on>(&l));
+    ++counts[type][&l - world.listeners->data()];
+    ++world.subscribed[type];
+}
+
+void unsubscribe(int type, Listener& l) {
+    world.bus->unsubscribe(kTypes[type], tl::Handler::of<&Listener::on>(&l));
+    int& n = counts[type][&l - world.listeners->data()];
+    if (n > 0) {
+        --n;
+        --world.subscribed[type];
+    }
+}
 
 }  // namespace
 
@@ -71,29 +91,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tl::MessageBus bus(trace, log);
     std::vector<Listener> listeners(6);
     Input in{data, size};
-    world = World{&bus, &listeners, &in, 0};
+    world = World{&bus, &listeners, &in, 0, {}};
+    counts.assign(4, std::vector<int>(listeners.size(), 0));
     while (in.n > 0) {
         const uint8_t op = in.next();
-        const char* type = kTypes[op % 4];
+        const int type = op % 4;
         Listener& l = listeners[(op >> 2) % listeners.size()];
         switch ((op >> 5) % 6) {
             case 0:
-                bus.subscribe(type, tl::Handler::of<&Listener::on>(&l), op & 1);
+                subscribe(type, l);
                 break;
             case 1:
-                bus.unsubscribe(type, tl::Handler::of<&Listener::on>(&l), op & 1);
+                unsubscribe(type, l);
                 break;
             case 2:
-                bus.publish(&l, type, std::string(op % 7, 'x'));
+                bus.publish(&l, kTypes[type], std::string(op % 7, 'x'));
                 break;
             case 3:
-                bus.publish(&l, type, tl::Vec3{1, 2, 3}, (op % 5) * 0.1f);
+                bus.publish(&l, kTypes[type], tl::Vec3{1, 2, 3}, (op % 5) * 0.1f);
                 break;
             case 4:
                 bus.step(in.next() / 100.0f);
                 break;
             default:
-                if (bus.subscriberCount(type) > listeners.size()) std::abort();  // one entry per handler
+                // One entry per subscription made and not undone, however they nested.
+                if (bus.subscriberCount(kTypes[type]) != static_cast<size_t>(world.subscribed[type]))
+                    std::abort();
                 break;
         }
     }
