@@ -56,6 +56,9 @@ Run run(const std::vector<std::string>& args, const std::vector<std::string>& en
     return r;
 }
 
+// Peak memory was to stay within 57 MiB against a bare program of 18 MiB: that ratio.
+constexpr double kMemoryGoal = 57.0 / 18.0;
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -157,15 +160,13 @@ int main(int argc, char** argv) {
         row(std::string("idle CPU on the level screen over 10 s, ") + r.name, a.cpuShare * 100,
             b.cpuShare * 100, "% of a core", 1.5, a.ok);
         if (std::string(r.name) == "software") {
-            row("peak memory, software window, level screen", a.peakMiB, b.peakMiB, "MiB", 57.0 / b.peakMiB,
-                a.ok);
+            row("peak memory, software window, level screen", a.peakMiB, b.peakMiB, "MiB", kMemoryGoal, a.ok);
             auto gameEnv = r.env;
             gameEnv.push_back("TAPALONG_QUIT_AFTER_FRAMES=90");
             std::vector<std::string> game = app;
             game.insert(game.end(), {"--scene", "GameScene"});
             const auto [g, gb] = compare(idleRuns, game, bare, gameEnv);
-            row("peak memory, software window, game scene", g.peakMiB, gb.peakMiB, "MiB", 57.0 / gb.peakMiB,
-                g.ok);
+            row("peak memory, software window, game scene", g.peakMiB, gb.peakMiB, "MiB", kMemoryGoal, g.ok);
         }
     }
     fs::remove_all(dir);
