@@ -1,5 +1,7 @@
 #include "engine/render/ImageCodec.h"
 
+#include "engine/render/ImageHeader.h"
+
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
@@ -17,13 +19,6 @@ constexpr size_t kTrailerWindow = 64;
 unsigned byteAt(std::string_view b, size_t i) {
     return static_cast<unsigned char>(b[i]);
 }
-unsigned be16(std::string_view b, size_t i) {
-    return byteAt(b, i) << 8 | byteAt(b, i + 1);
-}
-unsigned long be32(std::string_view b, size_t i) {
-    return static_cast<unsigned long>(be16(b, i)) << 16 | be16(b, i + 2);
-}
-
 std::string_view tail(std::string_view b) {
     return b.substr(b.size() > kTrailerWindow ? b.size() - kTrailerWindow : 0);
 }
@@ -31,31 +26,6 @@ std::string_view tail(std::string_view b) {
 bool complete(std::string_view b, ImageCodec::Format f) {
     if (f == ImageCodec::Format::Png) return tail(b).find("IEND") != std::string_view::npos;
     return tail(b).find("\xFF\xD9") != std::string_view::npos;
-}
-
-std::optional<std::pair<int, int>> jpegSize(std::string_view b) {
-    size_t pos = 2;
-    while (pos + 4 <= b.size()) {
-        if (byteAt(b, pos) != 0xFF) return std::nullopt;
-        unsigned marker = byteAt(b, pos + 1);
-        if (marker == 0xFF) {  // fill byte
-            ++pos;
-            continue;
-        }
-        pos += 2;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
-        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // image data before a frame header
-        const unsigned length = be16(b, pos);
-        if (length < 2) return std::nullopt;
-        const bool frameHeader =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frameHeader) {
-            if (pos + 7 > b.size()) return std::nullopt;
-            return std::pair{static_cast<int>(be16(b, pos + 5)), static_cast<int>(be16(b, pos + 3))};
-        }
-        pos += length;
-    }
-    return std::nullopt;
 }
 
 // Growing in-memory output for SDL_image's writers.
@@ -85,18 +55,10 @@ ImageCodec::Format ImageCodec::sniff(std::string_view b) {
 }
 
 std::optional<std::pair<int, int>> ImageCodec::peekSize(std::string_view b) {
-    switch (sniff(b)) {
-        case Format::Png:
-            // The IHDR chunk comes first: length, "IHDR", width, height.
-            if (b.size() < 24 || b.substr(12, 4) != "IHDR") return std::nullopt;
-            if (be32(b, 16) > 0x7FFFFFFF || be32(b, 20) > 0x7FFFFFFF) return std::nullopt;
-            return std::pair{static_cast<int>(be32(b, 16)), static_cast<int>(be32(b, 20))};
-        case Format::Jpeg:
-            return jpegSize(b);
-        case Format::Unknown:
-            break;
-    }
-    return std::nullopt;
+    if (sniff(b) == Format::Unknown) return std::nullopt;
+    const auto header = ImageHeader::read(b);
+    if (!header) return std::nullopt;
+    return std::pair{header->width, header->height};
 }
 
 SurfacePtr ImageCodec::decode(std::string_view bytes, std::string* error, ImageLimits limits) {

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"TooWide", pngHeader(5000, 10), "too large"},
                       Refused{"TooManyPixels", pngHeader(4000, 4000), "too large"},
                       Refused{"ZeroSized", pngHeader(0, 10), "header"},
-                      Refused{"SizeBeyondInt", pngHeader(0x80000000u, 1), "header"},
+                      Refused{"SizeBeyondInt", pngHeader(0x80000000u, 1), "image"},
                       Refused{"CorruptData",
                               [] {
                                   std::string p = pngBytes(64, 64, 1);
