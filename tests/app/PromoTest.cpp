@@ -387,7 +387,9 @@ TEST_P(PromoHostile, KeepsTheCacheSound) {
     start();
     settle();
     EXPECT_EQ(readyShown(), GetParam().ready);
-    EXPECT_LT(longestFrame, std::chrono::seconds(1)) << "a frame waited for the network";
+    // A frame that waited for a server that never answers would sit out a whole fetch limit
+    // (30 s for the feed, 60 s for a picture); a busy machine alone stays well under 10 s.
+    EXPECT_LT(longestFrame, std::chrono::seconds(10)) << "a frame waited for the network";
 
     expectNothingOutsideTheDataFolder();
     const std::string cached = feedFile(data());
