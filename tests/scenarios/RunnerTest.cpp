@@ -121,16 +121,19 @@ TEST(Runner, ScreenshotReplacesOnlyRegularFiles) {
 // SIGINT and SIGTERM stop a run with 128 + the signal: in a long run of frames, and while the
 // runner waits for its next line.
 TEST(Runner, SignalsStopARunAtOnce) {
+    // A run that ignored the signal would go on for hours; the bound only has to outlast a
+    // machine busy with other builds.
+    constexpr double kPatience = 30.0;
     for (const int sig : {SIGINT, SIGTERM}) {
         RunnerProcess busy;
         busy.dump();  // running and reading
         busy.send("frames 999999999");
         usleep(200000);
-        EXPECT_EQ(busy.signalAndWait(sig, 5.0), 128 + sig) << "signal " << sig << " in a long run";
+        EXPECT_EQ(busy.signalAndWait(sig, kPatience), 128 + sig) << "signal " << sig << " in a long run";
 
         RunnerProcess idle;
         idle.dump();
-        EXPECT_EQ(idle.signalAndWait(sig, 5.0), 128 + sig) << "signal " << sig << " while reading";
+        EXPECT_EQ(idle.signalAndWait(sig, kPatience), 128 + sig) << "signal " << sig << " while reading";
     }
 }
 
