@@ -13,6 +13,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
+#include "scenes/AppSetup.h"
 #include "scenes/Scenes.h"
 #include "support/PlaySupport.h"
 

@@ -2,9 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "app/question/MainAppManager.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
-#include "scenes/Scenes.h"
+#include "scenes/AppSetup.h"
 
 namespace {
 
@@ -16,8 +15,7 @@ void BM_GameSceneFrameDuringBurst(benchmark::State& state) {
     o.echoLog = false;
     o.assets = TAPALONG_ASSETS_DIR;
     Engine engine(o);
-    engine.addService(AudioSystem::openSilent(engine));
-    registerScenes(engine);
+    installApp(engine, {.silent = true});
     engine.scenes().loadNow("LevelScreen");
     engine.step(1.0 / 30.0);
     MainAppManager::Instance()->levelNumber = 0;

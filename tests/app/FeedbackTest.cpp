@@ -4,9 +4,8 @@
 
 #include "app/AppTestSupport.h"
 #include "engine/anim/Animator.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/render/SpriteCache.h"
-#include "scenes/Scenes.h"
+#include "scenes/AppSetup.h"
 
 namespace tl::test {
 namespace {
@@ -23,9 +22,8 @@ class AnswerFeedback : public ::testing::TestWithParam<FeedbackCase> {};
 TEST_P(AnswerFeedback, EffectAndMascotMood) {
     const FeedbackCase& c = GetParam();
     TestEngine te;
-    te->addService(AudioSystem::openSilent(*te));
+    installApp(*te, {.silent = true});
     SpriteCache::install(*te).setSvgDensity(0.1f);  // coarse pictures: the art is not looked at
-    registerScenes(*te);
     te->scenes().loadNow("GameScene");
     te.frames(1);  // the effects player listens from its first frame on
     const size_t before = te->trace().events().size();

@@ -10,9 +10,8 @@
 #include "app/question/MainAppManager.h"
 #include "app/shell/UIButtonScenes.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/render/SpriteCache.h"
-#include "scenes/Scenes.h"
+#include "scenes/AppSetup.h"
 
 namespace tl::test {
 namespace {
@@ -21,10 +20,9 @@ namespace {
 class Navigation : public ::testing::Test {
   protected:
     void SetUp() override {
-        te->addService(AudioSystem::openSilent(*te));
+        installApp(*te, {.silent = true});
         // Coarse pictures: these tests look at the flow, not at the art.
         SpriteCache::install(*te).setSvgDensity(0.1f);
-        registerScenes(*te);
         te->scenes().loadNow("LevelScreen");
         te.frames(1);
     }

@@ -9,9 +9,8 @@
 #include "app/rewards/ParticleManager.h"
 #include "app/rewards/RecycleGameObject.h"
 #include "engine/anim/ParticleEffect.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/render/SpriteCache.h"
-#include "scenes/Scenes.h"
+#include "scenes/AppSetup.h"
 #include "support/TestSupport.h"
 
 namespace tl::test {
@@ -235,9 +234,8 @@ TEST(PoolRecycle, GameAndStickerScenesBurstOnOnParticle) {
     for (const char* scene : {"GameScene", "StickerScene"}) {
         SCOPED_TRACE(scene);
         TestEngine te;
-        te->addService(AudioSystem::openSilent(*te));
+        installApp(*te, {.silent = true});
         SpriteCache::install(*te).setSvgDensity(0.1f);
-        registerScenes(*te);
         te->scenes().loadNow(scene);
         te.frames(1);
         te->bus().publish(nullptr, "OnParticle", Vec3{2, -1, 0});

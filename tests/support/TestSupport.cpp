@@ -2,22 +2,19 @@
 
 namespace tl::test {
 
-TestEngine::TestEngine(int64_t ticks, std::filesystem::path dataDir)
-    : clock(std::make_shared<FixedClock>(ticks)) {
+TestEngine::TestEngine(int64_t ticks, std::filesystem::path dataDir) {
     EngineOptions o;
     o.dataDir = std::move(dataDir);
     o.assets = TAPALONG_ASSETS_DIR;
-    o.clock = clock;
+    o.clockStart = ticks;
     o.echoLog = false;
     engine = std::make_unique<Engine>(o);
+    clock = engine->gameClock();
     engine->trace().keepInMemory(true);
 }
 
 void TestEngine::frames(int n, double dt) {
-    for (int i = 0; i < n; ++i) {
-        engine->step(dt);
-        clock->advanceSeconds(dt);
-    }
+    for (int i = 0; i < n; ++i) engine->step(dt);
 }
 
 void TestEngine::seconds(double s, double dt) {

@@ -8,10 +8,11 @@
 
 namespace tl::test {
 
-// An engine on the build's assets with a fixed clock, the trace kept in memory and the log quiet.
+// An engine on the build's assets with a clock that starts at `ticks` and follows game time, the
+// trace kept in memory and the log quiet.
 struct TestEngine {
-    std::shared_ptr<FixedClock> clock;
     std::unique_ptr<Engine> engine;
+    GameTimeClock* clock = nullptr;  // the engine's; tests may move it on to reseed
 
     // An empty dataDir keeps the stores in memory.
     explicit TestEngine(int64_t ticks = 638000000000000000LL, std::filesystem::path dataDir = {});

@@ -35,6 +35,28 @@ class FixedClock final : public Clock {
 
 // Ticks between 0001-01-01 and the Unix epoch.
 inline constexpr int64_t kUnixEpochTicks = 621355968000000000LL;
+// The last tick of 9999-12-31: the clock's range is 0 to this.
+inline constexpr int64_t kMaxClockTicks = 3155378975999999999LL;
+
+// A clock that starts at a fixed tick count and moves with game time, so a run sees the same dates
+// and seeds every time. The engine makes one from `EngineOptions::clockStart` and lets it follow
+// its game time.
+class GameTimeClock final : public Clock {
+  public:
+    explicit GameTimeClock(int64_t start) : start_(start) {}
+    int64_t localTicks() const override {
+        const double t = (gameTime_ ? *gameTime_ : 0.0) + skipped_;
+        return start_ + static_cast<int64_t>(t * 1e7);
+    }
+    void follow(const double* gameTime) { gameTime_ = gameTime; }
+    // Moves the clock on without game time passing (a child who waits before the next tap).
+    void advanceSeconds(double s) { skipped_ += s; }
+
+  private:
+    int64_t start_;
+    const double* gameTime_ = nullptr;
+    double skipped_ = 0.0;
+};
 
 // The calendar year (proleptic Gregorian) of a tick count.
 int yearOfTicks(int64_t ticks);

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace tl {
 
@@ -8,11 +9,17 @@ Engine::Engine(EngineOptions options)
     : options_(std::move(options)),
       log_(trace_),
       bus_(trace_, log_),
-      clock_(options_.clock ? options_.clock : std::make_shared<SystemClock>()),
+      gameClock_(options_.clockStart && !options_.clock
+                     ? std::make_shared<GameTimeClock>(*options_.clockStart)
+                     : nullptr),
+      clock_(options_.clock ? options_.clock
+             : gameClock_   ? std::shared_ptr<Clock>(gameClock_)
+                            : std::make_shared<SystemClock>()),
       assets_(options_.assets),
       scenes_(*this),
       input_(scenes_) {
     log_.setEcho(options_.echoLog);
+    if (gameClock_) gameClock_->follow(&time_);
 }
 
 Engine::~Engine() {
@@ -75,7 +82,18 @@ void Engine::step(double dt) {
         std::erase(components_, nullptr);
         for (size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = i;
     }
-    if (presenter_) presenter_->present(*this);  // 9 (the caller paces the frame)
+    if (presenter_) presenter_->present(*this);  // 9
+    if (options_.paceFrames) pace();             // 10
+}
+
+void Engine::pace() {
+    using clock = std::chrono::steady_clock;
+    const auto frame = std::chrono::duration_cast<clock::duration>(
+        std::chrono::duration<double>(1.0 / std::max(1, targetFps_)));
+    const auto now = clock::now();
+    // A frame that ran late starts the next deadline from now rather than rushing to catch up.
+    deadline_ = deadline_ + frame > now ? deadline_ + frame : now;
+    std::this_thread::sleep_until(deadline_);
 }
 
 void Engine::quit() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -35,11 +37,17 @@ class Presenter {
 struct EngineOptions {
     std::filesystem::path assets = "assets";
     std::filesystem::path dataDir;
-    std::shared_ptr<Clock> clock;  // defaults to the system's local clock
+    // The local clock: an injected one, else one that starts at `clockStart` and follows game
+    // time, else the system's local clock.
+    std::shared_ptr<Clock> clock;
+    std::optional<int64_t> clockStart;
     bool echoLog = true;
     // Headless runs wait for a background load's preparation at the first frame it may swap,
     // so a script sees the same frames every run.
     bool waitForBackgroundLoads = false;
+    // The last step of a frame waits for the frame's deadline (the target frame rate). Off for
+    // headless runs, which go as fast as they can, and where the host paces frames (a browser).
+    bool paceFrames = false;
 };
 
 // The frame loop and the services of a run. Scenes and their objects are the `SceneDirector`'s
@@ -57,6 +65,8 @@ class Engine {
     void log(std::string_view text) { log_.write(text); }
     Random& random() { return random_; }
     const Clock& clock() const { return *clock_; }
+    // The clock when it follows game time (from `clockStart`), else null.
+    GameTimeClock* gameClock() const { return gameClock_.get(); }
     AssetCatalog& assets() { return assets_; }
     Tweener& tweener() { return tweener_; }
     RoutineScheduler& routines() { return routines_; }
@@ -98,12 +108,14 @@ class Engine {
 
     void runStarts();
     void runFrames();
+    void pace();
 
     EngineOptions options_;
     Trace trace_;
     Log log_;
     MessageBus bus_;
     Random random_;
+    std::shared_ptr<GameTimeClock> gameClock_;
     std::shared_ptr<Clock> clock_;
     AssetCatalog assets_;
     Tweener tweener_;
@@ -120,6 +132,7 @@ class Engine {
     double dt_ = 0.0;
     long frame_ = 0;
     int targetFps_ = 30;
+    std::chrono::steady_clock::time_point deadline_{};
     bool quitting_ = false;
 };
 

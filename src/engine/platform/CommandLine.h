@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/core/Engine.h"
+
+namespace tl {
+
+struct ParsedCommandLine;
+
+// The binary's options. Parsing never exits or prints: it says what to print and with which
+// status, so `main` stays a few lines and the rules are testable.
+struct CommandLine {
+    static const char* const kUsage;
+
+    bool headless = false;
+    std::optional<std::string> script, trace, dataDir, settings, assets, scene;
+    std::optional<int64_t> clock;
+
+    static ParsedCommandLine parse(int argc, const char* const* argv);
+
+    // The engine's options for these: assets beside the binary and data in the platform's per-app
+    // folder unless given; a fixed clock that follows game time with --clock; headless runs
+    // neither wait for frame deadlines nor let a background load skip frames.
+    EngineOptions engineOptions() const;
+    // --settings, else the assets' settings.json.
+    std::filesystem::path settingsFile(const EngineOptions& engine) const;
+};
+
+struct ParsedCommandLine {
+    std::optional<CommandLine> options;  // set when the run goes ahead
+    int exitStatus = 0;                  // otherwise: 0 after --help, 2 for a usage error
+    std::string message;                 // what to print (standard output for 0, else standard error)
+};
+
+}  // namespace tl

@@ -1,0 +1,33 @@
+#include "scenes/AppSetup.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Settings.h"
+#include "engine/net/HttpClient.h"
+#include "engine/platform/LinkOpener.h"
+#include "engine/store/StoreDatabase.h"
+#include "scenes/Scenes.h"
+
+namespace tl {
+
+void installServices(Engine& engine, const AppSetup& setup) {
+    auto settings = std::make_shared<Settings>();
+    const auto file =
+        setup.settingsFile.empty() ? engine.options().assets / "settings.json" : setup.settingsFile;
+    // Without readable settings the app plays on with its defaults.
+    if (std::string error; !settings->load(file, &error)) engine.log("Settings: " + error);
+    engine.addService(settings);
+
+    StoreDatabase::install(engine);
+    engine.addService(setup.silent ? AudioSystem::openSilent(engine) : AudioSystem::open(engine));
+    engine.addService(std::make_shared<LinkOpener>(
+        engine, setup.openLinks ? LinkOpener::Mode::Open : LinkOpener::Mode::RecordOnly));
+    HttpClient::install(engine);
+}
+
+void installApp(Engine& engine, const AppSetup& setup) {
+    installServices(engine, setup);
+    registerScenes(engine);
+}
+
+}  // namespace tl

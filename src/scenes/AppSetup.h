@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+
+namespace tl {
+
+class Engine;
+
+// How the app's services are set up for a run.
+struct AppSetup {
+    // The settings file; empty: the assets' settings.json.
+    std::filesystem::path settingsFile;
+    // No sound device at all (tests, benchmarks): clips still load and time their playing.
+    bool silent = false;
+    // Open outbound links in the browser; otherwise they are only recorded in the trace.
+    bool openLinks = false;
+};
+
+// Installs the app's services and registers its scenes on a fresh engine: the one wiring shared by
+// the binary, the tests and the benchmarks. A new service is one line in `installServices`.
+void installApp(Engine& engine, const AppSetup& setup = {});
+void installServices(Engine& engine, const AppSetup& setup);
+
+}  // namespace tl

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scenarios/RunnerProcess.h"
+#include "support/TempDir.h"
+
+namespace tl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BinaryRun {
+    int status;
+    std::string err;
+};
+
+// The binary with exactly these arguments (no script added), standard error kept.
+BinaryRun runBinary(const std::string& args) {
+    TempDir dir;
+    const fs::path err = dir.path() / "err.txt";
+    const std::string cmd = std::string(TAPALONG_BIN) + " " + args + " --data-dir " +
+                            (dir.path() / "data").string() + " </dev/null >/dev/null 2>" + err.string();
+    const int st = std::system(cmd.c_str());
+    std::stringstream ss;
+    ss << std::ifstream(err).rdbuf();
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : 128, ss.str()};
+}
+
+struct BadOptions {
+    const char* name;
+    const char* args;
+    const char* message;  // part of what the binary says on standard error
+};
+
+class RunnerRefuses : public ::testing::TestWithParam<BadOptions> {};
+
+TEST_P(RunnerRefuses, WithStatusTwoAndSaysWhy) {
+    const BinaryRun r = runBinary(GetParam().args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, RunnerRefuses,
+    ::testing::Values(
+        // An option's value never starts with "--": the value was forgotten.
+        BadOptions{"ValueLooksLikeAnOption", "--headless --script - --settings --clock 5",
+                   "--settings needs a value"},
+        BadOptions{"LastOptionWithoutValue", "--headless --script - --scene", "--scene needs a value"},
+        BadOptions{"ScriptIsAFolder", "--headless --script /tmp", "the script /tmp is a folder"},
+        BadOptions{"ClockBeforeYearOne", "--headless --script - --clock -1", "--clock takes a whole number"},
+        BadOptions{"ClockAfterYear9999", "--headless --script - --clock 3155378976000000000",
+                   "--clock takes a whole number"},
+        BadOptions{"ClockAtTheInt64Limit", "--headless --script - --clock 9223372036854775807",
+                   "--clock takes a whole number"},
+        BadOptions{"ClockBeyondInt64", "--headless --script - --clock 99999999999999999999",
+                   "--clock takes a whole number"},
+        BadOptions{"ClockNotANumber", "--headless --script - --clock soon", "--clock takes a whole number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunnerOptions, ClockAtTheEndsOfItsRangeRuns) {
+    for (const char* ticks : {"0", "3155378975999999999"}) {
+        std::string err;
+        EXPECT_EQ(RunnerProcess::runScript("frames 30\nquit\n", {"--clock", ticks}, &err), 0) << ticks << err;
+    }
+}
+
+std::vector<std::string> logLines(const fs::path& trace) {
+    std::vector<std::string> out;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        const auto e = nlohmann::json::parse(line);
+        if (e.value("event", "") == "log") out.push_back(e.value("text", ""));
+    }
+    return out;
+}
+
+int countStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+    int n = 0;
+    for (const auto& l : lines) n += l.rfind(prefix, 0) == 0;
+    return n;
+}
+
+// A folder where the settings file should be: one log line, then the game plays on with defaults.
+TEST(RunnerOptions, SettingsThatAreAFolderAreLoggedAndTheGamePlaysOn) {
+    TempDir dir;
+    const fs::path trace = dir.path() / "trace.jsonl";
+    std::string err;
+    EXPECT_EQ(RunnerProcess::runScript("frames 3\ntap LevelButton0\nwait 1\nquit\n",
+                                       {"--settings", dir.path().string(), "--trace", trace.string()}, &err),
+              0)
+        << err;
+    const auto lines = logLines(trace);
+    EXPECT_EQ(countStartingWith(lines, "Settings: "), 1);
+    EXPECT_EQ(countStartingWith(lines, "Settings: " + dir.path().string() + " is a folder"), 1);
+}
+
+TEST(RunnerOptions, AnAssetsSettingsFileThatIsAFolderIsLoggedAndTheGamePlaysOn) {
+    // The shipped assets, linked entry by entry, with a folder in place of settings.json.
+    TempDir dir;
+    const fs::path assets = dir.path() / "assets";
+    fs::create_directories(assets / "settings.json");
+    for (const auto& entry : fs::directory_iterator(TAPALONG_ASSETS_DIR))
+        if (entry.path().filename() != "settings.json")
+            fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+    const fs::path trace = dir.path() / "trace.jsonl";
+    std::string err;
+    EXPECT_EQ(RunnerProcess::runScript("frames 3\ntap LevelButton0\nwait 1\nquit\n",
+                                       {"--assets", assets.string(), "--trace", trace.string()}, &err),
+              0)
+        << err;
+    EXPECT_EQ(countStartingWith(logLines(trace), "Settings: "), 1);
+}
+
+}  // namespace
+}  // namespace tl::test
