@@ -10,7 +10,6 @@
 #include <fstream>
 
 #include "app/question/MainAppManager.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
 #include "scenes/AppSetup.h"
@@ -72,12 +71,12 @@ struct GameRun {
         return o;
     }
     GameRun() : engine(options()) {
-        engine.addService(AudioSystem::openSilent(engine));
+        installServices(engine, {.silent = true});
         // A window as the game opens it (SDL's dummy video driver when there is no display), so
         // frames are drawn the way a window draws them: only what changed.
         renderer = Renderer::createWindow(engine, "bench");
         if (!renderer) renderer = Renderer::createHeadless(engine);
-        registerScenes(engine);
+        registerScenes(engine);  // after the window, as the binary does
         engine.scenes().loadNow("LevelScreen");
         frame();
     }
