@@ -9,19 +9,34 @@
 
 namespace tl {
 
+namespace {
+const std::vector<std::string> kGameAssets{
+    "sprites/colors", "sprites/letters",          "sprites/numbers", "sprites/shapes",   "sprites/things",
+    "sprites/mascot", "sprites/backgrounds/game", "sprites/ui",      "sprites/particles"};
+}  // namespace
+
+const std::vector<SceneEntry>& sceneTable() {
+    // The assets to warm are decoded off the main thread before a load swaps the scene in; a test
+    // builds every scene after warming exactly these and fails if the builder decodes anything more.
+    static const std::vector<SceneEntry> table{
+        {scene::LevelScreen,
+         buildLevelScreen,
+         {"sprites/levels", "sprites/backgrounds/level", "sprites/ui", "sprites/mascot", "sprites/parent"}},
+        {scene::GameScene, buildGameScene, kGameAssets},
+        // The other level-picking component names the same scene so.
+        {scene::GameScreen, buildGameScene, kGameAssets},
+        {scene::StickerScene,
+         buildStickerScene,
+         {"sprites/backgrounds/sticker", "sprites/ui", "sprites/particles", "sprites/mascot"}},
+        {scene::EngineDemo,
+         buildEngineDemoScene,
+         {"sprites/backgrounds/game", "sprites/colors", "sprites/ui"}},
+    };
+    return table;
+}
+
 void registerScenes(Engine& engine) {
-    // The sprites a scene shows are decoded off the main thread before a background load swaps it in.
-    const std::vector<std::string> gameAssets{
-        "sprites/colors", "sprites/letters",          "sprites/numbers", "sprites/shapes",   "sprites/things",
-        "sprites/mascot", "sprites/backgrounds/game", "sprites/ui",      "sprites/particles"};
-    engine.scenes().add(scene::LevelScreen, buildLevelScreen,
-                        {"sprites/levels", "sprites/backgrounds/level", "sprites/ui"});
-    engine.scenes().add(scene::GameScene, buildGameScene, gameAssets);
-    // The other level-picking component names the same scene so.
-    engine.scenes().add(scene::GameScreen, buildGameScene, gameAssets);
-    engine.scenes().add(scene::StickerScene, buildStickerScene,
-                        {"sprites/backgrounds/sticker", "sprites/ui", "sprites/particles"});
-    engine.scenes().add(scene::EngineDemo, buildEngineDemoScene);
+    for (const SceneEntry& e : sceneTable()) engine.scenes().add(e.name, e.build, e.warm);
 }
 
 std::string firstScene() {

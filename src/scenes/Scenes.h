@@ -1,12 +1,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tl {
 
 class Engine;
+class Scene;
 
-// Registers every scene of the build with its builder; the one explicit list of scenes.
+// One scene of the build: its name, its builder and the asset folders to warm before it opens.
+struct SceneEntry {
+    const char* name;
+    void (*build)(Scene&);
+    std::vector<std::string> warm;
+};
+
+// Every scene of the build; the one list.
+const std::vector<SceneEntry>& sceneTable();
+// Registers every scene of the table with the engine.
 void registerScenes(Engine& engine);
 // The scene the app opens first.
 std::string firstScene();

@@ -206,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EscapeCase{"Feedback for Tapalong Gplay", "Feedback%20for%20Tapalong%20Gplay"},
                       EscapeCase{"Your Message:", "Your%20Message%3A"}, EscapeCase{"a+b", "a%2Bb"},
                       EscapeCase{"  ", "%20%20"}, EscapeCase{"Fête & co", "F%C3%AAte%20%26%20co"},
-                      EscapeCase{"AZaz09-_.~", "AZaz09-_.~"}, EscapeCase{"", ""}));
+                      EscapeCase{"AZaz09-_.~", "AZaz09-_.~"}, EscapeCase{"", ""}),
+    [](const auto& info) { return caseName(info.param.in, info.index); });
 
 TEST_F(ParentArea, MailSubjectEndsWithTheTitleAndGplay) {
     open();

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <cctype>
+
 namespace tl::test {
 
 TestEngine::TestEngine(int64_t ticks, std::filesystem::path dataDir) {
@@ -27,6 +29,18 @@ int TestEngine::count(const std::string& event, const std::string& type) const {
     for (const auto& e : engine->trace().events())
         if (e.value("event", "") == event && (type.empty() || e.value("type", "") == type)) ++n;
     return n;
+}
+
+std::string caseName(const std::string& text, size_t index) {
+    std::string out = std::to_string(index) + "_";
+    for (unsigned char c : text) {
+        if (std::isalnum(c))
+            out += static_cast<char>(c);
+        else if (out.back() != '_')
+            out += '_';
+    }
+    while (out.back() == '_') out.pop_back();
+    return out;
 }
 
 }  // namespace tl::test

@@ -25,4 +25,8 @@ struct TestEngine {
     int count(const std::string& event, const std::string& type = "") const;
 };
 
+// A GoogleTest case name made from free text ("https://a.b/" → "3_https_a_b"): letters and digits
+// kept, runs of anything else one underscore, the case's index first so names stay unique.
+std::string caseName(const std::string& text, size_t index);
+
 }  // namespace tl::test

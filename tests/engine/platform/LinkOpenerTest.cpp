@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"file:///etc/passwd", false}, LinkCase{"javascript:alert(1)", false},
                       LinkCase{"https://", false}, LinkCase{"", false}, LinkCase{"example.com", false},
                       LinkCase{"https://example.com/\n--flag", false},
-                      LinkCase{" https://example.com/", false}));
+                      LinkCase{" https://example.com/", false}),
+    [](const auto& info) { return caseName(info.param.url, info.index); });
 
 TEST(LinkOpener, OpenLinkWithoutAServiceLogsAndOpensNothing) {
     TestEngine te;
