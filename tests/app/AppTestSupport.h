@@ -21,8 +21,8 @@ namespace tl::test {
 // "d0".."d5"; letters "la"/"lb"/"lc" (5, 6, 7), numbers "na"/"nb"/"nc" (5, 6, 10), shapes
 // "s0".."s7", odd one out "o0".."o11", sizes "z0".."z5". Each board has its answer buttons
 // (btn0..btn3, the size board btn0 and a bigger btn1) and its flight spot "board"; then the
-// caption, the progress text and a decider over the six boards. The level manager is created first so the decider finds it.
-// A trivial "StickerScene" is registered next to it.
+// caption, the progress text and a decider over the six boards. The level manager is created first so the
+// decider finds it. A trivial "StickerScene" is registered next to it.
 void registerBoardScene(Engine& engine, int level);
 inline constexpr const char* kBoardScene = "Board";
 

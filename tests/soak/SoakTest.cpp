@@ -68,9 +68,11 @@ TEST(Soak, TenThousandQuestionsOnTheMixedLevelKeepMemoryAndObjectsFlat) {
             objectsAfterWarmUp = objectCount(*te);
         }
         if (q % 2000 == 0)
-            std::printf("question %d: %.1f MiB heap, %.1f MiB resident, %d pictures decoded, %zu held, %zu tweens, %zu routines\n", q,
-                        heapInUseMiB(), residentMiB(), SpriteCache::install(*te).decodes(), te->bus().heldCount(),
-                        te->tweener().count(), te->routines().size());
+            std::printf(
+                "question %d: %.1f MiB heap, %.1f MiB resident, %d pictures decoded, %zu held, %zu tweens, "
+                "%zu routines\n",
+                q, heapInUseMiB(), residentMiB(), SpriteCache::install(*te).decodes(), te->bus().heldCount(),
+                te->tweener().count(), te->routines().size());
         if (q > kWarmUp) mostObjects = std::max(mostObjects, objectCount(*te));
         te.seconds(3.2);
     }
