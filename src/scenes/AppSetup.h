@@ -9,7 +9,7 @@ class Engine;
 // How the app's services are set up for a run.
 struct AppSetup {
     // The settings file; empty: the assets' settings.json.
-    std::filesystem::path settingsFile;
+    std::filesystem::path settingsFile{};  // braces: a designated initializer may leave it out
     // No sound device at all (tests, benchmarks): clips still load and time their playing.
     bool silent = false;
     // Open outbound links in the browser; otherwise they are only recorded in the trace.
