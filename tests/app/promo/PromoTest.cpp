@@ -260,7 +260,8 @@ TEST_F(Promo, AFailedImageRestartsTheLoadAfterAGrowingPause) {
     const auto times = logTimes(failure);
     for (size_t i = 1; i < 4; ++i) {
         const double pause = CanvasCrossPromo::kFirstRetryPause * static_cast<double>(1 << (i - 1));
-        EXPECT_GE(times[i] - times[i - 1], pause) << "attempt " << i + 1;
+        // The trace rounds game times to 0.1 ms, so an exact pause may read a hair short.
+        EXPECT_GE(times[i] - times[i - 1], pause - 1e-3) << "attempt " << i + 1;
         EXPECT_LT(times[i] - times[i - 1], pause + 1.0) << "attempt " << i + 1;
     }
     EXPECT_FALSE(readyShown());
