@@ -262,7 +262,9 @@ TEST_F(Promo, AFailedImageRestartsTheLoadAfterAGrowingPause) {
         const double pause = CanvasCrossPromo::kFirstRetryPause * static_cast<double>(1 << (i - 1));
         // The trace rounds game times to 0.1 ms, so an exact pause may read a hair short.
         EXPECT_GE(times[i] - times[i - 1], pause - 1e-3) << "attempt " << i + 1;
-        EXPECT_LT(times[i] - times[i - 1], pause + 1.0) << "attempt " << i + 1;
+        // Game time also runs while the refused fetch is on its way, more of it on a busy machine;
+        // half a pause of slack still tells doubling from a flat or a quadrupling pause.
+        EXPECT_LT(times[i] - times[i - 1], pause * 1.5) << "attempt " << i + 1;
     }
     EXPECT_FALSE(readyShown());
     settle();
