@@ -1,8 +1,14 @@
-// Reward figures: a game-scene frame while bursts play.
+// Reward figures: a game-scene frame while bursts play; opening a full sticker book.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "app/question/MainAppManager.h"
 #include "engine/core/Engine.h"
+#include "engine/render/Renderer.h"
+#include "engine/store/PrefStore.h"
 #include "scenes/AppSetup.h"
 
 namespace {
@@ -31,5 +37,49 @@ void BM_GameSceneFrameDuringBurst(benchmark::State& state) {
         static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GameSceneFrameDuringBurst)->Unit(benchmark::kMicrosecond);
+
+// Target: under 100 ms from asking for the sticker scene to its first drawn frame, with 1,000
+// placements in the book (pictures already decoded, as after the first visit of a run).
+void BM_OpenStickerBookWithThousandPlacements(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tapalong-bench-book-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_Init(SDL_INIT_EVENTS);
+    {
+        EngineOptions o;
+        o.echoLog = false;
+        o.assets = TAPALONG_ASSETS_DIR;
+        o.dataDir = dir;
+        Engine engine(o);
+        installApp(engine, {.silent = true});
+        PrefStore& prefs = *engine.service<PrefStore>();
+        prefs.transaction([&] {
+            prefs.setInt("numberOfStickers", 1000);
+            for (int i = 1; i <= 1000; ++i) {
+                prefs.setInt("savedStickerListNumber" + std::to_string(i), 1 + i % 24);
+                prefs.setFloat("savedSticker" + std::to_string(i) + "x",
+                               -7.5f + static_cast<float>(i % 31) * 0.5f);
+                prefs.setFloat("savedSticker" + std::to_string(i) + "y",
+                               -4.0f + static_cast<float>(i % 17) * 0.5f);
+                prefs.setFloat("savedSticker" + std::to_string(i) + "z", 0.0f);
+            }
+        });
+        auto renderer = Renderer::createHeadless(engine);
+        engine.scenes().loadNow("LevelScreen");
+        engine.step(1.0 / 30.0);
+        for (auto _ : state) {
+            engine.scenes().load("StickerScene");
+            engine.step(1.0 / 30.0);  // builds the scene and restores the book
+            renderer->render();
+            state.PauseTiming();
+            engine.scenes().load("LevelScreen");
+            engine.step(1.0 / 30.0);
+            state.ResumeTiming();
+        }
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_OpenStickerBookWithThousandPlacements)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -77,8 +77,38 @@ TEST(PlayColourSet, FiveRightAnswersFromTheLevelScreenLeadToTheStickerScene) {
     }
     d = game.dump();
     EXPECT_EQ(d["scene"], "StickerScene");
+
+    // The reward: a sticker dragged up into the book, then back to the level screen 3 s later.
+    game.send("frames 1");
+    d = game.dump();
+    const int chosen = object(d, "sticker2")["spriteNumber"];
+    EXPECT_GE(chosen, 1);
+    game.send("drag sticker2 -4.5 2.25");
+    d = game.dump();
+    EXPECT_EQ(object(d, "sticker2")["position"], (nlohmann::json{-4.5, 2.25, 0.0}));
+    EXPECT_EQ(object(d, "Mascot")["anim"], "Yes");
+    EXPECT_EQ(object(d, "AudioFx")["clip"], "audio/fx/correct");
+    game.send("wait 2.9");
+    EXPECT_EQ(game.dump()["scene"], "StickerScene");
+    game.send("wait 0.2");
+    EXPECT_EQ(game.dump()["scene"], "LevelScreen");
     game.send("quit");
     EXPECT_EQ(game.finish(), 0);
+
+    // The next visit, in a new process on the same data: the sticker is in the book where it was put.
+    RunnerProcess later({"--data-dir", (game.dir() / "data").string(), "--scene", "StickerScene"});
+    later.send("frames 1");
+    const nlohmann::json book = later.dump();
+    int shown = 0;
+    for (const auto& o : book["objects"]) {
+        if (o["path"] != "Sticker" || !o["active"]) continue;
+        ++shown;
+        EXPECT_EQ(o["position"], (nlohmann::json{-4.5, 2.25, 0.0}));
+        EXPECT_EQ(o["sprite"], object(d, "sticker2")["sprite"]);
+    }
+    EXPECT_EQ(shown, 1);
+    later.send("quit");
+    EXPECT_EQ(later.finish(), 0);
 
     std::ifstream in(tracePath);
     std::map<std::string, int> published;
@@ -95,11 +125,11 @@ TEST(PlayColourSet, FiveRightAnswersFromTheLevelScreenLeadToTheStickerScene) {
     }
     EXPECT_TRUE(stickerLoaded);
     EXPECT_EQ(published["ColorGame"], 5) << "no sixth question";
-    EXPECT_EQ(published["OnCorrect"], 5);
+    EXPECT_EQ(published["OnCorrect"], 6) << "five right answers and the sticker";
     EXPECT_EQ(published["OnWrong"], 1);
     EXPECT_EQ(published["NegativeAudio"], 1);
     EXPECT_EQ(published["PositiveAudio"], 5);
-    EXPECT_EQ(published["OnParticle"], 5);
+    EXPECT_EQ(published["OnParticle"], 6);
     EXPECT_EQ(published["GameDecider"], 5) << "one held at the start and four after the rewards";
     EXPECT_EQ(published["PopButton"], 1);
     EXPECT_EQ(std::count(spoken.begin(), spoken.end(), "audio/questions/which-color-is"), 5);

@@ -25,6 +25,8 @@ class SceneObject {
     SceneObject& operator=(const SceneObject&) = delete;
 
     const std::string& name() const { return name_; }
+    // Copies keep their template's name; a copy that people and tests act on gets its own.
+    void setName(std::string name) { name_ = std::move(name); }
     SceneObject* parent() const { return parent_; }
     Scene& scene() const { return *scene_; }
     Engine& engine() const { return *engine_; }

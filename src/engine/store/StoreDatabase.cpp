@@ -105,7 +105,10 @@ int StoreDatabase::prepareSchema(std::string& why) {
     }
     sqlite3_finalize(check);
     if (rc != SQLITE_OK) return rc;
-    // A full sync on commit keeps a placement even through a power cut.
+    // A write-ahead log costs one sync per commit; with a full sync a commit survives a power cut.
+    // Where there is no shared memory for the log (in memory, some file systems) the default
+    // journal stays, which is as safe.
+    if (!file_.empty()) sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     char* error = nullptr;
     rc = sqlite3_exec(db_, (std::string("PRAGMA synchronous=FULL;") + kSchema).c_str(), nullptr, nullptr,
                       &error);

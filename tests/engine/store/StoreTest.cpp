@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <climits>
 #include <filesystem>
@@ -16,29 +15,14 @@
 #include "engine/store/PrefStore.h"
 #include "engine/store/SaveStore.h"
 #include "engine/store/StoreDatabase.h"
+#include "support/TempDir.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace tl;
+using tl::test::TempDir;
 
 namespace {
-
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "tapalong-store-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-        path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // A database on a folder with its log, reopened at will to read what really reached the file.
 struct Stores {
@@ -147,7 +131,7 @@ TEST(StoreTest, ValuesAndDefaultsByTypeAndStore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDir dir;
+        TempDir dir;
         Stores s(dir.path());
         if (auto* i = std::get_if<int>(&c.pref)) {
             ASSERT_TRUE(s.prefs->setInt(c.key, *i));
@@ -198,7 +182,7 @@ TEST(StoreTest, ValuesAndDefaultsByTypeAndStore) {
 }
 
 TEST(StoreTest, OverwriteChangesValueAndType) {
-    ScratchDir dir;
+    TempDir dir;
     Stores s(dir.path());
     s.prefs->setInt("k", 1);
     s.prefs->setInt("k", 2);
@@ -214,7 +198,7 @@ TEST(StoreTest, OverwriteChangesValueAndType) {
 }
 
 TEST(StoreTest, TransactionKeepsAllWritesOrNone) {
-    ScratchDir dir;
+    TempDir dir;
     Stores s(dir.path());
     s.prefs->setInt("numberOfStickers", 1);
     s.prefs->setInt("savedStickerListNumber1", 3);
@@ -266,7 +250,7 @@ TEST(StoreTest, TransactionKeepsAllWritesOrNone) {
 }
 
 TEST(StoreTest, WritesInsideAnOpenTransactionAreNotYetInTheFile) {
-    ScratchDir dir;
+    TempDir dir;
     Stores s(dir.path());
     s.prefs->transaction([&] {
         s.prefs->setInt("numberOfStickers", 1);
@@ -308,7 +292,7 @@ TEST(StoreTest, UnreadableFileIsMovedAsideAndStartedAfresh) {
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
-        ScratchDir dir;
+        TempDir dir;
         const fs::path file = dir.path() / StoreDatabase::kFileName;
         d.make(file);
         const std::string before = readFile(file);
@@ -328,7 +312,7 @@ TEST(StoreTest, UnreadableFileIsMovedAsideAndStartedAfresh) {
 }
 
 TEST(StoreTest, UnusableDataDirectoryKeepsValuesInMemory) {
-    ScratchDir dir;
+    TempDir dir;
     const fs::path notADir = dir.path() / "plain-file";
     std::ofstream(notADir) << "x";
     Stores s(notADir);
@@ -339,7 +323,7 @@ TEST(StoreTest, UnusableDataDirectoryKeepsValuesInMemory) {
 }
 
 TEST(StoreTest, InstalledAsEngineServicesOnTheDataDirectory) {
-    ScratchDir dir;
+    TempDir dir;
     {
         EngineOptions o;
         o.dataDir = dir.path();

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Vec3.h"
+
+namespace tl {
+
+// Lets the child drag a sticker with a finger; a release (also without moving) hands it to the
+// sticker book to be recorded.
+class DragScript : public ComponentOf<DragScript> {
+  public:
+    Vec3 screenPoint;  // stays at zero: its depth is where the pointer meets the world
+    Vec3 offset;       // sticker position minus the pointer's world point at the press
+    int spriteNumber = 0;
+    // Stickers from earlier visits are stuck in the book: they take no pointer at all.
+    bool draggable = true;
+    // The draw order a sticker takes when picked up, so it rides above its neighbours (0: unchanged).
+    int liftOrder = 0;
+
+    bool wantsPointer() const override { return draggable; }
+    void onPointerDown(const PointerEvent& e) override;
+    void onPointerDrag(const PointerEvent& e) override;
+    void onPointerUp(const PointerEvent& e) override;
+    void describe(nlohmann::json& j) const override;
+
+    // Where a sticker may stand: its centre stays on the screen, so it can never be lost off an edge.
+    static Vec3 keepOnScreen(const Vec3& p);
+};
+
+}  // namespace tl

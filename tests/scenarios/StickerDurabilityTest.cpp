@@ -1,0 +1,172 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/store/PrefStore.h"
+#include "engine/store/StoreDatabase.h"
+#include "support/TempDir.h"
+
+namespace tl::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+extern "C" char** environ;
+
+// The game on the sticker scene, its output thrown away; returns its process id.
+pid_t startBook(const fs::path& data, const fs::path& script) {
+    std::vector<std::string> args{TAPALONG_BIN, "--headless",  "--scene",  "StickerScene",
+                                  "--data-dir", data.string(), "--script", script.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("could not start the game");
+    return pid;
+}
+
+struct Book {
+    int count = 0;
+    std::string problem;  // empty when every record is whole and none lies beyond the count
+};
+
+// Reads the book as the game will: the count, every record it points at, and nothing after it.
+Book readBook(const fs::path& data) {
+    Trace trace;
+    Log log(trace);
+    log.setEcho(false);
+    PrefStore prefs(std::make_shared<StoreDatabase>(data, log));
+    Book b;
+    b.count = prefs.getInt("numberOfStickers", 0);
+    for (int i = 1; i <= b.count + 1; ++i) {
+        const std::string keys[] = {
+            "savedStickerListNumber" + std::to_string(i), "savedSticker" + std::to_string(i) + "x",
+            "savedSticker" + std::to_string(i) + "y", "savedSticker" + std::to_string(i) + "z"};
+        for (const auto& k : keys) {
+            const bool want = i <= b.count;
+            if (prefs.hasKey(k) != want)
+                b.problem =
+                    (want ? "missing " : "beyond the count: ") + k + " with count " + std::to_string(b.count);
+        }
+        if (i <= b.count) {
+            const int index = prefs.getInt(keys[0], -1);
+            if (index < 1 || index > 24)
+                b.problem = "record " + std::to_string(i) + " has index " + std::to_string(index);
+        }
+    }
+    for (const auto& line : log.lines())
+        if (line.find("unreadable") != std::string::npos) b.problem = line;
+    return b;
+}
+
+// How many stickers of earlier visits a dump shows, or -1 if the dump was cut short by the kill.
+int restoredInDump(const fs::path& file) {
+    std::ifstream in(file);
+    const auto j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded()) return -1;
+    int n = 0;
+    for (const auto& o : j["objects"]) n += o["path"] == "Sticker" && o["active"];
+    return n;
+}
+
+// Placements are killed at random moments, over and over: after each kill the book holds whole
+// placements only, and the next start shows exactly the placements the book counts.
+TEST(StickerDurability, AKillAtAnyMomentLeavesWholePlacementsOnly) {
+    // Taps of one frame each: all of them fit in the 3 s before the book goes back to the level screen.
+    constexpr int kRounds = 10, kPerRun = 4 * kRounds;
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    const fs::path script = dir.path() / "place.txt";
+    const fs::path dump = dir.path() / "start.json";
+    {
+        std::ofstream s(script);
+        s << "frames 1\ndump " << dump.string() << "\n";
+        for (int round = 0; round < kRounds; ++round)
+            for (int k = 1; k <= 4; ++k) s << "tap sticker" << k << "\n";
+        s << "quit\n";
+    }
+
+    // One run to its end tells when the placements start and end on this machine: the dump is
+    // written on the first frame, before them.
+    const auto t0 = Clock::now();
+    const pid_t first = startBook(data, script);
+    int status = 0;
+    auto placing = Clock::duration::zero();
+    while (waitpid(first, &status, WNOHANG) == 0) {
+        if (placing == Clock::duration::zero() && fs::exists(dump)) placing = Clock::now() - t0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto us = [](Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+    };
+    const long runTime = us(Clock::now() - t0);
+    Book book = readBook(data);
+    ASSERT_EQ(book.problem, "");
+    ASSERT_EQ(book.count, kPerRun);
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    // Every fourth kill lands in the start; the others once the placements have begun (the dump is
+    // written just before them), at a random moment of their span, however slow the machine is today.
+    std::uniform_int_distribution<long> inStart(0, us(placing));
+    std::uniform_int_distribution<long> inPlacing(0, std::max(runTime - us(placing), 50000L));
+    int killedMidway = 0, checkedStarts = 0;
+    std::string rounds;  // what each round did, to read when an expectation fails
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove(dump);
+        const int before = book.count;
+        const pid_t pid = startBook(data, script);
+        bool ended = false;
+        if (round % 4 == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(inStart(rng)));
+        } else {
+            const auto giveUp = Clock::now() + std::chrono::seconds(20);
+            while (!fs::exists(dump) && Clock::now() < giveUp && !ended) {
+                ended = waitpid(pid, &status, WNOHANG) == pid;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            if (!ended) std::this_thread::sleep_for(std::chrono::microseconds(inPlacing(rng)));
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+
+        book = readBook(data);
+        ASSERT_EQ(book.problem, "");
+        EXPECT_GE(book.count, before) << "a kill never takes away what was placed before";
+        EXPECT_LE(book.count, before + kPerRun);
+        if (book.count > before && book.count < before + kPerRun) ++killedMidway;
+        rounds += " +" + std::to_string(book.count - before) + (ended ? "(ended)" : "");
+        // What this start showed before placing anything: the book as the last kill left it.
+        if (const int shown = restoredInDump(dump); shown >= 0) {
+            EXPECT_EQ(shown, before);
+            ++checkedStarts;
+        }
+    }
+    EXPECT_GE(killedMidway, 3) << "the kills should land among the placements; placed per round:" << rounds;
+    EXPECT_GE(checkedStarts, 3) << "and some starts should get as far as showing the book";
+}
+
+}  // namespace
+}  // namespace tl::test
