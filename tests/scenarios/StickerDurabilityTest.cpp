@@ -103,8 +103,8 @@ TEST(StickerDurability, AKillAtAnyMomentLeavesWholePlacementsOnly) {
         s << "quit\n";
     }
 
-    // One run to its end tells when the placements start and end on this machine: the dump is
-    // written on the first frame, before them.
+    // One run to its end tells how long the start takes on this machine: the dump is written on
+    // the first frame, before the placements.
     const auto t0 = Clock::now();
     const pid_t first = startBook(data, script);
     int status = 0;
@@ -117,7 +117,6 @@ TEST(StickerDurability, AKillAtAnyMomentLeavesWholePlacementsOnly) {
     const auto us = [](Clock::duration d) {
         return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
     };
-    const long runTime = us(Clock::now() - t0);
     Book book = readBook(data);
     ASSERT_EQ(book.problem, "");
     ASSERT_EQ(book.count, kPerRun);
@@ -125,10 +124,12 @@ TEST(StickerDurability, AKillAtAnyMomentLeavesWholePlacementsOnly) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    // Every fourth kill lands in the start; the others once the placements have begun (the dump is
-    // written just before them), at a random moment of their span, however slow the machine is today.
+    // Every fourth kill lands in the start. The others wait, watching the book from this process,
+    // until a random number of placements is in, then strike within the next few milliseconds: in
+    // the middle of the next placement or between two, however fast or slow the machine is today.
     std::uniform_int_distribution<long> inStart(0, us(placing));
-    std::uniform_int_distribution<long> inPlacing(0, std::max(runTime - us(placing), 50000L));
+    std::uniform_int_distribution<int> afterPlacements(1, kPerRun - 2);
+    std::uniform_int_distribution<long> thenWithin(0, 4000);
     int killedMidway = 0, checkedStarts = 0;
     std::string rounds;  // what each round did, to read when an expectation fails
     for (int round = 0; round < 16; ++round) {
@@ -140,12 +141,17 @@ TEST(StickerDurability, AKillAtAnyMomentLeavesWholePlacementsOnly) {
         if (round % 4 == 0) {
             std::this_thread::sleep_for(std::chrono::microseconds(inStart(rng)));
         } else {
+            Trace trace;
+            Log log(trace);
+            log.setEcho(false);
+            PrefStore watch(std::make_shared<StoreDatabase>(data, log));
+            const int target = before + afterPlacements(rng);
             const auto giveUp = Clock::now() + std::chrono::seconds(20);
-            while (!fs::exists(dump) && Clock::now() < giveUp && !ended) {
+            while (watch.getInt("numberOfStickers", 0) < target && Clock::now() < giveUp && !ended) {
                 ended = waitpid(pid, &status, WNOHANG) == pid;
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
             }
-            if (!ended) std::this_thread::sleep_for(std::chrono::microseconds(inPlacing(rng)));
+            if (!ended) std::this_thread::sleep_for(std::chrono::microseconds(thenWithin(rng)));
         }
         if (!ended) {
             kill(pid, SIGKILL);
