@@ -15,6 +15,9 @@
 #include "engine/render/Renderer.h"
 #include "scenes/AppSetup.h"
 #include "scenes/Scenes.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/WebPage.h"
+#endif
 
 namespace {
 
@@ -56,7 +59,12 @@ int run(const tl::CommandLine& cl) {
     engine.scenes().load(first);
 
     if (cl.headless) return runScript(engine, *cl.script);
-    tl::FrameLoop(engine, [&](tl::Engine& e) { return renderer->pumpEvents(e); }).run();
+    tl::FrameLoop loop(engine, [&](tl::Engine& e) { return renderer->pumpEvents(e); });
+#ifdef __EMSCRIPTEN__
+    tl::web::runMainLoop(engine, loop);  // the browser calls every frame; never returns
+#else
+    loop.run();
+#endif
     return 0;
 }
 

@@ -118,7 +118,11 @@ EngineOptions CommandLine::engineOptions() const {
     eo.dataDir = dataDir ? fs::path(*dataDir) : prefPath();
     eo.clockStart = clock;
     eo.waitForBackgroundLoads = headless;
+#ifdef __EMSCRIPTEN__
+    eo.paceFrames = false;  // the browser calls each frame at its time; a wait there would block the page
+#else
     eo.paceFrames = !headless;
+#endif
     return eo;
 }
 

@@ -332,11 +332,17 @@ std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& asset
         entries_[path].pending = job.result.get_future().share();
         work->push_back(std::move(job));
     }
-    if (work->empty()) {
+    auto ready = [] {
         std::promise<void> done;
         done.set_value();
         return done.get_future().share();
-    }
+    };
+    if (work->empty()) return ready();
+#ifdef __EMSCRIPTEN__
+    // The browser build has one thread: decode now. The scene still swaps on a later frame.
+    for (Job& j : *work) j.result.set_value(decode(j.file, svgDensity_, pixelDir_, decodes_));
+    return ready();
+#else
     std::erase_if(jobs_, [](const auto& j) {
         return j.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
@@ -362,6 +368,7 @@ std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& asset
                         }).share());
     }
     return all;
+#endif
 }
 
 }  // namespace tl

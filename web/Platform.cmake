@@ -1,0 +1,57 @@
+# The browser build (scripts/web runs `emcmake cmake` with the library prefix on CMAKE_PREFIX_PATH).
+# It gives the engine the same target names the desktop build finds on the system. Every library is
+# linked by its file path: emcc turns some -l names (-lSDL2_mixer) into downloads of its own ports.
+
+find_package(SDL2 REQUIRED CONFIG)
+find_package(SDL2_image REQUIRED CONFIG)
+find_package(SDL2_mixer REQUIRED CONFIG)
+find_package(SDL2_ttf REQUIRED CONFIG)
+find_package(nlohmann_json 3 REQUIRED)
+find_library(TAPALONG_WEB_SQLITE libsqlite3.a REQUIRED)
+find_path(TAPALONG_WEB_SQLITE_INCLUDE sqlite3.h REQUIRED)
+
+add_library(PkgConfig::SDL2_EXTRA INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::SDL2_EXTRA INTERFACE SDL2_image::SDL2_image-static
+                                                      SDL2_mixer::SDL2_mixer-static SDL2_ttf::SDL2_ttf-static)
+add_library(SQLite::SQLite3 STATIC IMPORTED)
+set_target_properties(SQLite::SQLite3 PROPERTIES IMPORTED_LOCATION ${TAPALONG_WEB_SQLITE}
+                                                 INTERFACE_INCLUDE_DIRECTORIES ${TAPALONG_WEB_SQLITE_INCLUDE})
+# HTTP goes through the browser's fetch and there is one thread: nothing to link for either.
+add_library(CURL::libcurl INTERFACE IMPORTED)
+add_library(Threads::Threads INTERFACE IMPORTED)
+
+# try/catch works in the browser only with exceptions on at compile and link time.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# Browser-only sources of the engine.
+file(GLOB_RECURSE TAPALONG_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/engine/web/*.cpp)
+
+# Turns the executable into the page's tapalong.js + .wasm + .data, with index.html beside it.
+function(tapalong_web_page target)
+  set(TAPALONG_WEB_OUT ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page is written")
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TAPALONG_WEB_OUT})
+  # SDL's audio needs these runtime helpers; a file keeps the '$' names away from the shell.
+  set(funcs ${CMAKE_BINARY_DIR}/web-library-funcs.json)
+  file(WRITE ${funcs} "[\"$autoResumeAudioContext\", \"$dynCall\"]")
+  target_link_options(${target} PRIVATE
+    -sUSE_SDL=0
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${funcs}
+    -sENVIRONMENT=web
+    -sFETCH=1
+    -lidbfs.js
+    -sALLOW_MEMORY_GROWTH=1
+    -sINITIAL_MEMORY=134217728
+    -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall,addRunDependency,removeRunDependency
+    "SHELL:--preload-file ${TAPALONG_ASSETS_OUT}@/assets")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
+            ${CMAKE_SOURCE_DIR}/web/tapalong-page.js $<TARGET_FILE_DIR:${target}>
+    COMMENT "Copying the page")
+  # The .data file packs the assets: relink when they change.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${TAPALONG_ASSET_STAMP})
+endfunction()
+
+# libc++ 13 has coroutines only as <experimental/coroutine> (see engine/core/Coroutine.h), which this
+# clang accepts with a deprecation warning for every coroutine.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
