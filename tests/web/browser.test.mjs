@@ -1,0 +1,164 @@
+// The game in headless Chromium: the built page (build-web/) served on 127.0.0.1, played through
+// real touch and mouse input, read back through the same object tree and trace the headless
+// runner gives the desktop tests.
+//   node --test tests/web/   (scripts/web test builds what it needs first)
+// TAPALONG_WEB_OUT: the built page (default build-web/); TAPALONG_BIN: the desktop binary that
+// draws the reference picture (default build/tapalong).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { launch, sleep } from './cdp.mjs';
+import { decodePng, meanColour } from './png.mjs';
+import { serve } from '../../web/serve.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const pageDir = process.env.TAPALONG_WEB_OUT || join(root, 'build-web');
+const desktopBin = process.env.TAPALONG_BIN || join(root, 'build/tapalong');
+const shotsDir = process.env.TAPALONG_WEB_SHOTS;  // keep the screenshots here when set
+
+// Not 16:9, so the picture must letterbox: bars left and right.
+const W = 1024, H = 480;
+const scale = Math.min(W / 1920, H / 1080);
+const ox = (W - 1920 * scale) / 2, oy = (H - 1080 * scale) / 2;
+const SKY = [150, 210, 245];  // what the renderer clears to, and so the bars' colour
+
+let server, browser, page, url;
+
+before(async () => {
+  server = await serve(pageDir, 0);
+  url = `http://127.0.0.1:${server.address().port}/`;
+  browser = await launch({ width: W, height: H });
+  page = await browser.newPage();
+});
+
+after(async () => {
+  if (page && (page.errors.length || process.env.TAPALONG_WEB_VERBOSE))
+    console.log('page console:\n' + page.console.join('\n') + '\npage errors:\n' + page.errors.join('\n'));
+  await browser?.close();
+  server?.close();
+});
+
+const events = () => page.evaluate('window.tapalong.events');
+const dump = () => page.evaluate('Module.dump()');
+const sceneLoaded = (name) =>
+  `window.tapalong.events.some(e => e.event === 'scene' && e.name === ${JSON.stringify(name)} && e.phase === 'loaded')`;
+
+// Where on the page the runner's `tap PATH` would press.
+async function pagePoint(path) {
+  const p = await page.evaluate(`Module.tapPoint(${JSON.stringify(path)})`);
+  assert.ok(p, `no object ${path} to tap`);
+  return { x: ox + p[0] * scale, y: oy + p[1] * scale };
+}
+
+function object(d, path) {
+  const o = d.objects.find((o) => o.path === path);
+  assert.ok(o, `no ${path} in the dump`);
+  return o;
+}
+
+async function save(name, png) {
+  if (shotsDir) writeFileSync(join(shotsDir, name), png);
+}
+
+// The desktop runner's picture of the level screen, at the reference size.
+function referenceShot() {
+  const dir = mkdtempSync(join(tmpdir(), 'tapalong-ref-'));
+  try {
+    writeFileSync(join(dir, 's.txt'), `frames 3\nscreenshot ${join(dir, 'ref.png')}\nquit\n`);
+    execFileSync(desktopBin, ['--headless', '--script', join(dir, 's.txt'), '--data-dir', join(dir, 'data')], {
+      env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' }, stdio: 'pipe',
+    });
+    return decodePng(readFileSync(join(dir, 'ref.png')));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+test('the level screen is drawn, letterboxed, as the desktop draws it', { timeout: 60000 }, async () => {
+  await page.navigate(url);
+  await page.waitFor('window.tapalong && window.tapalong.started', 30000, 'the game to start');
+  await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen');
+  await page.waitFor('Module.dump().objects.length > 0', 5000);
+  await sleep(500);  // a few frames drawn
+  const png = await page.screenshot();
+  await save('level-screen.png', png);
+  const shot = decodePng(png);
+  assert.equal(shot.width, W);
+  assert.equal(shot.height, H);
+
+  // The bars beside the 16:9 picture are plain sky.
+  for (const x of [2, Math.floor(ox) - 3, W - 3, Math.ceil(W - ox) + 2])
+    for (const y of [2, H / 2, H - 3]) {
+      const c = meanColour(shot, x, y, x + 1, y + 1);
+      assert.deepEqual(c.map(Math.round), SKY, `bar pixel at ${x},${y}`);
+    }
+
+  // Inside, a 16x9 grid of cells matches the desktop's picture of the same screen.
+  const ref = referenceShot();
+  let worst = 0, where = '';
+  for (let gy = 0; gy < 9; gy++)
+    for (let gx = 0; gx < 16; gx++) {
+      const r = meanColour(ref, gx * 120, gy * 120, (gx + 1) * 120, (gy + 1) * 120);
+      const cx0 = ox + gx * 120 * scale, cy0 = oy + gy * 120 * scale;
+      // a pixel in from each edge: scaling blurs across cell borders
+      const b = meanColour(shot, cx0 + 1, cy0 + 1, cx0 + 120 * scale - 1, cy0 + 120 * scale - 1);
+      const d = Math.max(...r.map((v, i) => Math.abs(v - b[i])));
+      if (d > worst) [worst, where] = [d, `cell ${gx},${gy}: desktop ${r.map(Math.round)} browser ${b.map(Math.round)}`];
+    }
+  assert.ok(worst < 24, `the browser's level screen differs from the desktop's: ${where}`);
+});
+
+test('a touch on a level card opens the game and the sound', { timeout: 30000 }, async () => {
+  const at = await pagePoint('LevelButton0');
+  await page.touch(at.x, at.y);
+  await page.waitFor(sceneLoaded('GameScene'), 10000, 'the game scene');
+  await page.waitFor("window.tapalong.audio === 'running'", 5000, 'the sound to open after the tap');
+  await page.waitFor(
+    `window.tapalong.events.some(e => e.event === 'audio' && e.source === 'QuestionAudio' && e.action === 'play' &&
+       e.clip === 'audio/questions/which-color-is')`, 5000, 'the first question to be spoken');
+});
+
+test('a question answered by mouse: wrong, then right', { timeout: 30000 }, async () => {
+  let d = await dump();
+  assert.equal(d.scene, 'GameScene');
+  assert.equal(object(d, 'ScoreText').text, '1/5');
+  const caption = object(d, 'QuestionText').text;
+  const m = /^Which color is (.+)\?$/.exec(caption);
+  assert.ok(m, `caption: ${caption}`);
+  const shown = [0, 1, 2, 3].map((k) => object(d, `GameBoards/ColorBoard/btn${k}`))
+    .filter((b) => b.activeInHierarchy && typeof b.sprite === 'string');
+  assert.equal(shown.length, 4);
+  const right = shown.filter((b) => b.sprite === m[1]);
+  assert.equal(right.length, 1, 'the asked colour is on the board exactly once');
+  const wrong = shown.find((b) => b.sprite !== m[1]);
+
+  await save('question.png', await page.screenshot());
+  let at = await pagePoint(wrong.path);
+  await page.click(at.x, at.y);
+  await page.waitFor("window.tapalong.events.some(e => e.event === 'publish' && e.type === 'OnWrong')", 5000, 'OnWrong');
+  d = await dump();
+  assert.equal(object(d, 'Mascot').anim, 'No');
+  assert.equal(object(d, 'ScoreText').text, '1/5', 'a wrong answer leaves the progress');
+
+  at = await pagePoint(right[0].path);
+  await page.click(at.x, at.y);
+  await page.waitFor("window.tapalong.events.some(e => e.event === 'publish' && e.type === 'OnCorrect')", 5000, 'OnCorrect');
+  d = await dump();
+  assert.equal(object(d, 'Mascot').anim, 'Yes');
+  assert.equal(object(d, 'AudioFx').clip, 'audio/fx/correct');
+  await save('answered.png', await page.screenshot());
+  assert.equal(object(d, 'ScoreText').text, '2/5');
+  // the next question follows the reward
+  await page.waitFor(
+    "window.tapalong.events.filter(e => e.event === 'publish' && e.type === 'ColorGame').length === 2", 8000,
+    'the second question');
+  const published = (await events()).filter((e) => e.event === 'publish');
+  assert.equal(published.filter((e) => e.type === 'OnCorrect').length, 1);
+  assert.equal(published.filter((e) => e.type === 'OnWrong').length, 1);
+  assert.deepEqual(page.errors, []);
+});
