@@ -24,8 +24,9 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-# Browser-only sources of the engine.
+# Browser-only sources of the engine, and the desktop sources they stand in for.
 file(GLOB_RECURSE TAPALONG_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/engine/web/*.cpp)
+set(TAPALONG_WEB_REPLACES "/src/engine/net/HttpClient\\.cpp$")  # libcurl -> WebHttpClient.cpp
 
 # Turns the executable into the page's tapalong.js + .wasm + .data, with index.html beside it.
 function(tapalong_web_page target)

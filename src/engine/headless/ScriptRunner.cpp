@@ -35,11 +35,6 @@ nlohmann::json point(const Vec3& v) {
     return nlohmann::json::array({round4(v.x), round4(v.y), round4(v.z)});
 }
 
-void collectByName(SceneObject& o, const std::string& name, std::vector<SceneObject*>& out) {
-    if (o.name() == name) out.push_back(&o);
-    for (auto& c : o.children()) collectByName(*c, name, out);
-}
-
 std::vector<std::string> split(const std::string& path) {
     std::vector<std::string> parts;
     std::stringstream ss(path);

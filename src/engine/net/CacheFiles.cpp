@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/DataSync.h"
+
 namespace tl {
 
 namespace {
@@ -96,6 +98,7 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
         errno = saved;
         return fail("cannot rename onto");
     }
+    syncDataDir();
     return true;
 }
 

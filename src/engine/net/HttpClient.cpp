@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <mutex>
 
@@ -45,20 +44,6 @@ struct Multi {
 
 }  // namespace net
 
-namespace {
-
-bool httpAddress(const std::string& url) {
-    std::string scheme;
-    for (char c : url.substr(0, std::min<size_t>(url.size(), 8)))
-        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return scheme.rfind("http://", 0) == 0 || scheme.rfind("https://", 0) == 0;
-}
-
-}  // namespace
-
-HttpFetch::HttpFetch(std::shared_ptr<net::Multi> multi, std::string url, const FetchLimits& limits)
-    : multi_(std::move(multi)), url_(std::move(url)), limits_(limits) {}
-
 HttpFetch::~HttpFetch() {
     if (!easy_) return;
     if (!done_) {
@@ -69,7 +54,7 @@ HttpFetch::~HttpFetch() {
 }
 
 void HttpFetch::start() {
-    if (!httpAddress(url_)) return fail("not an http or https address");
+    if (!net::httpAddress(url_)) return fail("not an http or https address");
     easy_ = curl_easy_init();
     if (!easy_) return fail("cannot start a transfer");
     curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
@@ -88,12 +73,6 @@ void HttpFetch::start() {
     curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
     if (curl_multi_add_handle(multi_->handle, easy_) != CURLM_OK) return fail("cannot start a transfer");
     ++multi_->inFlight;
-}
-
-void HttpFetch::fail(std::string why) {
-    error_ = std::move(why);
-    body_.clear();
-    done_ = true;
 }
 
 size_t HttpFetch::receive(char* data, size_t size, size_t count, void* self) {
@@ -134,18 +113,6 @@ float HttpFetch::progress() const {
     return std::min(0.99f, static_cast<float>(body_.size()) / static_cast<float>(length));
 }
 
-SurfacePtr HttpFetch::image() const {
-    if (!decoded_ && done_) {
-        decoded_ = true;
-        if (!error_.empty())
-            imageError_ = error_;
-        else
-            image_ = ImageCodec::decode(body_, &imageError_, limits_.image);
-    }
-    if (!done_) imageError_ = "not finished";
-    return image_;
-}
-
 HttpClient::HttpClient(std::function<long()> frame) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -155,18 +122,6 @@ HttpClient::HttpClient(std::function<long()> frame) {
 
 HttpClient::~HttpClient() {
     multi_->frame = nullptr;  // fetches that outlive the client poll on every check
-}
-
-HttpClient& HttpClient::install(Engine& engine) {
-    if (HttpClient* c = engine.service<HttpClient>()) return *c;
-    return engine.addService(std::make_shared<HttpClient>([&engine] { return engine.frame(); }));
-}
-
-std::shared_ptr<HttpFetch> HttpClient::get(const std::string& url, const FetchLimits& fetchLimits) {
-    ++requests_;
-    std::shared_ptr<HttpFetch> fetch(new HttpFetch(multi_, url, fetchLimits));
-    fetch->start();
-    return fetch;
 }
 
 void HttpClient::poll() {

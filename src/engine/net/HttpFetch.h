@@ -13,7 +13,9 @@ namespace tl {
 
 namespace net {
 struct Multi;
-}
+// http and https addresses only: no files, no other schemes.
+bool httpAddress(const std::string& url);
+}  // namespace net
 
 // What one fetch may take. Defaults suit the promo feed's images; the feed asks for less.
 struct FetchLimits {

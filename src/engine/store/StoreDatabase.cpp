@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/DataSync.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/SaveStore.h"
 
@@ -232,6 +233,7 @@ bool StoreDatabase::put(const char* table, const std::string& key, const Value& 
         ok = sqlite3_step(s) == SQLITE_DONE;
         if (!ok) report("writing " + key + ": " + sqlite3_errmsg(db_));
         sqlite3_reset(s);
+        if (ok && depth_ == 0 && sqlite3_changes(db_) > 0) syncDataDir();  // committed on its own
     }
     if (!ok && depth_ > 0) doomed_ = true;
     return ok;
@@ -262,7 +264,7 @@ bool StoreDatabase::transaction(const std::function<void()>& fn) {
         undo();
         return false;
     }
-    --depth_;
+    if (--depth_ == 0) syncDataDir();
     return true;
 }
 

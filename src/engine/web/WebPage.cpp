@@ -10,6 +10,10 @@
 #include "engine/headless/ScriptRunner.h"
 #include "engine/render/Camera.h"
 
+EM_JS(void, tapalong_page_event, (const char* line), {
+    if (Module.tapalongEvent) Module.tapalongEvent(UTF8ToString(line));
+});
+
 namespace tl::web {
 namespace {
 
@@ -36,14 +40,7 @@ void frame(void*) {
 // Every trace event goes to the page as one line of JSON (Module.tapalongEvent), so the page and
 // its tests see what the headless runner's trace file shows.
 void forwardTrace(Engine& engine) {
-    engine.trace().addListener([](const nlohmann::json& e) {
-        const std::string line = e.dump();
-        EM_ASM(
-            {
-                if (Module.tapalongEvent) Module.tapalongEvent(UTF8ToString($0));
-            },
-            line.c_str());
-    });
+    engine.trace().addListener([](const nlohmann::json& e) { tapalong_page_event(e.dump().c_str()); });
 }
 
 std::string reply;  // what the last query returned; valid until the next query
