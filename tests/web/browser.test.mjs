@@ -118,9 +118,13 @@ test('a touch on a level card opens the game and the sound', { timeout: 30000 },
   await page.touch(at.x, at.y);
   await page.waitFor(sceneLoaded('GameScene'), 10000, 'the game scene');
   await page.waitFor("window.tapalong.audio === 'running'", 5000, 'the sound to open after the tap');
-  await page.waitFor(
-    `window.tapalong.events.some(e => e.event === 'audio' && e.source === 'QuestionAudio' && e.action === 'play' &&
-       e.clip === 'audio/questions/which-color-is')`, 5000, 'the first question to be spoken');
+  const isQuestion = (e) => e.event === 'audio' && e.source === 'QuestionAudio' && e.action === 'play' &&
+    e.clip === 'audio/questions/which-color-is';
+  await page.waitFor(`window.tapalong.events.some(${isQuestion})`, 5000, 'the first question to be spoken');
+  // The tap that chose the level opened the sound, so the first question is heard from its start.
+  const all = await events();
+  const opened = all.findIndex((e) => e.event === 'page' && e.what === 'audio-running');
+  assert.ok(opened >= 0 && opened < all.findIndex(isQuestion), 'the sound opens before the first question');
 });
 
 test('a question answered by mouse: wrong, then right', { timeout: 30000 }, async () => {
