@@ -55,6 +55,52 @@ async function pagePoint(path) {
   return { x: ox + p[0] * scale, y: oy + p[1] * scale };
 }
 
+// The board on show, by name.
+function activeBoard(d) {
+  const boards = d.objects.filter((o) => /^GameBoards\/[^/]+$/.test(o.path) && o.activeInHierarchy);
+  assert.equal(boards.length, 1, `boards on show: ${boards.map((b) => b.path)}`);
+  return boards[0].path.slice('GameBoards/'.length);
+}
+
+// The button a child would tap, by the same rule as the desktop end-to-end test: the caption and
+// the pictures, and for letters and numbers, which the caption does not name, the spoken item.
+function rightButton(d, board, spoken) {
+  const caption = object(d, 'QuestionText').text;
+  const bySprite = new Map();
+  for (let k = 0; k < 4; k++) {
+    const b = d.objects.find((o) => o.path === `GameBoards/${board}/btn${k}`);
+    if (b && b.activeInHierarchy && typeof b.sprite === 'string')
+      bySprite.set(b.sprite, [...(bySprite.get(b.sprite) || []), b.path]);
+  }
+  const only = (sprite) => {
+    assert.equal((bySprite.get(sprite) || []).length, 1, `${board}: '${sprite}' shown once`);
+    return bySprite.get(sprite)[0];
+  };
+  const between = (before) => {
+    assert.ok(caption.startsWith(before) && caption.endsWith('?'), caption);
+    return caption.slice(before.length, -1);
+  };
+  switch (board) {
+    case 'ColorBoard': return only(between('Which color is '));
+    case 'ShapesBoard': return only(between('Which shape is a '));
+    case 'LettersBoard': assert.equal(caption, 'Which letter is ...?'); return only(spoken);
+    case 'NumberBoard': assert.equal(caption, 'Which number is ...?'); return only(spoken);
+    case 'DifferentBoard': {
+      assert.equal(caption, 'Which one is different?');
+      const odd = [...bySprite.values()].filter((b) => b.length === 1);
+      assert.equal(odd.length, 1, 'one picture differs');
+      return odd[0][0];
+    }
+    case 'SizeBoard': {
+      assert.equal(bySprite.size, 1, 'both buttons show the same picture');
+      const word = between('Which is ');
+      assert.ok(word === 'smaller' || word === 'bigger', word);
+      return `GameBoards/SizeBoard/btn${word === 'smaller' ? 0 : 1}`;
+    }
+  }
+  assert.fail(`no answer known for board ${board}`);
+}
+
 function object(d, path) {
   const o = d.objects.find((o) => o.path === path);
   assert.ok(o, `no ${path} in the dump`);
@@ -164,5 +210,38 @@ test('a question answered by mouse: wrong, then right', { timeout: 30000 }, asyn
   const published = (await events()).filter((e) => e.event === 'publish');
   assert.equal(published.filter((e) => e.type === 'OnCorrect').length, 1);
   assert.equal(published.filter((e) => e.type === 'OnWrong').length, 1);
+  assert.deepEqual(page.errors, []);
+});
+
+test('every level opens its game and takes a right answer', { timeout: 120000 }, async () => {
+  const home = async () => {
+    const at = await pagePoint('HomeButton');
+    await page.click(at.x, at.y);
+    await page.waitFor(`Module.dump().scene === 'LevelScreen'`, 5000, 'the level screen');
+  };
+  const published = (type) =>
+    `window.tapalong.events.filter(e => e.event === 'publish' && e.type === ${JSON.stringify(type)})`;
+  await home();
+  const boards = new Set();
+  for (let level = 0; level < 12; level++) {
+    const asked = await page.evaluate(`${published('QuestionAudio')}.length`);
+    const right = await page.evaluate(`${published('OnCorrect')}.length`);
+    let at = await pagePoint(`LevelButton${level}`);
+    await page.click(at.x, at.y);
+    await page.waitFor(`${published('QuestionAudio')}.length > ${asked}`, 5000, `level ${level}'s question`);
+    const d = await dump();
+    assert.equal(d.scene, 'GameScene');
+    const board = activeBoard(d);
+    boards.add(board);
+    const spoken = (await page.evaluate(published('QuestionAudio'))).at(-1).data[1];
+    at = await pagePoint(rightButton(d, board, spoken));
+    await page.click(at.x, at.y);
+    await page.waitFor(`${published('OnCorrect')}.length > ${right}`, 5000, `level ${level}: the right answer on ${board}`);
+    assert.equal(object(await dump(), 'Mascot').anim, 'Yes', `level ${level}`);
+    if (level === 1) await save('letters.png', await page.screenshot());
+    await home();
+  }
+  assert.deepEqual([...boards].sort(),
+    ['ColorBoard', 'DifferentBoard', 'LettersBoard', 'NumberBoard', 'ShapesBoard', 'SizeBoard']);
   assert.deepEqual(page.errors, []);
 });
