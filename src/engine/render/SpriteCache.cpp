@@ -176,7 +176,11 @@ void writePixels(const std::filesystem::path& file, const SDL_Surface& s, int wi
 }  // namespace
 
 SpriteCache::SpriteCache(Engine& engine) : engine_(engine), fonts_(engine) {
+#ifndef __EMSCRIPTEN__
+    // Not in the browser: its data directory is copied to IndexedDB whole, which is for what the
+    // child saves, not for megabytes of rasterised pictures.
     if (!engine.options().dataDir.empty()) pixelDir_ = engine.options().dataDir / "cache" / "pictures";
+#endif
 }
 
 SpriteCache::~SpriteCache() {
