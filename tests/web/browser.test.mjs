@@ -25,7 +25,6 @@ const shotsDir = process.env.TAPALONG_WEB_SHOTS;  // keep the screenshots here w
 const W = 1024, H = 480;
 const scale = Math.min(W / 1920, H / 1080);
 const ox = (W - 1920 * scale) / 2, oy = (H - 1080 * scale) / 2;
-const SKY = [150, 210, 245];  // what the renderer clears to, and so the bars' colour
 
 let server, browser, page, url;
 
@@ -137,15 +136,18 @@ test('the level screen is drawn, letterboxed, as the desktop draws it', { timeou
   assert.equal(shot.width, W);
   assert.equal(shot.height, H);
 
-  // The bars beside the 16:9 picture are plain sky.
+  // The bars beside the 16:9 picture continue the background: its top row's colour above the
+  // middle, its bottom row's below, each bar plain.
+  const ref = referenceShot();
+  const edge = { top: meanColour(ref, 0, 0, 1920, 1), bottom: meanColour(ref, 0, 1079, 1920, 1080) };
   for (const x of [2, Math.floor(ox) - 3, W - 3, Math.ceil(W - ox) + 2])
-    for (const y of [2, H / 2, H - 3]) {
+    for (const [y, half] of [[2, 'top'], [H / 2 - 3, 'top'], [H / 2 + 3, 'bottom'], [H - 3, 'bottom']]) {
       const c = meanColour(shot, x, y, x + 1, y + 1);
-      assert.deepEqual(c.map(Math.round), SKY, `bar pixel at ${x},${y}`);
+      const d = Math.max(...c.map((v, i) => Math.abs(v - edge[half][i])));
+      assert.ok(d <= 6, `bar pixel at ${x},${y} is ${c} where the background's ${half} edge is ${edge[half].map(Math.round)}`);
     }
 
   // Inside, a 16x9 grid of cells matches the desktop's picture of the same screen.
-  const ref = referenceShot();
   let worst = 0, where = '';
   for (let gy = 0; gy < 9; gy++)
     for (let gx = 0; gx < 16; gx++) {
