@@ -136,16 +136,21 @@ test('the level screen is drawn, letterboxed, as the desktop draws it', { timeou
   assert.equal(shot.width, W);
   assert.equal(shot.height, H);
 
-  // The bars beside the 16:9 picture continue the background: its top row's colour above the
-  // middle, its bottom row's below, each bar plain.
+  // The bars beside the 16:9 picture continue the background: plain, in about its top row's
+  // colour above the middle and its bottom row's below (the picture's rows also hold what is
+  // drawn over the background, hence the margin).
   const ref = referenceShot();
   const edge = { top: meanColour(ref, 0, 0, 1920, 1), bottom: meanColour(ref, 0, 1079, 1920, 1080) };
+  const seen = { top: [], bottom: [] };
   for (const x of [2, Math.floor(ox) - 3, W - 3, Math.ceil(W - ox) + 2])
     for (const [y, half] of [[2, 'top'], [H / 2 - 3, 'top'], [H / 2 + 3, 'bottom'], [H - 3, 'bottom']]) {
       const c = meanColour(shot, x, y, x + 1, y + 1);
       const d = Math.max(...c.map((v, i) => Math.abs(v - edge[half][i])));
-      assert.ok(d <= 6, `bar pixel at ${x},${y} is ${c} where the background's ${half} edge is ${edge[half].map(Math.round)}`);
+      assert.ok(d <= 20, `bar pixel at ${x},${y} is ${c} where the background's ${half} edge is ${edge[half].map(Math.round)}`);
+      seen[half].push(c.join());
     }
+  assert.equal(new Set(seen.top).size, 1, `the upper bars are plain: ${seen.top}`);
+  assert.equal(new Set(seen.bottom).size, 1, `the lower bars are plain: ${seen.bottom}`);
 
   // Inside, a 16x9 grid of cells matches the desktop's picture of the same screen.
   let worst = 0, where = '';
