@@ -71,7 +71,7 @@ struct GameRun {
         return o;
     }
     GameRun() : engine(options()) {
-        installServices(engine, {.silent = true});
+        installServices(engine, {.settingsFile = {}, .silent = true});
         // A window as the game opens it (SDL's dummy video driver when there is no display), so
         // frames are drawn the way a window draws them: only what changed.
         renderer = Renderer::createWindow(engine, "bench");

@@ -21,7 +21,7 @@ void BM_GameSceneFrameDuringBurst(benchmark::State& state) {
     o.echoLog = false;
     o.assets = TAPALONG_ASSETS_DIR;
     Engine engine(o);
-    installApp(engine, {.silent = true});
+    installApp(engine, {.settingsFile = {}, .silent = true});
     engine.scenes().loadNow("LevelScreen");
     engine.step(1.0 / 30.0);
     MainAppManager::Instance()->levelNumber = 0;

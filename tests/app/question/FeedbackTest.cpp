@@ -22,7 +22,7 @@ class AnswerFeedback : public ::testing::TestWithParam<FeedbackCase> {};
 TEST_P(AnswerFeedback, EffectAndMascotMood) {
     const FeedbackCase& c = GetParam();
     TestEngine te;
-    installApp(*te, {.silent = true});
+    installApp(*te, {.settingsFile = {}, .silent = true});
     SpriteCache::install(*te).setSvgDensity(0.1f);  // coarse pictures: the art is not looked at
     te->scenes().loadNow("GameScene");
     te.frames(1);  // the effects player listens from its first frame on

@@ -234,7 +234,7 @@ TEST(PoolRecycle, GameAndStickerScenesBurstOnOnParticle) {
     for (const char* scene : {"GameScene", "StickerScene"}) {
         SCOPED_TRACE(scene);
         TestEngine te;
-        installApp(*te, {.silent = true});
+        installApp(*te, {.settingsFile = {}, .silent = true});
         SpriteCache::install(*te).setSvgDensity(0.1f);
         te->scenes().loadNow(scene);
         te.frames(1);

@@ -20,7 +20,7 @@ namespace {
 class Navigation : public ::testing::Test {
   protected:
     void SetUp() override {
-        installApp(*te, {.silent = true});
+        installApp(*te, {.settingsFile = {}, .silent = true});
         // Coarse pictures: these tests look at the flow, not at the art.
         SpriteCache::install(*te).setSvgDensity(0.1f);
         te->scenes().loadNow("LevelScreen");
