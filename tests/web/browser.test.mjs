@@ -252,3 +252,25 @@ test('every level opens its game and takes a right answer', { timeout: 120000 },
     ['ColorBoard', 'DifferentBoard', 'LettersBoard', 'NumberBoard', 'ShapesBoard', 'SizeBoard']);
   assert.deepEqual(page.errors, []);
 });
+
+test('the music switch is kept in the browser across a reload', { timeout: 60000 }, async () => {
+  const text = async (name) => (await dump()).objects.find((o) => o.path.endsWith(name)).text;
+  assert.equal(await text('MusicText'), 'On');
+  const synced = await page.evaluate('window.tapalong.syncs');
+  let at = await pagePoint('SettingsButton');
+  await page.click(at.x, at.y);
+  at = await pagePoint('music');
+  await page.click(at.x, at.y);
+  await page.waitFor(`Module.dump().objects.find(o => o.path.endsWith('MusicText')).text === 'Off'`, 5000, 'music off');
+  // written to IndexedDB once the switch is committed
+  await page.waitFor(`window.tapalong.syncs > ${synced}`, 5000, 'the saved data to reach IndexedDB');
+  assert.equal(await page.evaluate('window.tapalong.syncError'), null);
+
+  await page.reload();
+  await page.waitFor('window.tapalong && window.tapalong.started', 30000, 'the game to start again');
+  await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen again');
+  const d = await dump();
+  assert.equal(object(d, d.objects.find((o) => o.path.endsWith('MusicText')).path).text, 'Off');
+  assert.equal(d.objects.find((o) => o.path.endsWith('MusicManager')).playing, false, 'no music after the reload');
+});
+
