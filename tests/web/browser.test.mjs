@@ -274,3 +274,101 @@ test('the music switch is kept in the browser across a reload', { timeout: 60000
   assert.equal(d.objects.find((o) => o.path.endsWith('MusicManager')).playing, false, 'no music after the reload');
 });
 
+
+// From LevelScreen, one whole colour set answered right, question by question, up to the sticker
+// book; returns once the book is on show.
+async function playSetToStickers() {
+  const count = (expr) => page.evaluate(`window.tapalong.events.filter(e => ${expr}).length`);
+  const published = (type) => `e.event === 'publish' && e.type === ${JSON.stringify(type)}`;
+  const bookLoaded = `e.event === 'scene' && e.name === 'StickerScene' && e.phase === 'loaded'`;
+  const books = await count(bookLoaded);
+  const asked0 = await count(published('QuestionAudio'));
+  const right0 = await count(published('OnCorrect'));
+  let at = await pagePoint('LevelButton0');
+  await page.click(at.x, at.y);
+  for (let q = 1; q <= 5; q++) {
+    await page.waitFor(`window.tapalong.events.filter(e => ${published('QuestionAudio')}).length >= ${asked0 + q}`,
+      8000, `question ${q}`);
+    const d = await dump();
+    assert.equal(object(d, 'ScoreText').text, `${q}/5`);
+    const board = activeBoard(d);
+    const spoken = (await page.evaluate(`window.tapalong.events.filter(e => ${published('QuestionAudio')})`)).at(-1).data[1];
+    at = await pagePoint(rightButton(d, board, spoken));
+    await page.click(at.x, at.y);
+    await page.waitFor(`window.tapalong.events.filter(e => ${published('OnCorrect')}).length >= ${right0 + q}`,
+      5000, `question ${q} answered`);
+  }
+  await page.waitFor(`window.tapalong.events.filter(e => ${bookLoaded}).length > ${books}`, 10000, 'the sticker book');
+  await page.waitFor(`Module.dump().objects.some(o => o.path === 'sticker1' && o.active)`, 5000, 'the stickers offered');
+  await sleep(300);  // a few frames drawn
+}
+
+// The 1920x1080 reference screen shows the world 10 units high, centred, y up.
+const worldToPage = ([x, y]) => ({ x: ox + (960 + x * 108) * scale, y: oy + (540 - y * 108) * scale });
+
+test('a sticker placed in the book is still there after a reload', { timeout: 120000 }, async () => {
+  await playSetToStickers();
+  let d = await dump();
+  const offered = object(d, 'sticker2');
+  assert.equal(d.objects.filter((o) => o.path === 'Sticker' && o.active).length, 0, 'the book starts empty');
+  const target = [-4.5, 2.25];
+  const spot = worldToPage(target);
+  // The sticker's middle as a 4x4 grid of 8 px cells: some cells differ from the empty page
+  // whichever picture was drawn.
+  const cells = (shot) => {
+    const out = [];
+    for (let gy = -2; gy < 2; gy++)
+      for (let gx = -2; gx < 2; gx++)
+        out.push(meanColour(shot, spot.x + gx * 8, spot.y + gy * 8, spot.x + gx * 8 + 8, spot.y + gy * 8 + 8));
+    return out;
+  };
+  const apart = (a, b) => Math.max(...a.map((c, k) => Math.max(...c.map((v, i) => Math.abs(v - b[k][i])))));
+  const empty = cells(decodePng(await page.screenshot()));
+
+  // Pressed, carried up into the book in small steps, let go: as a child's finger would.
+  const from = await pagePoint('sticker2');
+  const synced = await page.evaluate('window.tapalong.syncs');
+  await page.call('Input.dispatchMouseEvent', { type: 'mouseMoved', x: from.x, y: from.y });
+  await page.call('Input.dispatchMouseEvent', { type: 'mousePressed', x: from.x, y: from.y, button: 'left', buttons: 1, clickCount: 1 });
+  for (let k = 1; k <= 12; k++) {
+    await sleep(40);
+    const x = from.x + (spot.x - from.x) * k / 12, y = from.y + (spot.y - from.y) * k / 12;
+    await page.call('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y, button: 'left', buttons: 1 });
+  }
+  await sleep(80);
+  await page.call('Input.dispatchMouseEvent', { type: 'mouseReleased', x: spot.x, y: spot.y, button: 'left', buttons: 0, clickCount: 1 });
+  const released = Date.now();
+  await page.waitFor(`window.tapalong.events.some(e => e.event === 'log' && e.text === 'sticker placed')`, 5000,
+    'the sticker to be let go');
+  d = await dump();
+  const placed = object(d, 'sticker2').position;
+  assert.ok(Math.abs(placed[0] - target[0]) < 0.1 && Math.abs(placed[1] - target[1]) < 0.1,
+    `sticker2 is at ${placed}, not where it was let go (${target})`);
+  // the placement is committed, then written to IndexedDB
+  await page.waitFor(`window.tapalong.syncs > ${synced}`, 5000, 'the placement to reach IndexedDB');
+  assert.equal(await page.evaluate('window.tapalong.syncError'), null);
+  // The reward's burst over the sticker is over well before the book closes, 3 s after the placement.
+  await sleep(Math.max(0, 2300 - (Date.now() - released)));
+  const placedPng = await page.screenshot();
+  assert.equal((await dump()).scene, 'StickerScene', 'the book is still open for the picture');
+  await save('sticker-placed.png', placedPng);
+  const shown = cells(decodePng(placedPng));
+
+  await page.reload();
+  await page.waitFor('window.tapalong && window.tapalong.started', 30000, 'the game to start again');
+  await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen again');
+  await playSetToStickers();
+  d = await dump();
+  const kept = d.objects.filter((o) => o.path === 'Sticker' && o.active);
+  assert.equal(kept.length, 1, 'one sticker in the book after the reload');
+  assert.equal(kept[0].sprite, offered.sprite, 'the same picture');
+  kept[0].position.forEach((v, i) =>
+    assert.ok(Math.abs(v - placed[i]) < 1e-3, `the kept sticker is at ${kept[0].position}, placed at ${placed}`));
+  const png = await page.screenshot();
+  await save('sticker-kept.png', png);
+  // and it is drawn there: the spot looks as it did just after the placement, not as the empty book
+  const now = cells(decodePng(png));
+  assert.ok(apart(shown, empty) > 40, `the placed sticker is not seen: the spot differs from the empty page by ${apart(shown, empty)}`);
+  assert.ok(apart(now, shown) < 24, `after the reload the spot differs from the placed sticker by ${apart(now, shown)}`);
+  assert.deepEqual(page.errors, []);
+});
