@@ -31,6 +31,10 @@ struct World {
     std::vector<Listener>* listeners = nullptr;
     Input* in = nullptr;
     int depth = 0;
+    // Held messages that handlers publish are walked in the same step when they are already due, and
+    // each reaches every subscriber, so chains through the held queue can grow without end; the
+    // depth bound does not see them. A budget per input keeps every run finite.
+    int publishBudget = 0;
     int subscribed[4] = {};  // what the bus should hold per type, by our own count
 };
 World world;
@@ -43,7 +47,9 @@ struct Listener {
     void on(const tl::BusMessage&) {
         ++hits;
         // Reentrancy, bounded so a chain of publications ends.
-        if (world.depth > 4) return;
+        // Once the input is used up a handler does nothing: reading zeros would subscribe on every
+        // call, doubling a list with each delivery.
+        if (world.depth > 4 || world.in->n == 0) return;
         ++world.depth;
         const uint8_t op = world.in->next();
         auto& ls = *world.listeners;
@@ -56,7 +62,10 @@ struct Listener {
                 unsubscribe(op % 4, other);
                 break;
             case 2:
-                world.bus->publish(this, kTypes[op % 4], static_cast<int>(op), (op & 3) * 0.05f);
+                if (world.publishBudget > 0) {
+                    --world.publishBudget;
+                    world.bus->publish(this, kTypes[op % 4], static_cast<int>(op), (op & 3) * 0.05f);
+                }
                 break;
             default:
                 break;
@@ -91,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tl::MessageBus bus(trace, log);
     std::vector<Listener> listeners(6);
     Input in{data, size};
-    world = World{&bus, &listeners, &in, 0, {}};
+    world = World{&bus, &listeners, &in, 0, 256, {}};
     counts.assign(4, std::vector<int>(listeners.size(), 0));
     while (in.n > 0) {
         const uint8_t op = in.next();
