@@ -181,12 +181,7 @@ void buildGameScene(Scene& s) {
 
     SceneObject& control = s.create("SceneControl");
     auto& nav = control.add<UIButtonScenes>();
-    SceneObject& home = kit::picture(s, {.name = "HomeButton",
-                                         .sprite = "sprites/ui/home",
-                                         .at = {-8.05f, 4.15f, 0},
-                                         .height = 1.35f,
-                                         .order = kit::kUi});
-    home.add<Button>().bind<&UIButtonScenes::changeScene>(nav, std::string(scene::LevelScreen));
+    kit::homeButton(s, nav);
 
     addRewardBurst(s);
 

@@ -1,8 +1,11 @@
 #include "scenes/SceneKit.h"
 
+#include "app/contracts/SceneNames.h"
 #include "app/question/Poses.h"
+#include "app/shell/UIButtonScenes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/render/Button.h"
 #include "engine/render/SpriteCache.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -73,6 +76,16 @@ SceneObject& mascot(Scene& scene, const std::string& name, const Vec3& at, float
     anim.addState(moodState("Yes", sprite(e, "sprites/mascot/happy"), 1.2f, false, happyJump));
     anim.addState(moodState("No", sprite(e, "sprites/mascot/sad"), 1.2f, false, sadShake));
     return o;
+}
+
+SceneObject& homeButton(Scene& scene, UIButtonScenes& nav) {
+    SceneObject& home = picture(scene, {.name = "HomeButton",
+                                        .sprite = "sprites/ui/home",
+                                        .at = {-8.05f, 4.15f, 0},
+                                        .height = 1.35f,
+                                        .order = kUi});
+    home.add<Button>().bind<&UIButtonScenes::changeScene>(nav, std::string(scene::LevelScreen));
+    return home;
 }
 
 }  // namespace tl::kit

@@ -8,6 +8,10 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/TextLabel.h"
 
+namespace tl {
+class UIButtonScenes;
+}
+
 namespace tl::kit {
 
 // Draw layers shared by the scenes.
@@ -46,5 +50,8 @@ std::shared_ptr<const AudioClip> clip(Engine& engine, const std::string& path);
 
 // The mascot with its three moods: "Idle" bobs, "Yes" jumps for joy, "No" shakes its head.
 SceneObject& mascot(Scene& scene, const std::string& name, const Vec3& at, float height);
+
+// The house button in the top-left corner that takes the child back to the level screen.
+SceneObject& homeButton(Scene& scene, UIButtonScenes& nav);
 
 }  // namespace tl::kit

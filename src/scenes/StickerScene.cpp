@@ -56,12 +56,7 @@ void buildStickerScene(Scene& s) {
     fx.add<AudioFx>();
 
     auto& nav = s.create("SceneControl").add<UIButtonScenes>();
-    SceneObject& home = kit::picture(s, {.name = "HomeButton",
-                                         .sprite = "sprites/ui/home",
-                                         .at = {-8.05f, 4.15f, 0},
-                                         .height = 1.35f,
-                                         .order = kit::kUi});
-    home.add<Button>().bind<&UIButtonScenes::changeScene>(nav, std::string(scene::LevelScreen));
+    kit::homeButton(s, nav);
 
     auto& book = s.create("StickerController").add<StickerController>();
     for (const std::string& name : stickerNames())

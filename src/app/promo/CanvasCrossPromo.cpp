@@ -91,18 +91,22 @@ bool CanvasCrossPromo::store(const std::string& fileName, std::string_view bytes
     return false;
 }
 
+// The version of a fetched feed that answered and parses; otherwise one log line and nothing.
+std::optional<std::string> CanvasCrossPromo::acceptedFeedVersion(const HttpFetch& feed) {
+    if (!feed.error().empty()) {
+        engine().log("promo feed: " + feed.error() + " " + url);
+        return std::nullopt;
+    }
+    auto version = feedVersion(parseFeed(feed.text()));
+    if (!version) engine().log("promo feed: not a feed " + url);
+    return version;
+}
+
 Routine CanvasCrossPromo::OnCheckUpdate() {
     auto feed = fetch(url, feedLimits);
     co_await untilDone(*feed);
-    if (!feed->error().empty()) {
-        engine().log("promo feed: " + feed->error() + " " + url);
-        co_return;
-    }
-    const auto version = feedVersion(parseFeed(feed->text()));
-    if (!version) {
-        engine().log("promo feed: not a feed " + url);
-        co_return;
-    }
+    const auto version = acceptedFeedVersion(*feed);
+    if (!version) co_return;
     jsonVersion = *version;
     PrefStore* prefs = engine().service<PrefStore>();
     if (!prefs) co_return;
@@ -130,15 +134,8 @@ Routine CanvasCrossPromo::OnStart() {
     auto feed = fetch(url, feedLimits);
     co_await untilDone(*feed);
     if (feed->progress() < 1.0f) co_return;
-    if (!feed->error().empty()) {
-        engine().log("promo feed: " + feed->error() + " " + url);
-        co_return;
-    }
-    const auto version = feedVersion(parseFeed(feed->text()));
-    if (!version) {
-        engine().log("promo feed: not a feed " + url);
-        co_return;
-    }
+    const auto version = acceptedFeedVersion(*feed);
+    if (!version) co_return;
     JsonString = feed->text();
     jsonVersion = *version;
     store(kFeedFile, JsonString, true);

@@ -94,6 +94,7 @@ class CanvasCrossPromo : public ComponentOf<CanvasCrossPromo> {
     static FetchLimits defaultFeedLimits();
     // The feed's version text, if the text is a feed at all.
     static std::optional<std::string> feedVersion(const nlohmann::json& feed);
+    std::optional<std::string> acceptedFeedVersion(const HttpFetch& feed);
     static nlohmann::json parseFeed(const std::string& text);
     std::shared_ptr<HttpFetch> fetch(const std::string& address, const FetchLimits& limits);
     bool store(const std::string& fileName, std::string_view bytes, bool durable);
