@@ -85,6 +85,31 @@ std::string stroke(const std::string& shape, int width = 8) {
            std::to_string(width) + "\" stroke-linejoin=\"round\" stroke-linecap=\"round\">" + shape + "</g>";
 }
 
+// A raised rounded bar: a soft shadow below a gradient face with an outline, any extra shapes,
+// then its words in white.
+struct Bar {
+    const char* id;
+    const char* top;
+    const char* bottom;
+    int width, height;  // the picture
+    int barWidth, barHeight, radius;
+    int faceY, shadowY;
+};
+
+SDL_Surface* raisedBar(const Bar& b, const std::string& extra, const std::string& text, int px, float cx,
+                       float cy) {
+    const auto rect = [&](int y) {
+        return "<rect x=\"4\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(b.barWidth) +
+               "\" height=\"" + std::to_string(b.barHeight) + "\" rx=\"" + std::to_string(b.radius) + "\" ";
+    };
+    SDL_Surface* s = svg("<defs>" + gradient(b.id, b.top, b.bottom) + "</defs>" + rect(b.shadowY) +
+                             "fill=\"#2A2040\" fill-opacity=\"0.25\"/>" + rect(b.faceY) + "fill=\"url(#" +
+                             b.id + ")\" stroke=\"#3A2E4D\" stroke-width=\"5\"/>" + extra,
+                         b.width, b.height);
+    words(s, text, px, cx, cy, {255, 255, 255, 255});
+    return s;
+}
+
 std::vector<App> apps() {
     const std::string star =
         "M128,46 L150,104 L212,106 L163,144 L181,204 L128,169 L75,204 L93,144 L44,106 L106,104 Z";
@@ -218,16 +243,9 @@ int main(int argc, char** argv) {
                 "stroke-opacity=\"0.12\" stroke-width=\"4\"/>",
             1920, 1080));
     // 2: the header ribbon.
-    {
-        SDL_Surface* s =
-            svg("<defs>" + gradient("h", "#FF9A6B", "#FF6B5B") +
-                    "</defs><rect x=\"4\" y=\"8\" width=\"1180\" height=\"101\" rx=\"50\" fill=\"#2A2040\" "
-                    "fill-opacity=\"0.25\"/><rect x=\"4\" y=\"3\" width=\"1180\" height=\"101\" rx=\"50\" "
-                    "fill=\"url(#h)\" stroke=\"#3A2E4D\" stroke-width=\"5\"/>",
-                1188, 114);
-        words(s, "More apps from Example Studio", 58, 594, 52, white);
-        add(2, "Header", "Header", s);
-    }
+    add(2, "Header", "Header",
+        raisedBar({"h", "#FF9A6B", "#FF6B5B", 1188, 114, 1180, 101, 50, 3, 8}, "",
+                  "More apps from Example Studio", 58, 594, 52));
     // 3: close.
     add(3, "CloseButton", "Close",
         svg("<circle cx=\"64\" cy=\"68\" r=\"58\" fill=\"#2A2040\" fill-opacity=\"0.25\"/><circle cx=\"64\" "
@@ -238,19 +256,13 @@ int main(int argc, char** argv) {
             128, 128));
     // 4: the featured app, large.
     add(4, "app1", all[0].name, icon(all[0], 512));
-    // 5: its download button.
-    {
-        SDL_Surface* s =
-            svg("<defs>" + gradient("d", "#5FE07A", "#2FAE4E") +
-                    "</defs><rect x=\"4\" y=\"10\" width=\"424\" height=\"116\" rx=\"58\" fill=\"#2A2040\" "
-                    "fill-opacity=\"0.25\"/><rect x=\"4\" y=\"4\" width=\"424\" height=\"116\" rx=\"58\" "
-                    "fill=\"url(#d)\" stroke=\"#3A2E4D\" stroke-width=\"5\"/><path d=\"M82,36 L82,72 M64,58 "
-                    "L82,78 L100,58 M60,90 L104,90\" fill=\"none\" stroke=\"#FFFFFF\" stroke-width=\"9\" "
-                    "stroke-linecap=\"round\" stroke-linejoin=\"round\"/>",
-                432, 130);
-        words(s, "Download", 56, 256, 58, white);
-        add(5, "DownloadButton", "Download", s);
-    }
+    // 5: its download button, with a download arrow before the word.
+    add(5, "DownloadButton", "Download",
+        raisedBar({"d", "#5FE07A", "#2FAE4E", 432, 130, 424, 116, 58, 4, 10},
+                  "<path d=\"M82,36 L82,72 M64,58 L82,78 L100,58 M60,90 L104,90\" fill=\"none\" "
+                  "stroke=\"#FFFFFF\" stroke-width=\"9\" stroke-linecap=\"round\" "
+                  "stroke-linejoin=\"round\"/>",
+                  "Download", 56, 256, 58));
     // 6 and 7: the band across the middle and its title.
     add(6, "MidBanner", "Banner",
         svg("<rect x=\"0\" y=\"8\" width=\"1920\" height=\"70\" fill=\"#FFFFFF\" "
