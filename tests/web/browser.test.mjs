@@ -275,6 +275,66 @@ test('the music switch is kept in the browser across a reload', { timeout: 60000
 });
 
 
+// A parent's link leaves the game only through the gate: a wrong year opens nothing, a grown-up's
+// year opens the privacy page once. The browser's window.open is the link opener here; it is
+// replaced by a recorder so no page is really opened.
+test('a link opens only behind the parent gate', { timeout: 60000 }, async () => {
+  await page.evaluate('window.__opened = []; window.open = (u) => { window.__opened.push(String(u)); return null; }');
+  const active = async (name) => {
+    const o = (await dump()).objects.find((x) => x.path.endsWith(name));
+    return !!o && o.activeInHierarchy;
+  };
+  const typeYear = async (year) => {
+    for (const ch of String(year)) {
+      const code = ch.charCodeAt(0);
+      await page.call('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, code: `Digit${ch}`, text: ch,
+        windowsVirtualKeyCode: code, nativeVirtualKeyCode: code });
+      await page.call('Input.dispatchKeyEvent', { type: 'keyUp', key: ch, code: `Digit${ch}`,
+        windowsVirtualKeyCode: code, nativeVirtualKeyCode: code });
+    }
+  };
+  const field = () => page.evaluate(
+    `Module.dump().objects.find(o => o.path.endsWith('YearInput')).text`);
+  const askThroughGate = async (year) => {
+    const at = await pagePoint('privacy');
+    await page.click(at.x, at.y);
+    await page.waitFor(`Module.dump().objects.some(o => o.path.endsWith('ParentGatePanel') && o.activeInHierarchy)`,
+      5000, 'the parent gate');
+    await typeYear(year);
+    await page.waitFor(`Module.dump().objects.find(o => o.path.endsWith('YearInput')).text === '${year}'`, 5000,
+      `the year ${year} typed into the gate`);
+    const confirm = await pagePoint('ConfirmButton');
+    await page.click(confirm.x, confirm.y);
+  };
+
+  let at = await pagePoint('SettingsButton');
+  await page.click(at.x, at.y);
+  await page.waitFor(`Module.dump().objects.some(o => o.path.endsWith('SettingsPanel') && o.activeInHierarchy)`,
+    5000, 'the settings panel');
+
+  // A child's year: refused, the gate shakes and closes, nothing is opened.
+  const now = new Date().getFullYear();
+  await askThroughGate(now - 4);
+  await page.waitFor(`!Module.dump().objects.some(o => o.path.endsWith('ParentGatePanel') && o.activeInHierarchy)`,
+    5000, 'the gate to close after the refusal');
+  assert.deepEqual(await page.evaluate('window.__opened'), [], 'a wrong year opened a link');
+  assert.ok(!(await page.evaluate(`window.tapalong.events.some(e => e.event === 'url')`)));
+
+  // A grown-up's year: the privacy page, once.
+  await askThroughGate(now - 35);
+  await page.waitFor('window.__opened.length > 0', 5000, 'the link to be opened');
+  await sleep(300);
+  assert.deepEqual(await page.evaluate('window.__opened'), ['https://www.example.com/privacy-policy-tapalong/']);
+  assert.ok(!(await active('ParentGatePanel')), 'the gate is closed after the link opened');
+  assert.equal(await field(), '', 'the year is not kept for the next parent');
+
+  at = await pagePoint('closeSettings');
+  await page.click(at.x, at.y);
+  await page.waitFor(`!Module.dump().objects.some(o => o.path.endsWith('SettingsPanel') && o.activeInHierarchy)`,
+    5000, 'the settings panel to close');
+  assert.deepEqual(page.errors, []);
+});
+
 // From LevelScreen, one whole colour set answered right, question by question, up to the sticker
 // book; returns once the book is on show.
 async function playSetToStickers() {
