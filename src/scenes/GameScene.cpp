@@ -44,7 +44,7 @@ constexpr const char* kSizeThings[] = {"duck", "fish", "cat", "ladybug", "ball",
 constexpr float kPictureSize = 2.45f;
 constexpr float kCardSize = 3.0f;
 constexpr float kRowY = -2.75f;
-constexpr Vec3 kSpot{0.0f, 0.75f, 0.0f};
+constexpr Vec3 kSpot{0.0f, 0.55f, 0.0f};
 // A light card, so white and pale pictures keep an edge against it.
 constexpr SDL_Color kCardTint{196, 226, 255, 255};
 
