@@ -33,11 +33,7 @@ class DemoControl : public ComponentOf<DemoControl> {
 
 void buildEngineDemoScene(Scene& s) {
     Engine& e = s.engine();
-    kit::picture(s, {.name = "Background",
-                     .sprite = "sprites/backgrounds/game",
-                     .height = 10.0f,
-                     .order = kit::kBackground,
-                     .width = 17.78f});
+    kit::background(s, "sprites/backgrounds/game");
     kit::picture(s, {.name = "Red",
                      .sprite = "sprites/colors/red",
                      .at = {-5, 1, 0},

@@ -111,11 +111,7 @@ void sizeBoard(Scene& s, SceneObject& board, ChoiceBoard& game) {
 
 void buildGameScene(Scene& s) {
     Engine& e = s.engine();
-    kit::picture(s, {.name = "Background",
-                     .sprite = "sprites/backgrounds/game",
-                     .height = 10.0f,
-                     .order = kit::kBackground,
-                     .width = 17.78f});
+    kit::background(s, "sprites/backgrounds/game");
 
     // The games listen on an object that is never hidden; the decider hides and shows the boards.
     SceneObject& games = s.create("Games");

@@ -69,11 +69,7 @@ void levelButton(Scene& s, int level, UIButtonScenes& nav) {
 }  // namespace
 
 void buildLevelScreen(Scene& s) {
-    kit::picture(s, {.name = "Background",
-                     .sprite = "sprites/backgrounds/level",
-                     .height = 10.0f,
-                     .order = kit::kBackground,
-                     .width = 17.78f});
+    kit::background(s, "sprites/backgrounds/level");
     createAppObjects(s);
 
     SceneObject& control = s.create("SceneControl");

@@ -32,6 +32,12 @@ SceneObject& picture(Scene& scene, const Picture& p) {
     return o;
 }
 
+SceneObject& background(Scene& scene, const std::string& sprite) {
+    return picture(
+        scene,
+        {.name = "Background", .sprite = sprite, .height = 10.0f, .order = kBackground, .width = 17.78f});
+}
+
 TextLabel& label(Scene& scene, const std::string& name, const std::string& text, const Vec3& at, int fontSize,
                  SDL_Color color, int order, SceneObject* parent) {
     SceneObject& o = scene.create(name, parent);

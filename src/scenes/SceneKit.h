@@ -41,6 +41,9 @@ struct Picture {
 };
 SceneObject& picture(Scene& scene, const Picture& p);
 
+// The scene's full-screen backdrop, named "Background", filling the 16:9 reference screen.
+SceneObject& background(Scene& scene, const std::string& sprite);
+
 // An object with a text label.
 TextLabel& label(Scene& scene, const std::string& name, const std::string& text, const Vec3& at, int fontSize,
                  SDL_Color color, int order, SceneObject* parent = nullptr);

@@ -27,11 +27,7 @@ const std::vector<std::string>& stickerNames() {
 
 void buildStickerScene(Scene& s) {
     Engine& e = s.engine();
-    kit::picture(s, {.name = "Background",
-                     .sprite = "sprites/backgrounds/sticker",
-                     .height = 10.0f,
-                     .order = kit::kBackground,
-                     .width = 17.78f});
+    kit::background(s, "sprites/backgrounds/sticker");
     // The sheet of new stickers lies over the book, the four on it over everything else.
     SceneObject& sheet = kit::picture(s, {.name = "StickerSheet",
                                           .sprite = "sprites/stickers/sheet",
