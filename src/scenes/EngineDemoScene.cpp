@@ -7,6 +7,9 @@ namespace tl {
 
 namespace {
 
+// Published on each tap; only the demo's own trace reads it.
+constexpr const char* kDemoTapped = "DemoTapped";
+
 // A button that publishes a message, and a routine that ticks once a second.
 class DemoControl : public ComponentOf<DemoControl> {
   public:
@@ -16,7 +19,7 @@ class DemoControl : public ComponentOf<DemoControl> {
     void onStart() override { startRoutine(tick()); }
     void tapped() {
         ++taps;
-        engine().bus().publish(this, "DemoTapped", taps);
+        engine().bus().publish(this, kDemoTapped, taps);
         if (counter) counter->setText("Taps: " + std::to_string(taps));
     }
 

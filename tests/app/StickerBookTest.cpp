@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppTestSupport.h"
+#include "app/BoardScene.h"
 #include "app/rewards/DragScript.h"
 #include "app/rewards/ParticleManager.h"
 #include "app/rewards/StickerController.h"
@@ -49,7 +49,7 @@ void registerBook(Engine& e, int sprites) {
 struct Visit {
     TestEngine te;
     explicit Visit(const std::filesystem::path& data, int sprites = 25, int64_t ticks = 638000000000000000LL)
-        : te(ticks, data) {
+        : te({.ticks = ticks, .dataDir = data}) {
         StoreDatabase::install(*te);
         registerBook(*te, sprites);
         te->scenes().loadNow("Book");
@@ -137,8 +137,8 @@ TEST(StickerBook, FirstVisitOffersFourAndRecordsATapWhereTheStickerStands) {
     EXPECT_EQ(v.prefs().getFloat("savedSticker1y"), -3.0f);
     EXPECT_TRUE(v.prefs().hasKey("savedSticker1z"));
     EXPECT_EQ(v.prefs().getFloat("savedSticker1z"), 0.0f);
-    EXPECT_EQ(publishedSince(v.te, before), (std::vector<std::string>{"OnParticle", "OnCorrect"}));
-    const auto published = eventsSince(v.te, before, "publish");
+    EXPECT_EQ(v.te.publishedSince(before), (std::vector<std::string>{"OnParticle", "OnCorrect"}));
+    const auto published = v.te.eventsSince(before, "publish");
     EXPECT_EQ(published[0]["data"], (nlohmann::json{-1.5, -3.0, 0.0}));
     EXPECT_EQ(published[1]["data"], 1);
     EXPECT_EQ(v.te->scenes().find("Mascot")->get<Animator>()->state(), "Yes");

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/render/SpriteCache.h"
-#include "scenes/AppSetup.h"
 #include "scenes/Scenes.h"
+#include "support/AppWiring.h"
 #include "support/TestSupport.h"
 
 namespace tl::test {
@@ -17,7 +17,7 @@ class ScenesWarm : public ::testing::TestWithParam<SceneEntry> {};
 // the main thread: the warm lists cannot drift from what the builders load.
 TEST_P(ScenesWarm, TheBuilderDecodesNothingThatWasNotWarmed) {
     TestEngine te;
-    installApp(*te, {.settingsFile = {}, .silent = true});
+    wireApp(te);
     SpriteCache& sprites = SpriteCache::install(*te);
     sprites.setSvgDensity(0.1f);  // coarse: only which pictures are decoded matters
     sprites.warm(GetParam().warm).wait();

@@ -9,10 +9,9 @@
 #include <fstream>
 
 #include "app/question/GameDecider.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteCache.h"
-#include "scenes/Scenes.h"
+#include "support/AppWiring.h"
 #include "support/PlaySupport.h"
 #include "support/TestSupport.h"
 
@@ -40,12 +39,9 @@ TEST(Soak, TenThousandQuestionsOnTheMixedLevelKeepMemoryAndObjectsFlat) {
     constexpr int kQuestions = 10000;
     constexpr int kWarmUp = 500;
     TestEngine te;
-    te->assets().open(TAPALONG_ASSETS_DIR);
     te->trace().keepInMemory(false);
-    te->addService(AudioSystem::openSilent(*te));
-    auto renderer = Renderer::createHeadless(*te);
-    ASSERT_NE(renderer, nullptr);
-    registerScenes(*te);
+    wireApp(te);
+    Renderer* renderer = &te.renderer();
     te->scenes().loadNow("LevelScreen");
     te.frames(2);
     openLevel(*te, GameDecider::kMixedLevel);

@@ -22,11 +22,10 @@ class Host : public ComponentOf<Host> {
 class HostSceneTest : public ::testing::Test {
   protected:
     HostSceneTest() {
-        te->scenes().add("S", [&](Scene& s) {
+        te.build([&](Scene& s) {
             obj = &s.create("Obj");
             host = &obj->add<Host>();
         });
-        te->scenes().loadNow("S");
     }
     TestEngine te;
     SceneObject* obj = nullptr;

@@ -2,11 +2,11 @@
 
 #include <SDL2/SDL_image.h>
 
-#include <filesystem>
 #include <stdexcept>
 
 #include "engine/net/CacheFiles.h"
 #include "engine/render/ImageCodec.h"
+#include "support/TempDir.h"
 
 namespace tl::test {
 
@@ -33,13 +33,12 @@ std::string pngBytes(int width, int height, int seed) {
 }
 
 std::string jpegBytes(int width, int height, int seed) {
-    const auto file =
-        std::filesystem::temp_directory_path() /
-        ("tapalong-fixture-" + std::to_string(::getpid()) + "-" + std::to_string(seed) + ".jpg");
+    // SDL_image writes JPEG only to a file.
+    TempDir dir;
+    const auto file = dir.path() / "picture.jpg";
     if (IMG_SaveJPG(patternSurface(width, height, seed).get(), file.c_str(), 90) != 0)
         throw std::runtime_error(IMG_GetError());
     auto bytes = readWholeFile(file);
-    std::filesystem::remove(file);
     if (!bytes) throw std::runtime_error("cannot read back " + file.string());
     return *bytes;
 }

@@ -1,16 +1,17 @@
 #include "app/rewards/ParticleManager.h"
 
+#include "app/contracts/Messages.h"
 #include "app/rewards/GameObjectUtil.h"
 #include "engine/core/Engine.h"
 
 namespace tl {
 
 void ParticleManager::onCreate() {
-    engine().bus().subscribe("OnParticle", Handler::of<&ParticleManager::OnParticle>(this), true);
+    engine().bus().subscribe(msg::OnParticle, Handler::of<&ParticleManager::OnParticle>(this), true);
 }
 
 void ParticleManager::onDisable() {
-    engine().bus().unsubscribe("OnParticle", Handler::of<&ParticleManager::OnParticle>(this), true);
+    engine().bus().unsubscribe(msg::OnParticle, Handler::of<&ParticleManager::OnParticle>(this), true);
     GameObjectUtil::clearAll(engine());
 }
 

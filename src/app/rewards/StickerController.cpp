@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/contracts/Messages.h"
 #include "app/contracts/SceneNames.h"
 #include "app/rewards/DragScript.h"
 #include "engine/anim/Animator.h"
@@ -111,8 +112,8 @@ void StickerController::newSaveSticker(SceneObject& sticker) {
     else
         engine().log("sticker not saved");
     if (sheet) sheet->setActive(false);
-    engine().bus().publish(this, "OnParticle", at);
-    engine().bus().publish(this, "OnCorrect", 1);
+    engine().bus().publish(this, msg::OnParticle, at);
+    engine().bus().publish(this, msg::OnCorrect, 1);
     if (anim) anim->play("Yes");
     startRoutine(IdleStats());
 }

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "app/AppTestSupport.h"
+#include "app/BoardScene.h"
 #include "app/games/ColorGame.h"
 #include "engine/render/Button.h"
 
@@ -24,7 +24,7 @@ class ColorBoardTest : public ::testing::Test {
     std::string target() { return game().SpriteToUsed.at(static_cast<size_t>(game().findColor))->name; }
     // Taps the right answer and waits for the reward flight to finish and the next question.
     void answerRight() {
-        tap(te, button(*te, right()));
+        te.tap(button(*te, right()));
         te.seconds(3.2);
     }
     size_t mark() const { return te.engine->trace().events().size(); }
@@ -36,7 +36,7 @@ TEST_F(ColorBoardTest, CaptionNamesTheColourThatIsShownOnce) {
     const std::string name = target();
     EXPECT_EQ(textOf(*te, "QuestionText"), "Which color is " + name + "?");
     EXPECT_EQ(pictureOn(*te, right()), name);
-    const auto spoken = eventsSince(te, 0, "publish", "QuestionAudio");
+    const auto spoken = te.eventsSince(0, "publish", "QuestionAudio");
     ASSERT_EQ(spoken.size(), 1u);
     EXPECT_EQ(spoken[0]["data"], nlohmann::json::array({"ColorGame", name}));
 }
@@ -48,15 +48,15 @@ TEST_F(ColorBoardTest, ProgressRunsThroughTheSetAndEndsOnTheStickerScene) {
         EXPECT_EQ(textOf(*te, "ScoreText"), std::to_string(n) + "/5");
     }
     const size_t before = mark();
-    tap(te, button(*te, right()));
+    te.tap(button(*te, right()));
     const double answeredAt = te->time();
     EXPECT_EQ(textOf(*te, "ScoreText"), "5/5");
     te.seconds(1.9);
     EXPECT_EQ(textOf(*te, "ScoreText"), "5/5") << "the last progress stays while the reward plays";
-    EXPECT_TRUE(eventsSince(te, before, "scene").empty()) << "left the set before the reward";
+    EXPECT_TRUE(te.eventsSince(before, "scene").empty()) << "left the set before the reward";
 
     te.seconds(2.0);
-    const auto scenes = eventsSince(te, before, "scene");
+    const auto scenes = te.eventsSince(before, "scene");
     ASSERT_EQ(scenes.size(), 2u);
     EXPECT_EQ(scenes[0]["name"], "StickerScene");
     EXPECT_EQ(scenes[0]["phase"], "requested");
@@ -71,15 +71,15 @@ TEST_F(ColorBoardTest, WrongTapsOnlyGiveFeedback) {
         const int slot = (right() + miss) % 4;
         const size_t before = mark();
         const std::string caption = textOf(*te, "QuestionText");
-        tap(te, button(*te, slot));
-        EXPECT_EQ(publishedSince(te, before), (std::vector<std::string>{"OnWrong", "NegativeAudio"}))
+        te.tap(button(*te, slot));
+        EXPECT_EQ(te.publishedSince(before), (std::vector<std::string>{"OnWrong", "NegativeAudio"}))
             << "slot " << slot;
         EXPECT_EQ(textOf(*te, "ScoreText"), "1/5");
         EXPECT_EQ(textOf(*te, "QuestionText"), caption);
         for (int k = 0; k < 4; ++k) EXPECT_TRUE(button(*te, k).activeSelf());
     }
     // Still answerable afterwards.
-    tap(te, button(*te, right()));
+    te.tap(button(*te, right()));
     EXPECT_EQ(textOf(*te, "ScoreText"), "2/5");
 }
 
@@ -92,18 +92,18 @@ TEST_F(ColorBoardTest, RightTapRewardsThenAsksAgain) {
     const Vec3 spot = te->scenes().find("board")->position();
 
     size_t before = mark();
-    tap(te, picked);
+    te.tap(picked);
     const double tappedAt = te->time();
-    const auto published = eventsSince(te, before, "publish");
-    ASSERT_EQ(publishedSince(te, before),
+    const auto published = te.eventsSince(before, "publish");
+    ASSERT_EQ(te.publishedSince(before),
               (std::vector<std::string>{"OnCorrect", "OnParticle", "PositiveAudio"}));
     EXPECT_EQ(published[1]["data"], nlohmann::json::array({home.x, home.y, home.z}));
     for (int k = 0; k < 4; ++k) EXPECT_EQ(button(*te, k).activeSelf(), k == slot) << "slot " << k;
     EXPECT_FALSE(picked.get<Button>()->isEnabled());
 
     before = mark();
-    tap(te, picked);
-    EXPECT_TRUE(publishedSince(te, before).empty()) << "the rewarded answer took a second tap";
+    te.tap(picked);
+    EXPECT_TRUE(te.publishedSince(before).empty()) << "the rewarded answer took a second tap";
 
     te.frames(14);  // half a second since the tap
     EXPECT_GT((picked.position() - spot).length(), 0.05f) << "arrived well before a second";
@@ -118,10 +118,10 @@ TEST_F(ColorBoardTest, RightTapRewardsThenAsksAgain) {
 
     before = mark();
     te.frames(4);  // a frame past three seconds
-    const auto next = eventsSince(te, before, "publish", "GameDecider");
+    const auto next = te.eventsSince(before, "publish", "GameDecider");
     ASSERT_EQ(next.size(), 1u);
     EXPECT_NEAR(next[0].value("t", 0.0) - tappedAt, 3.0, 1.0 / 30 + 1e-6);
-    EXPECT_EQ(publishedSince(te, before).front(), "GameDecider");
+    EXPECT_EQ(te.publishedSince(before).front(), "GameDecider");
     EXPECT_EQ(te.count("publish", "OnSetQuestion"), 2);
     for (int k = 0; k < 4; ++k) {
         SceneObject& b = button(*te, k);
@@ -191,8 +191,8 @@ TEST_F(ColorBoardTest, SetTooSmallAsksNothing) {
     game().ColorSprite2.resize(4);
     const size_t before = mark();
     te->bus().publish(nullptr, "ColorGame", 2);
-    EXPECT_EQ(publishedSince(te, before), std::vector<std::string>{"ColorGame"});
-    const auto logs = eventsSince(te, before, "log");
+    EXPECT_EQ(te.publishedSince(before), std::vector<std::string>{"ColorGame"});
+    const auto logs = te.eventsSince(before, "log");
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(logs[0].value("text", "").find("five"), std::string::npos);
 }

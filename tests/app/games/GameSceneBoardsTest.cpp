@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "app/AppTestSupport.h"
+#include "app/BoardScene.h"
 #include "app/games/ColorGame.h"
 #include "app/games/DifferentGame.h"
 #include "app/games/LettersGame.h"

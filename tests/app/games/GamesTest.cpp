@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "app/AppTestSupport.h"
+#include "app/BoardScene.h"
 #include "app/games/ColorGame.h"
 #include "app/games/DifferentGame.h"
 #include "app/games/LettersGame.h"
@@ -125,10 +125,10 @@ TEST_P(Games, CaptionSpokenQuestionAndSetFollowTheDifficulty) {
             std::string caption = c.caption;
             if (const size_t at = caption.find("{name}"); at != std::string::npos)
                 caption.replace(at, 6, word);
-            const auto captions = eventsSince(te, before, "publish", "OnSetQuestion");
+            const auto captions = te.eventsSince(before, "publish", "OnSetQuestion");
             ASSERT_EQ(captions.size(), 1u) << "difficulty " << difficulty;
             EXPECT_EQ(captions[0]["data"], caption);
-            const auto spoken = eventsSince(te, before, "publish", "QuestionAudio");
+            const auto spoken = te.eventsSince(before, "publish", "QuestionAudio");
             ASSERT_EQ(spoken.size(), 1u);
             EXPECT_EQ(spoken[0]["data"], nlohmann::json::array({c.game, word}));
             for (size_t k = 0; k < c.slots; ++k) {
@@ -180,13 +180,13 @@ TEST_P(Games, WrongTapsGiveFeedbackRightTapRewards) {
     for (size_t k = 0; k < c.slots; ++k) {
         if (static_cast<int>(k) == right) continue;
         const size_t before = mark();
-        tap(te, slot(static_cast<int>(k)));
-        EXPECT_EQ(publishedSince(te, before), (std::vector<std::string>{"OnWrong", "NegativeAudio"}))
+        te.tap(slot(static_cast<int>(k)));
+        EXPECT_EQ(te.publishedSince(before), (std::vector<std::string>{"OnWrong", "NegativeAudio"}))
             << "slot " << k;
     }
     const size_t before = mark();
-    tap(te, slot(right));
-    EXPECT_EQ(publishedSince(te, before),
+    te.tap(slot(right));
+    EXPECT_EQ(te.publishedSince(before),
               (std::vector<std::string>{"OnCorrect", "OnParticle", "PositiveAudio"}));
     EXPECT_EQ(textOf(*te, "ScoreText"), "2/5");
     for (size_t k = 0; k < c.slots; ++k)
@@ -213,7 +213,7 @@ TEST_P(Games, FewestPicturesStillAskOneFewerAsksNothing) {
     for (int q = 0; q < 30; ++q) {
         const size_t before = mark();
         ask(1);
-        ASSERT_EQ(eventsSince(te, before, "publish", "QuestionAudio").size(), 1u);
+        ASSERT_EQ(te.eventsSince(before, "publish", "QuestionAudio").size(), 1u);
         std::set<std::string> shown;
         for (size_t k = 0; k < c.slots; ++k) shown.insert(picture(slot(static_cast<int>(k))));
         EXPECT_EQ(shown.size(), c.word == Word::Target ? c.slots : std::min<size_t>(2, c.fewest));
@@ -221,8 +221,8 @@ TEST_P(Games, FewestPicturesStillAskOneFewerAsksNothing) {
     set.resize(c.fewest - 1);
     const size_t before = mark();
     ask(1);
-    EXPECT_EQ(publishedSince(te, before), std::vector<std::string>{c.game});
-    EXPECT_EQ(eventsSince(te, before, "log").size(), 1u);
+    EXPECT_EQ(te.publishedSince(before), std::vector<std::string>{c.game});
+    EXPECT_EQ(te.eventsSince(before, "log").size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(App, Games, ::testing::ValuesIn(kGames),
@@ -302,7 +302,7 @@ class SizeBoard : public ::testing::Test {
     }
     // The size word of the latest question asked since trace index `from`.
     std::string lastWord(size_t from = 0) {
-        const auto spoken = eventsSince(te, from, "publish", "QuestionAudio");
+        const auto spoken = te.eventsSince(from, "publish", "QuestionAudio");
         return spoken.empty() ? "" : spoken.back()["data"][1].get<std::string>();
     }
     TestEngine te;
@@ -334,12 +334,12 @@ TEST_F(SizeBoard, SmallerIsTheSmallButtonBiggerTheBigOne) {
     for (const Case& c : {Case{"smaller", 0}, Case{"bigger", 1}}) {
         askFor(c.word);
         size_t before = te->trace().events().size();
-        tap(te, *game().btn[static_cast<size_t>(1 - c.right)]);
-        EXPECT_EQ(publishedSince(te, before), (std::vector<std::string>{"OnWrong", "NegativeAudio"}))
+        te.tap(*game().btn[static_cast<size_t>(1 - c.right)]);
+        EXPECT_EQ(te.publishedSince(before), (std::vector<std::string>{"OnWrong", "NegativeAudio"}))
             << c.word;
         before = te->trace().events().size();
-        tap(te, *game().btn[static_cast<size_t>(c.right)]);
-        EXPECT_EQ(publishedSince(te, before).front(), "OnCorrect") << c.word;
+        te.tap(*game().btn[static_cast<size_t>(c.right)]);
+        EXPECT_EQ(te.publishedSince(before).front(), "OnCorrect") << c.word;
         te.seconds(3.1);
     }
 }
@@ -361,7 +361,7 @@ TEST_F(SizeBoard, RightPictureMovesForThreeSecondsWithoutGrowing) {
     SceneObject& picked = *game().btn[static_cast<size_t>(right)];
     const Vec3 home = picked.position();
     const Vec3 spot = game().board->position();
-    tap(te, picked);
+    te.tap(picked);
     const double tappedAt = te->time();
     EXPECT_FALSE(game().btn[static_cast<size_t>(1 - right)]->activeSelf());
     te.frames(44);  // 1.5 s
@@ -373,7 +373,7 @@ TEST_F(SizeBoard, RightPictureMovesForThreeSecondsWithoutGrowing) {
     EXPECT_EQ(te.count("publish", "GameDecider"), 1);
     const size_t before = te->trace().events().size();
     te.frames(4);
-    const auto next = eventsSince(te, before, "publish", "GameDecider");
+    const auto next = te.eventsSince(before, "publish", "GameDecider");
     ASSERT_EQ(next.size(), 1u);
     EXPECT_NEAR(next[0].value("t", 0.0) - tappedAt, 3.0, 1.0 / 30 + 1e-6);
     EXPECT_TRUE(nearlyEqual(picked.position(), home)) << "back home for the next question";

@@ -4,12 +4,13 @@
 #include <string>
 #include <tuple>
 
-#include "app/AppTestSupport.h"
+#include "app/BoardScene.h"
 #include "app/parent/CameraShake.h"
 #include "app/parent/ParentLock.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/InputField.h"
+#include "support/AppWiring.h"
 
 namespace tl::test {
 namespace {
@@ -22,31 +23,33 @@ struct GateFixture {
     ParentLock* lock = nullptr;
 
     explicit GateFixture(bool ask = true, int oldest = kOldest, int latest = kLatest) {
-        auto& audio = te->addService(AudioSystem::openSilent(*te));
-        te->scenes().add("Gate", [&audio, this, ask, oldest, latest](Scene& s) {
-            SceneObject& gate = s.create("Gate");
-            gate.add<AudioSource>(audio.load("audio/fx/pop"));
-            lock = &gate.add<ParentLock>();
-            SceneObject& panel = s.create("Panel", &gate);
-            panel.setPosition({0.5f, 0.25f, 0});
-            lock->popUpPanel = &panel;
-            lock->textInput = &s.create("YearInput", &panel).add<InputField>();
-            lock->oldestYear = oldest;
-            lock->validYear = latest;
-            lock->AndroidParentGate = ask;
-        });
-        te->scenes().loadNow("Gate");
+        wireApp(te, {.scenes = false});
+        AudioSystem& audio = *te->service<AudioSystem>();
+        te.build(
+            [&audio, this, ask, oldest, latest](Scene& s) {
+                SceneObject& gate = s.create("Gate");
+                gate.add<AudioSource>(audio.load("audio/fx/pop"));
+                lock = &gate.add<ParentLock>();
+                SceneObject& panel = s.create("Panel", &gate);
+                panel.setPosition({0.5f, 0.25f, 0});
+                lock->popUpPanel = &panel;
+                lock->textInput = &s.create("YearInput", &panel).add<InputField>();
+                lock->oldestYear = oldest;
+                lock->validYear = latest;
+                lock->AndroidParentGate = ask;
+            },
+            "Gate");
         te.frames(1);
     }
     SceneObject& panel() { return *lock->popUpPanel; }
-    size_t mark() { return te->trace().events().size(); }
+    size_t mark() { return te.mark(); }
     void open(const std::string& key) { te->bus().publish(nullptr, "PARENTGATE", key); }
     void confirm(const std::string& text) {
         lock->textInput->setText(text);
         lock->checkYearBirth();
     }
     bool logged(const std::string& line, size_t from) {
-        for (const auto& e : eventsSince(te, from, "log"))
+        for (const auto& e : te.eventsSince(from, "log"))
             if (e["text"] == line) return true;
         return false;
     }
@@ -72,11 +75,11 @@ TEST_P(YearJudgement, AcceptsOrShakesAndClosesAndLogsOnlyTheRangeRefusal) {
 
     EXPECT_EQ(g.logged("Year Entered Wrong", from), c.rangeLine);
     if (c.accepted) {
-        EXPECT_EQ(publishedSince(g.te, from), std::vector<std::string>{"PARENTGATERETURN"});
+        EXPECT_EQ(g.te.publishedSince(from), std::vector<std::string>{"PARENTGATERETURN"});
         EXPECT_FALSE(g.panel().activeSelf());
         EXPECT_EQ(g.lock->textInput->text(), "");
     } else {
-        EXPECT_EQ(publishedSince(g.te, from), std::vector<std::string>{"OnShakeParent"});
+        EXPECT_EQ(g.te.publishedSince(from), std::vector<std::string>{"OnShakeParent"});
         EXPECT_TRUE(g.logged("shake", from));
         EXPECT_TRUE(g.panel().activeSelf());  // until the shake is over
         EXPECT_EQ(g.lock->textInput->text(), c.text);
@@ -122,20 +125,20 @@ TEST_P(Destinations, EachKeyAnswersWithItsLogLineAndMessage) {
     const size_t from = g.mark();
     g.open(c.key);
     if (ask) {
-        EXPECT_EQ(publishedSince(g.te, from), std::vector<std::string>{"PARENTGATE"});
+        EXPECT_EQ(g.te.publishedSince(from), std::vector<std::string>{"PARENTGATE"});
         EXPECT_TRUE(g.panel().activeSelf());
         g.confirm("1990");
     }
     // No frame has run: with the question off, the answer was published within the request.
     std::vector<std::string> expected{"PARENTGATE"};
     if (*c.message) expected.push_back(c.message);
-    EXPECT_EQ(publishedSince(g.te, from), expected);
+    EXPECT_EQ(g.te.publishedSince(from), expected);
     if (*c.message) {
-        EXPECT_EQ(eventsSince(g.te, from, "publish").back()["data"], toJson(c.data));
+        EXPECT_EQ(g.te.eventsSince(from, "publish").back()["data"], toJson(c.data));
     }
     EXPECT_FALSE(g.panel().activeSelf());
     int lines = 0;
-    for (const auto& e : eventsSince(g.te, from, "log"))
+    for (const auto& e : g.te.eventsSince(from, "log"))
         if (e["text"].get<std::string>().rfind("opening ", 0) == 0) {
             ++lines;
             EXPECT_EQ(e["text"], c.logLine);
@@ -165,7 +168,7 @@ TEST(ParentGate, RequestWithoutAKeyPublishesNothingOnApproval) {
     const size_t from = g.mark();
     g.te->bus().publish(nullptr, "PARENTGATE", 7);
     EXPECT_FALSE(g.lock->goingTo.has_value());
-    EXPECT_EQ(publishedSince(g.te, from), std::vector<std::string>{"PARENTGATE"});
+    EXPECT_EQ(g.te.publishedSince(from), std::vector<std::string>{"PARENTGATE"});
 }
 
 TEST(ParentGate, RefusalShakesSidewaysForHalfASecondThenHides) {
@@ -189,7 +192,7 @@ TEST(ParentGate, RefusalShakesSidewaysForHalfASecondThenHides) {
     EXPECT_GT(widest, 0.3f);
     EXPECT_NEAR(hiddenAt, 0.5, 1.5 / 30);
     EXPECT_FLOAT_EQ(g.panel().position().x, rest.x);
-    EXPECT_EQ(publishedSince(g.te, from), std::vector<std::string>{"OnShakeParent"});
+    EXPECT_EQ(g.te.publishedSince(from), std::vector<std::string>{"OnShakeParent"});
 }
 
 TEST(ParentGate, SecondRefusalDuringAShakeStillEndsAtTheRestPosition) {
@@ -211,15 +214,15 @@ TEST(ParentGate, CloseAndHideDropTheRequestAndPublishNothing) {
     size_t from = g.mark();
     g.lock->closeTapped();
     EXPECT_FALSE(g.panel().activeSelf());
-    EXPECT_EQ(playsSince(g.te, from, "Gate").size(), 1u);
-    EXPECT_TRUE(publishedSince(g.te, from).empty());
+    EXPECT_EQ(g.te.playsSince(from, "Gate").size(), 1u);
+    EXPECT_TRUE(g.te.publishedSince(from).empty());
 
     g.open("PRIVACY");
     EXPECT_TRUE(g.panel().activeSelf());
     from = g.mark();
     g.te->bus().publish(nullptr, "PARENTGATEHIDE", 0);
     EXPECT_FALSE(g.panel().activeSelf());
-    EXPECT_EQ(publishedSince(g.te, from), std::vector<std::string>{"PARENTGATEHIDE"});
+    EXPECT_EQ(g.te.publishedSince(from), std::vector<std::string>{"PARENTGATEHIDE"});
 }
 
 TEST(ParentGate, NewRequestReplacesThePendingOneAndClearsTheField) {
@@ -230,7 +233,7 @@ TEST(ParentGate, NewRequestReplacesThePendingOneAndClearsTheField) {
     EXPECT_EQ(g.lock->textInput->text(), "");
     const size_t from = g.mark();
     g.confirm("1990");
-    const auto published = eventsSince(g.te, from, "publish");
+    const auto published = g.te.eventsSince(from, "publish");
     ASSERT_EQ(published.size(), 1u);
     EXPECT_EQ(published[0]["data"], "likeus");
 }
@@ -248,8 +251,7 @@ TEST(ParentGate, ListensOnlyWhileEnabled) {
 TEST(CameraShake, ShakesItsObjectUntilDisabledOnce) {
     TestEngine te;
     CameraShake* shake = nullptr;
-    te->scenes().add("S", [&](Scene& s) { shake = &s.create("Cam").add<CameraShake>(); });
-    te->scenes().loadNow("S");
+    te.build([&](Scene& s) { shake = &s.create("Cam").add<CameraShake>(); });
     te.frames(1);
     te->bus().publish(nullptr, "OnsetShake", 0);
     EXPECT_EQ(te->tweener().count(shake->object()), 1u);

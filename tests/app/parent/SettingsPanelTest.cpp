@@ -3,23 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "app/AppTestSupport.h"
+#include "app/BoardScene.h"
 #include "app/parent/RateOffer.h"
 #include "app/parent/RatePopup.h"
 #include "app/parent/SettingController.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/Drawable.h"
-#include "engine/core/Settings.h"
-#include "engine/platform/LinkOpener.h"
 #include "engine/render/Button.h"
 #include "engine/render/SpriteCache.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/SaveStore.h"
-#include "engine/store/StoreDatabase.h"
-#include "scenes/Scenes.h"
+#include "support/AppWiring.h"
 
 namespace tl::test {
 namespace {
@@ -28,27 +24,21 @@ namespace {
 class ParentArea : public ::testing::Test {
   protected:
     void open(bool ask = true, int savedMusic = 0) {
-        te->addService(std::make_shared<Settings>(nlohmann::json{
-            {"titleApp", "Tap Along"},
-            {"GplayBundleId", "com.example.tapalong"},
-            {"AndroidParentGate", ask},
-            {"socialPage", "https://social.example.com/tl"},
-            {"webSite", "https://www.example.com/"},
-            {"privacySite", "https://www.example.com/"},
-            {"supportMail", "help@example.com"},
-            {"storeAddress", "https://play.google.com/"},
-            {"developerName", "Example Studio & Co"},
-        }));
-        te->addService(AudioSystem::openSilent(*te));
-        te->addService(std::make_shared<LinkOpener>(*te, LinkOpener::Mode::RecordOnly));
-        StoreDatabase::install(*te);
+        wireApp(te, {.settings = {{"titleApp", "Tap Along"},
+                                  {"GplayBundleId", "com.example.tapalong"},
+                                  {"AndroidParentGate", ask},
+                                  {"socialPage", "https://social.example.com/tl"},
+                                  {"webSite", "https://www.example.com/"},
+                                  {"privacySite", "https://www.example.com/"},
+                                  {"supportMail", "help@example.com"},
+                                  {"storeAddress", "https://play.google.com/"},
+                                  {"developerName", "Example Studio & Co"}},
+                     .coarsePictures = true});
         if (savedMusic) te->service<SaveStore>()->setInt("musicCheck", savedMusic);
-        SpriteCache::install(*te).setSvgDensity(0.1f);  // coarse pictures: the art is not looked at
-        registerScenes(*te);
         te->scenes().loadNow("LevelScreen");
         te.frames(1);
     }
-    size_t mark() const { return te.engine->trace().events().size(); }
+    size_t mark() const { return te.mark(); }
     SceneObject& object(const std::string& name) {
         SceneObject* found = nullptr;
         te->scenes().forEachObject([&](SceneObject& o) {
@@ -64,7 +54,7 @@ class ParentArea : public ::testing::Test {
     AudioSource& music() { return *te->scenes().find("MusicManager")->get<AudioSource>(); }
     std::vector<std::string> urlsSince(size_t from) {
         std::vector<std::string> out;
-        for (const auto& e : eventsSince(te, from, "url")) out.push_back(e["url"]);
+        for (const auto& e : te.eventsSince(from, "url")) out.push_back(e["url"]);
         return out;
     }
 
@@ -93,10 +83,10 @@ TEST_P(SettingsButtons, PopThenTheirAction) {
 
     std::vector<std::string> expected{"PopButton"};
     if (*c.gateKey) expected.push_back("PARENTGATE");
-    EXPECT_EQ(publishedSince(te, from), expected);
-    EXPECT_EQ(playsSince(te, from, "AudioManager").size(), 1u);
+    EXPECT_EQ(te.publishedSince(from), expected);
+    EXPECT_EQ(te.playsSince(from, "AudioManager").size(), 1u);
     if (*c.gateKey) {
-        EXPECT_EQ(eventsSince(te, from, "publish", "PARENTGATE")[0]["data"], c.gateKey);
+        EXPECT_EQ(te.eventsSince(from, "publish", "PARENTGATE")[0]["data"], c.gateKey);
         EXPECT_TRUE(shown("ParentGatePanel"));
     }
     EXPECT_EQ(shown("SettingsPanel"), c.settingsShown);
@@ -119,7 +109,7 @@ TEST_F(ParentArea, PanelsStartHiddenAndTheGearOpensSettings) {
     open();
     for (const char* panel : {"SettingsPanel", "CreditsPanel", "RateUsPanel", "ParentGatePanel"})
         EXPECT_FALSE(shown(panel)) << panel;
-    tap(te, object("SettingsButton"));
+    te.tap(object("SettingsButton"));
     EXPECT_TRUE(shown("SettingsPanel"));
     EXPECT_EQ(label("VersionText"), "0.1.0");
 }
@@ -187,7 +177,7 @@ TEST_F(ParentArea, UnknownApprovalOpensNothing) {
     const size_t from = mark();
     te->bus().publish(nullptr, "PARENTGATERETURN", std::string("elsewhere"));
     EXPECT_TRUE(urlsSince(from).empty());
-    EXPECT_EQ(eventsSince(te, from, "log").at(0)["text"], "fired PGreturn");
+    EXPECT_EQ(te.eventsSince(from, "log").at(0)["text"], "fired PGreturn");
 }
 
 struct EscapeCase {
@@ -254,7 +244,7 @@ TEST_P(MusicAtStart, FollowsTheSavedSwitch) {
     EXPECT_EQ(label("MusicText"), GetParam().text);
     EXPECT_EQ(te->service<SaveStore>()->getInt("musicCheck", 0), GetParam().saved);  // nothing rewritten
     bool reset = false;
-    for (const auto& e : eventsSince(te, from, "log")) reset = reset || e["text"] == "reset";
+    for (const auto& e : te.eventsSince(from, "log")) reset = reset || e["text"] == "reset";
     EXPECT_TRUE(reset);
 }
 
@@ -275,7 +265,7 @@ class RatePrompt : public ParentArea {
     std::string asked() {
         const size_t from = mark();
         press("RateButton");
-        const auto gate = eventsSince(te, from, "publish", "PARENTGATE");
+        const auto gate = te.eventsSince(from, "publish", "PARENTGATE");
         return gate.empty() ? "" : gate[0]["data"].get<std::string>();
     }
 };
@@ -288,7 +278,7 @@ TEST_F(RatePrompt, ShowingClosesAnOpenGate) {
     te->bus().publish(nullptr, "RATEUSPOPUP", 0);
     EXPECT_TRUE(shown("RateUsPanel"));
     EXPECT_FALSE(shown("ParentGatePanel"));
-    EXPECT_EQ(publishedSince(te, from), (std::vector<std::string>{"RATEUSPOPUP", "PARENTGATEHIDE"}));
+    EXPECT_EQ(te.publishedSince(from), (std::vector<std::string>{"RATEUSPOPUP", "PARENTGATEHIDE"}));
 }
 
 TEST_F(RatePrompt, StarsChooseTheStoreOrTheMail) {
@@ -334,7 +324,7 @@ TEST_F(RatePrompt, OfferedAfterTheThirdAndTenthSetUntilRated) {
         const size_t from = mark();
         te->scenes().loadNow("LevelScreen");
         te.frames(1);
-        if (!eventsSince(te, from, "publish", "RATEUSPOPUP").empty()) {
+        if (!te.eventsSince(from, "publish", "RATEUSPOPUP").empty()) {
             offeredAfter.push_back(set);
             EXPECT_TRUE(shown("RateUsPanel"));
         }

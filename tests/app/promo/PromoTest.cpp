@@ -14,6 +14,7 @@
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
 #include "scenes/PromoPanel.h"
+#include "support/AppWiring.h"
 #include "support/HttpTestServer.h"
 #include "support/ImageFixtures.h"
 #include "support/PromoFeed.h"
@@ -43,16 +44,11 @@ class Promo : public ::testing::Test {
     void start(json settings = json::object()) {
         te.reset();
         fs::create_directories(data());
-        te = std::make_unique<TestEngine>(638000000000000000LL, data());
-        Engine& e = **te;
-        StoreDatabase::install(e);
-        HttpClient::install(e);
-        e.addService(std::make_shared<LinkOpener>(e, LinkOpener::Mode::RecordOnly));
+        te = std::make_unique<TestEngine>(TestOptions{.dataDir = data()});
         json values = {{"url", server.url("/feed.json")}, {"AppID", "tapalong"}};
         values.update(settings);
-        e.addService(std::make_shared<Settings>(values));
-        e.scenes().add("Promo", buildPromoPanel);
-        e.scenes().loadNow("Promo");
+        wireApp(*te, {.settings = values, .scenes = false});
+        te->build(buildPromoPanel, "Promo");
         longestFrame = {};
     }
     CanvasCrossPromo* promo() const {

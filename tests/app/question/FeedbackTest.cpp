@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/AppTestSupport.h"
+#include "app/BoardScene.h"
 #include "engine/anim/Animator.h"
 #include "engine/render/SpriteCache.h"
-#include "scenes/AppSetup.h"
+#include "support/AppWiring.h"
 
 namespace tl::test {
 namespace {
@@ -22,19 +22,18 @@ class AnswerFeedback : public ::testing::TestWithParam<FeedbackCase> {};
 TEST_P(AnswerFeedback, EffectAndMascotMood) {
     const FeedbackCase& c = GetParam();
     TestEngine te;
-    installApp(*te, {.settingsFile = {}, .silent = true});
-    SpriteCache::install(*te).setSvgDensity(0.1f);  // coarse pictures: the art is not looked at
+    wireApp(te, {.coarsePictures = true});
     te->scenes().loadNow("GameScene");
     te.frames(1);  // the effects player listens from its first frame on
     const size_t before = te->trace().events().size();
     te->bus().publish(nullptr, c.message, 1);
 
-    const auto fx = playsSince(te, before, "AudioFx");
+    const auto fx = te.playsSince(before, "AudioFx");
     ASSERT_EQ(fx.size(), 1u);
     EXPECT_EQ(fx[0].clip, c.effect);
-    EXPECT_TRUE(playsSince(te, before, "QuestionAudio").empty());
+    EXPECT_TRUE(te.playsSince(before, "QuestionAudio").empty());
     EXPECT_EQ(te->scenes().find("Mascot")->get<Animator>()->state(), c.mood);
-    const auto anim = eventsSince(te, before, "anim");
+    const auto anim = te.eventsSince(before, "anim");
     ASSERT_EQ(anim.size(), 1u);
     EXPECT_EQ(anim[0]["state"], c.mood);
 }

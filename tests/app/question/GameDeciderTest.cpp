@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "app/AppTestSupport.h"
+#include "app/BoardScene.h"
 #include "app/question/GameDecider.h"
 
 namespace tl::test {
@@ -24,7 +24,7 @@ const std::set<std::string>& startTypes() {
 
 std::vector<Start> startsSince(TestEngine& te, size_t from) {
     std::vector<Start> out;
-    for (const auto& e : eventsSince(te, from, "publish"))
+    for (const auto& e : te.eventsSince(from, "publish"))
         if (startTypes().count(e.value("type", "")))
             out.emplace_back(e.value("type", ""), e["data"].is_number() ? e["data"].get<int>() : -99);
     return out;
@@ -78,14 +78,14 @@ TEST(GameDecider, FirstQuestionWaitsForTheBusFirstStep) {
     TestEngine te;
     registerBoardScene(*te, 0);
     te->scenes().loadNow(kBoardScene);
-    const auto held = eventsSince(te, 0, "publish", "GameDecider");
+    const auto held = te.eventsSince(0, "publish", "GameDecider");
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0]["data"], 1);
     EXPECT_GT(held[0].value("delay", 0.0), 0.0);
     EXPECT_TRUE(startsSince(te, 0).empty()) << "asked while the scene was still being created";
 
     te.frames(1);
-    const auto asked = eventsSince(te, 0, "publish", "ColorGame");
+    const auto asked = te.eventsSince(0, "publish", "ColorGame");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].value("frame", 0), 1);
     // The colour game was subscribed by then: the question reached it.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppTestSupport.h"
+#include "app/BoardScene.h"
 #include "app/question/QuestionAudioManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -34,7 +34,7 @@ class QuestionAudioTest : public ::testing::Test {
         return c ? c->length() : 0.0;
     }
     size_t mark() const { return te.engine->trace().events().size(); }
-    std::vector<std::string> clips(const std::vector<Played>& plays) {
+    std::vector<std::string> clips(const std::vector<TestEngine::Played>& plays) {
         std::vector<std::string> out;
         for (const auto& p : plays) out.push_back(p.clip);
         return out;
@@ -63,7 +63,7 @@ TEST_P(SpokenQuestion, PartsFollowEachOther) {
     const double askedAt = te->time();
     te->bus().publish(nullptr, "QuestionAudio", StringPair{c.key, c.item});
     te.seconds(total + 1.0);
-    const auto plays = playsSince(te, before, "QuestionAudio");
+    const auto plays = te.playsSince(before, "QuestionAudio");
     ASSERT_EQ(clips(plays), c.clips);
     if (plays.empty()) return;
     EXPECT_NEAR(plays[0].t, askedAt, kStamp);
@@ -101,7 +101,7 @@ TEST_F(QuestionAudioTest, EncouragementDuringTheOpeningKeepsTheItemOnTime) {
     te->bus().publish(nullptr, "NegativeAudio", 1);
     const double encouragedAt = te->time();
     te.seconds(opening + 1.0);
-    const auto plays = playsSince(te, before, "QuestionAudio");
+    const auto plays = te.playsSince(before, "QuestionAudio");
     ASSERT_EQ(plays.size(), 3u);
     EXPECT_EQ(plays[1].clip.rfind("audio/negative/negative-", 0), 0u) << plays[1].clip;
     EXPECT_NEAR(plays[1].t, encouragedAt, kStamp);
@@ -124,12 +124,12 @@ TEST_P(Phrases, EachOfTheSevenAndNothingElse) {
         te.frames(1);
     }
     std::set<std::string> heard;
-    for (const auto& p : playsSince(te, before, "QuestionAudio")) heard.insert(p.clip);
+    for (const auto& p : te.playsSince(before, "QuestionAudio")) heard.insert(p.clip);
     std::set<std::string> expected;
     for (int n = 1; n <= QuestionAudioManager::kPhrases; ++n)
         expected.insert(GetParam().prefix + std::to_string(n));
     EXPECT_EQ(heard, expected);
-    EXPECT_EQ(playsSince(te, before, "QuestionAudio").size(), 300u) << "a phrase was not found in the assets";
+    EXPECT_EQ(te.playsSince(before, "QuestionAudio").size(), 300u) << "a phrase was not found in the assets";
 }
 
 INSTANTIATE_TEST_SUITE_P(App, Phrases,

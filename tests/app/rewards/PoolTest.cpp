@@ -10,7 +10,7 @@
 #include "app/rewards/RecycleGameObject.h"
 #include "engine/anim/ParticleEffect.h"
 #include "engine/render/SpriteCache.h"
-#include "scenes/AppSetup.h"
+#include "support/AppWiring.h"
 #include "support/TestSupport.h"
 
 namespace tl::test {
@@ -234,8 +234,7 @@ TEST(PoolRecycle, GameAndStickerScenesBurstOnOnParticle) {
     for (const char* scene : {"GameScene", "StickerScene"}) {
         SCOPED_TRACE(scene);
         TestEngine te;
-        installApp(*te, {.settingsFile = {}, .silent = true});
-        SpriteCache::install(*te).setSvgDensity(0.1f);
+        wireApp(te, {.coarsePictures = true});
         te->scenes().loadNow(scene);
         te.frames(1);
         te->bus().publish(nullptr, "OnParticle", Vec3{2, -1, 0});

@@ -4,14 +4,14 @@
 #include <string>
 #include <thread>
 
-#include "app/AppTestSupport.h"
+#include "app/BoardScene.h"
 #include "app/parent/MusicManager.h"
 #include "app/question/AudioManager.h"
 #include "app/question/MainAppManager.h"
 #include "app/shell/UIButtonScenes.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/SpriteCache.h"
-#include "scenes/AppSetup.h"
+#include "support/AppWiring.h"
 
 namespace tl::test {
 namespace {
@@ -20,9 +20,7 @@ namespace {
 class Navigation : public ::testing::Test {
   protected:
     void SetUp() override {
-        installApp(*te, {.settingsFile = {}, .silent = true});
-        // Coarse pictures: these tests look at the flow, not at the art.
-        SpriteCache::install(*te).setSvgDensity(0.1f);
+        wireApp(te, {.coarsePictures = true});
         te->scenes().loadNow("LevelScreen");
         te.frames(1);
     }
@@ -31,7 +29,7 @@ class Navigation : public ::testing::Test {
     // scene is in, within a generous bound.
     bool untilLoaded(const std::string& scene, size_t from) {
         for (int i = 0; i < 5000; ++i) {
-            for (const auto& e : eventsSince(te, from, "scene"))
+            for (const auto& e : te.eventsSince(from, "scene"))
                 if (e["name"] == scene && e["phase"] == "loaded") return true;
             te.frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -52,7 +50,7 @@ class Navigation : public ::testing::Test {
 
 TEST_F(Navigation, LevelButtonPopsThenOpensTheGameOnItsLevel) {
     size_t before = mark();
-    tap(te, *te->scenes().find("LevelButton7"));
+    te.tap(*te->scenes().find("LevelButton7"));
     const auto& all = te->trace().events();
     int pops = 0;
     bool requested = false;
@@ -76,7 +74,7 @@ TEST_F(Navigation, LevelButtonPopsThenOpensTheGameOnItsLevel) {
 
     ASSERT_TRUE(untilLoaded("GameScene", before));
     te.frames(1);
-    const auto asked = eventsSince(te, before, "publish", "NumberGame");
+    const auto asked = te.eventsSince(before, "publish", "NumberGame");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0]["data"], 2);
     EXPECT_FLOAT_EQ(musicVolume(), 0.1f);
@@ -90,7 +88,7 @@ TEST_F(Navigation, SecondVisitKeepsOneOfEachAndFullMusic) {
     EXPECT_FLOAT_EQ(musicVolume(), 0.1f);
 
     size_t before = mark();
-    tap(te, *te->scenes().find("HomeButton"));
+    te.tap(*te->scenes().find("HomeButton"));
     ASSERT_TRUE(untilLoaded("LevelScreen", before));
     te.frames(2);
     EXPECT_FLOAT_EQ(musicVolume(), 1.0f);
@@ -101,12 +99,12 @@ TEST_F(Navigation, SecondVisitKeepsOneOfEachAndFullMusic) {
 
     before = mark();
     te->bus().publish(nullptr, "PopButton", 1);
-    const auto pops = playsSince(te, before, "AudioManager");
+    const auto pops = te.playsSince(before, "AudioManager");
     ASSERT_EQ(pops.size(), 1u);
     EXPECT_EQ(pops[0].clip, "audio/fx/pop");
     // The music started once for the whole run.
     int musicStarts = 0;
-    for (const auto& p : playsSince(te, 0, "MusicManager")) musicStarts += p.clip == "audio/music/background";
+    for (const auto& p : te.playsSince(0, "MusicManager")) musicStarts += p.clip == "audio/music/background";
     EXPECT_EQ(musicStarts, 1);
 }
 

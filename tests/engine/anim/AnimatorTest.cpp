@@ -18,14 +18,13 @@ struct Applied {
 class AnimatorTest : public ::testing::Test {
   protected:
     void build(bool withIdle = true, std::function<void(Animator&)> before = {}) {
-        te->scenes().add("S", [=, this](Scene& s) {
+        te.build([=, this](Scene& s) {
             anim = &s.create("Mascot", &s.create("Stage")).add<Animator>();
             if (withIdle) anim->addState(state("Idle", 2.0f, true));
             anim->addState(state("Happy", 0.5f, false));
             anim->addState(state("Dance", 0.5f, true));
             if (before) before(*anim);
         });
-        te->scenes().loadNow("S");
     }
     AnimState state(const std::string& name, float duration, bool loop) {
         return {name, duration, loop, "", [this, name](float t, Animator&) { applied.push_back({name, t}); }};

@@ -111,23 +111,23 @@ TEST_F(AudioLoadTest, MusicStreamsWithItsLengthAndPlaysOnTheMusicStream) {
 
 TEST_F(AudioLoadTest, MissingAssetIsNullWithoutComplaint) {
     addWav("audio/here", {}, 100);
-    addFile("audio/notes.txt", "not a sound");
+    te.writeAsset("audio/notes.txt", "not a sound");
     AudioSystem& audio = openAudio();
-    engine_->log().clear();
+    te->log().clear();
     EXPECT_EQ(audio.load("audio/nowhere"), nullptr);
     EXPECT_EQ(audio.load("audio/nowhere"), nullptr);
     EXPECT_EQ(audio.load("audio/notes"), nullptr) << "only .wav and .ogg are sounds";
-    EXPECT_TRUE(engine_->log().lines().empty());
+    EXPECT_TRUE(te->log().lines().empty());
 }
 
 TEST_F(AudioLoadTest, UndecodableFileIsNullAndReportedOnce) {
-    addFile("audio/broken.wav", "RIFF\x10\0\0\0WAVEjunkjunkjunk");
+    te.writeAsset("audio/broken.wav", "RIFF\x10\0\0\0WAVEjunkjunkjunk");
     AudioSystem& audio = openAudio();
-    engine_->log().clear();
+    te->log().clear();
     EXPECT_EQ(audio.load("audio/broken"), nullptr);
     EXPECT_EQ(audio.load("audio/broken"), nullptr);
-    ASSERT_EQ(engine_->log().lines().size(), 1u);
-    EXPECT_NE(engine_->log().lines()[0].find("broken"), std::string::npos);
+    ASSERT_EQ(te->log().lines().size(), 1u);
+    EXPECT_NE(te->log().lines()[0].find("broken"), std::string::npos);
 }
 
 }  // namespace

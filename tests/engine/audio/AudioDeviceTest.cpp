@@ -33,12 +33,12 @@ class AudioDeviceTest : public test::AudioFixture {};
 TEST_F(AudioDeviceTest, FallsBackToTheDummyDriverAndSaysSoOnce) {
     addWav("audio/tone", {}, 22050);
     NoSoundCard noCard;
-    engine_->log().clear();
+    te->log().clear();
     AudioSystem& audio = openAudio();
     ASSERT_TRUE(audio.audible());
     EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
-    ASSERT_EQ(engine_->log().lines().size(), 1u);
-    EXPECT_NE(engine_->log().lines()[0].find("dummy"), std::string::npos);
+    ASSERT_EQ(te->log().lines().size(), 1u);
+    EXPECT_NE(te->log().lines()[0].find("dummy"), std::string::npos);
     auto clip = audio.load("audio/tone");
     ASSERT_NE(clip, nullptr);
     EXPECT_NE(clip->chunk(), nullptr);
@@ -47,18 +47,15 @@ TEST_F(AudioDeviceTest, FallsBackToTheDummyDriverAndSaysSoOnce) {
 
 TEST_F(AudioDeviceTest, EnginesShareTheOpenDevice) {
     AudioSystem& first = openAudio();
-    EngineOptions options;
-    options.assets = root_;
-    options.echoLog = false;
-    Engine other(options);
-    auto second = AudioSystem::open(other);
+    test::TestEngine other({.fixedClock = true, .assets = te.assetsDir()});
+    auto second = AudioSystem::open(*other);
     EXPECT_EQ(&first.device(), &second->device());
     auto a = first.claimChannel();
     auto b = second->claimChannel();
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a->id(), b->id()) << "two engines must not play over each other's channels";
-    EXPECT_TRUE(other.log().lines().empty());
+    EXPECT_TRUE(other->log().lines().empty());
 }
 
 TEST(SilentAudioDevice, HandsOutNoChannels) {

@@ -19,16 +19,16 @@ class AudioSourceTest : public test::AudioFixture {
         openAudio();
         tone = audio_->load("audio/tone");
         hum = audio_->load("audio/hum");
-        build([&](Scene& s) { speaker = &s.create("Speaker", &s.create("Root")).add<AudioSource>(tone); });
-        frames(1);
+        te.build([&](Scene& s) { speaker = &s.create("Speaker", &s.create("Root")).add<AudioSource>(tone); });
+        te.frames(1);
     }
 
     AudioSource& addSource(const std::string& name, std::shared_ptr<const AudioClip> clip) {
-        return engine_->scenes().create(name).add<AudioSource>(std::move(clip));
+        return te->scenes().create(name).add<AudioSource>(std::move(clip));
     }
     std::vector<nlohmann::json> audioEvents() const {
         std::vector<nlohmann::json> out;
-        for (const auto& e : engine_->trace().events())
+        for (const auto& e : te->trace().events())
             if (e["event"] == "audio") out.push_back(e);
         return out;
     }
@@ -83,7 +83,7 @@ TEST_F(AudioSourceTest, PlayingIsJudgedByGameTime) {
         EXPECT_FALSE(s.isPlaying());
         s.play();
         EXPECT_TRUE(s.isPlaying());
-        seconds(c.after);
+        te.seconds(c.after);
         EXPECT_EQ(s.isPlaying(), c.playing);
         s.stop();
         EXPECT_FALSE(s.isPlaying());
@@ -92,16 +92,16 @@ TEST_F(AudioSourceTest, PlayingIsJudgedByGameTime) {
 
 TEST_F(AudioSourceTest, PlayAgainStartsFromTheBeginning) {
     speaker->play();
-    seconds(0.6);
+    te.seconds(0.6);
     speaker->play();
-    seconds(0.6);
+    te.seconds(0.6);
     EXPECT_TRUE(speaker->isPlaying()) << "1.2 s after the first play, 0.6 s after the second";
-    seconds(0.5);
+    te.seconds(0.5);
     EXPECT_FALSE(speaker->isPlaying());
 }
 
 TEST_F(AudioSourceTest, PlayStopAndVolumeAreTraced) {
-    engine_->trace().clear();
+    te->trace().clear();
     speaker->play();
     speaker->setVolume(0.25f);
     speaker->stop();
@@ -151,7 +151,7 @@ TEST_F(AudioSourceTest, DescribeShowsClipAndPlaying) {
     speaker->play();
     speaker->describe(j);
     EXPECT_EQ(j["playing"], true);
-    seconds(1.2);
+    te.seconds(1.2);
     speaker->describe(j);
     EXPECT_EQ(j["playing"], false);
     speaker->setClip(nullptr);
@@ -164,7 +164,7 @@ TEST_F(AudioSourceTest, DisablingHaltsAndFreesTheChannel) {
     speaker->play();
     const int channel = speaker->channel();
     const int claimed = audio_->device().channelsClaimed();
-    engine_->trace().clear();
+    te->trace().clear();
     speaker->object().setActive(false);
     EXPECT_FALSE(speaker->isPlaying());
     EXPECT_FALSE(Mix_Playing(channel));
@@ -185,8 +185,8 @@ TEST_F(AudioSourceTest, DestroyedSourceGivesItsChannelBack) {
     a.play();
     const int channel = a.channel();
     const int claimed = audio_->device().channelsClaimed();
-    engine_->scenes().destroy(a.object());
-    frames(1);
+    te->scenes().destroy(a.object());
+    te.frames(1);
     EXPECT_FALSE(Mix_Playing(channel));
     EXPECT_EQ(audio_->device().channelsClaimed(), claimed - 1);
     AudioSource& b = addSource("B", tone);
@@ -198,34 +198,34 @@ TEST_F(AudioSourceTest, PlayOnStartBeginsWithTheFirstFrame) {
     AudioSource& s = addSource("Auto", tone);
     s.playOnStart = true;
     EXPECT_FALSE(s.isPlaying());
-    frames(1);
+    te.frames(1);
     EXPECT_TRUE(s.isPlaying());
     EXPECT_TRUE(Mix_Playing(s.channel()));
 }
 
 TEST_F(AudioSourceTest, PlayWhileDisabledDoesNothing) {
     speaker->setEnabled(false);
-    engine_->log().clear();
+    te->log().clear();
     speaker->play();
     EXPECT_FALSE(speaker->isPlaying());
     EXPECT_EQ(speaker->channel(), -1);
-    EXPECT_EQ(engine_->log().lines().size(), 1u);
+    EXPECT_EQ(te->log().lines().size(), 1u);
 }
 
 TEST_F(AudioSourceTest, MissingClipPlaysSilently) {
     AudioSource& s = addSource("Ghost", audio_->load("audio/missing"));
     ASSERT_EQ(s.clip, nullptr);
-    engine_->log().clear();
+    te->log().clear();
     s.play();
     EXPECT_FALSE(s.isPlaying());
-    EXPECT_TRUE(engine_->log().lines().empty());
+    EXPECT_TRUE(te->log().lines().empty());
 }
 
 TEST_F(AudioSourceTest, CloneKeepsSettingsButNotTheSound) {
     speaker->loop = true;
     speaker->volume = 0.5f;
     speaker->play();
-    SceneObject& copy = engine_->scenes().instantiate(speaker->object());
+    SceneObject& copy = te->scenes().instantiate(speaker->object());
     auto* twin = copy.get<AudioSource>();
     ASSERT_NE(twin, nullptr);
     EXPECT_EQ(twin->clip, tone);
@@ -247,29 +247,29 @@ TEST_F(SilentAudioTest, SourcesTimeClipsWithoutADevice) {
     const auto fake = std::make_shared<const AudioClip>("audio/made-up", 0.5);
     AudioSource* loaded = nullptr;
     AudioSource* made = nullptr;
-    build([&](Scene& s) {
+    te.build([&](Scene& s) {
         loaded = &s.create("A").add<AudioSource>(audio.load("audio/tone"));
         made = &s.create("B").add<AudioSource>(fake);
     });
     loaded->play();
     made->play();
     EXPECT_EQ(loaded->channel(), -1);
-    seconds(0.7);
+    te.seconds(0.7);
     EXPECT_TRUE(loaded->isPlaying());
     EXPECT_FALSE(made->isPlaying());
-    seconds(0.4);
+    te.seconds(0.4);
     EXPECT_FALSE(loaded->isPlaying());
 }
 
 TEST_F(SilentAudioTest, SourcesWorkWithoutTheService) {
     AudioSource* s = nullptr;
-    build([&](Scene& scene) {
+    te.build([&](Scene& scene) {
         s = &scene.create("A").add<AudioSource>(std::make_shared<const AudioClip>("audio/x", 1.0));
     });
     s->play();
-    seconds(0.5);
+    te.seconds(0.5);
     EXPECT_TRUE(s->isPlaying());
-    seconds(0.6);
+    te.seconds(0.6);
     EXPECT_FALSE(s->isPlaying());
 }
 

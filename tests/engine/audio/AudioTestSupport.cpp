@@ -1,9 +1,7 @@
 #include "engine/audio/AudioTestSupport.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
-#include <stdexcept>
 #include <vector>
 
 namespace tl::test {
@@ -59,53 +57,14 @@ void writeWav(const std::filesystem::path& file, const WavFormat& f, uint32_t fr
         .write(b.data().data(), static_cast<std::streamsize>(b.data().size()));
 }
 
-AudioFixture::AudioFixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tapalong-audio-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-    root_ = pattern;
-    EngineOptions o;
-    o.assets = root_;
-    o.clock = std::make_shared<FixedClock>(638000000000000000LL);
-    o.echoLog = false;
-    engine_ = std::make_unique<Engine>(o);
-    engine_->trace().keepInMemory(true);
-}
-
-AudioFixture::~AudioFixture() {
-    engine_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-}
-
 AudioSystem& AudioFixture::openAudio(bool silent) {
-    audio_ = &engine_->addService(silent ? AudioSystem::openSilent(*engine_) : AudioSystem::open(*engine_));
+    audio_ = &te->addService(silent ? AudioSystem::openSilent(*te) : AudioSystem::open(*te));
     return *audio_;
 }
 
 void AudioFixture::addWav(const std::string& assetPath, const WavFormat& format, uint32_t frames) {
-    writeWav(root_ / (assetPath + ".wav"), format, frames);
-    engine_->assets().open(root_);
-}
-
-void AudioFixture::addFile(const std::string& relativePath, const std::string& bytes) {
-    const auto file = root_ / relativePath;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-    engine_->assets().open(root_);
-}
-
-void AudioFixture::build(const std::function<void(Scene&)>& fn) {
-    engine_->scenes().add("S", fn);
-    engine_->scenes().loadNow("S");
-}
-
-void AudioFixture::frames(int n, double dt) {
-    for (int i = 0; i < n; ++i) engine_->step(dt);
-}
-
-void AudioFixture::seconds(double s, double dt) {
-    const double end = engine_->time() + s - 1e-9;
-    while (engine_->time() < end) engine_->step(dt);
+    writeWav(te.assetsDir() / (assetPath + ".wav"), format, frames);
+    te.reindexAssets();
 }
 
 }  // namespace tl::test

@@ -36,10 +36,7 @@ class Probe : public ComponentOf<Probe> {
 class LifecycleTest : public ::testing::Test {
   protected:
     // Builds a scene named "S" with the given builder and switches to it.
-    void build(std::function<void(Scene&)> fn) {
-        te->scenes().add("S", std::move(fn));
-        te->scenes().loadNow("S");
-    }
+    void build(const std::function<void(Scene&)>& fn) { te.build(fn); }
     Calls take() {
         Calls out;
         out.swap(calls);

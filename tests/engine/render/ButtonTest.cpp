@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "RenderFixture.h"
 #include "engine/render/Button.h"
 #include "engine/render/Image.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace tl {
@@ -40,7 +40,7 @@ class RenderRoutingTest : public RenderTest, public ::testing::Test {
     static constexpr Vec3 onlyA{-2, 0}, overlap{0, 0}, onlyB{2, 0}, nowhere{7, 4};
 
     void SetUp() override {
-        build([](Scene& s) {
+        te.build([](Scene& s) {
             auto& counter = s.create("Counter").add<Clicks>();
             makeButton(s, "A", {-1, 0}, 0).get<Button>()->bind<&Clicks::word>(counter, std::string("A"));
             makeButton(s, "B", {1, 0}, 1).get<Button>()->bind<&Clicks::word>(counter, std::string("B"));
@@ -192,14 +192,14 @@ TEST_F(RenderRoutingTest, PressAndReleaseRouteToTheRightButton) {
         SetUp();
         c.setup(*a, *b);
         te.frames(1);
-        press(c.press);
+        te.press(c.press);
         te.frames(1);
         for (const Vec3& m : c.moves) {
-            move(m);
+            te.move(m);
             te.frames(1);
         }
         c.whilePressed(*a, *b);
-        release(c.release);
+        te.release(c.release);
         te.frames(2);
         EXPECT_EQ(clicks("A"), c.clicksA);
         EXPECT_EQ(clicks("B"), c.clicksB);
@@ -209,19 +209,19 @@ TEST_F(RenderRoutingTest, PressAndReleaseRouteToTheRightButton) {
 TEST_F(RenderRoutingTest, PressedButtonShrinksItsPictureButNotItsHitArea) {
     SpriteRenderer& sr = *a->get<SpriteRenderer>();
     const WorldRect before = *sr.worldRect();
-    press(onlyA);
+    te.press(onlyA);
     te.frames(1);
     EXPECT_TRUE(a->get<Button>()->pressed());
     EXPECT_NEAR(sr.pose.scale, Button::kPressedScale, 1e-6);
     const WorldRect during = *sr.worldRect();
     EXPECT_FLOAT_EQ(during.width(), before.width());
     EXPECT_FLOAT_EQ(during.left, before.left);
-    release(nowhere);
+    te.release(nowhere);
     te.frames(1);
     EXPECT_FLOAT_EQ(sr.pose.scale, 1.0f);
 
     // A button switched off mid-press lets go of its picture too.
-    press(onlyA);
+    te.press(onlyA);
     te.frames(1);
     a->get<Button>()->setEnabled(false);
     EXPECT_FLOAT_EQ(sr.pose.scale, 1.0f);
@@ -243,7 +243,7 @@ TEST_F(RenderRoutingTest, DescribeReportsInteractableOnlyWhenEnabled) {
 class RenderBindingTest : public RenderTest, public ::testing::Test {};
 
 TEST_F(RenderBindingTest, BindingsPassTheirArgumentsInOrderThenOnClickRuns) {
-    build([](Scene& s) {
+    te.build([](Scene& s) {
         auto& target = s.create("Target").add<Clicks>();
         auto& button = *makeButton(s, "Btn", {0, 0}, 0).get<Button>();
         button.bind<&Clicks::number>(target, 7);
@@ -251,13 +251,13 @@ TEST_F(RenderBindingTest, BindingsPassTheirArgumentsInOrderThenOnClickRuns) {
         button.bind<&Clicks::ping>(target);
         button.onClick = [&target] { target.calls.push_back("onClick"); };
     });
-    tap({0, 0});
+    te.tap({0, 0});
     EXPECT_EQ(te->scenes().find("Target")->get<Clicks>()->calls,
               (std::vector<std::string>{"number 7", "word seven", "ping", "onClick"}));
 }
 
 TEST_F(RenderBindingTest, DestroyedTargetIsSkippedAndTheOthersStillRun) {
-    build([](Scene& s) {
+    te.build([](Scene& s) {
         auto& doomed = s.create("Doomed").add<Clicks>();
         auto& kept = s.create("Kept").add<Clicks>();
         auto& button = *makeButton(s, "Btn", {0, 0}, 0).get<Button>();
@@ -267,12 +267,12 @@ TEST_F(RenderBindingTest, DestroyedTargetIsSkippedAndTheOthersStillRun) {
     te->scenes().destroy(*te->scenes().find("Doomed"));
     te.frames(1);
     ASSERT_EQ(te->scenes().find("Doomed"), nullptr);
-    tap({0, 0});
+    te.tap({0, 0});
     EXPECT_EQ(te->scenes().find("Kept")->get<Clicks>()->calls, std::vector<std::string>{"number 1"});
 }
 
 TEST_F(RenderBindingTest, CloneRebindsTargetsInsideItsTreeAndKeepsOutsideOnes) {
-    build([](Scene& s) {
+    te.build([](Scene& s) {
         auto& outside = s.create("Outside").add<Clicks>();
         SceneObject& card = s.create("Card");
         card.setLocalPosition({-5, 0});
@@ -285,7 +285,7 @@ TEST_F(RenderBindingTest, CloneRebindsTargetsInsideItsTreeAndKeepsOutsideOnes) {
     SceneObject& copy = te->scenes().instantiate(templ);
     copy.setPosition({5, 0});
     te.frames(1);
-    tap({5, 0});
+    te.tap({5, 0});
     EXPECT_EQ(copy.get<Clicks>()->calls, std::vector<std::string>{"word own"});
     EXPECT_TRUE(templ.get<Clicks>()->calls.empty());
     EXPECT_EQ(te->scenes().find("Outside")->get<Clicks>()->calls, std::vector<std::string>{"word outside"});

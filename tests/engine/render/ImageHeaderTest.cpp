@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "RenderFixture.h"
+#include "engine/render/RenderAssets.h"
 
 namespace tl {
 namespace {
@@ -85,10 +85,9 @@ TEST(ImageHeaderTest, ReadsTheClaimedSizeOfEachFormatAndJudgesTheLimit) {
 // instead of asking for gigabytes.
 TEST(ImageHeaderTest, TheSpriteCacheRefusesAPictureClaimingAHugeSize) {
     test::RenderTest rt;
-    std::ofstream(rt.assets.root() / "sprites/huge.png", std::ios::binary) << png(65535, 65535);
-    rt.te->assets().open(rt.assets.root());
+    rt.te.writeAsset("sprites/huge.png", png(65535, 65535));
     EXPECT_EQ(rt.sprites().get("sprites/huge"), nullptr);
-    EXPECT_EQ(rt.logLines("65535x65535"), 1);
+    EXPECT_EQ(rt.te.logLines("65535x65535"), 1);
     EXPECT_NE(rt.sprites().get("sprites/blue"), nullptr) << "ordinary PNGs still load";
 }
 

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "RenderFixture.h"
 #include "engine/render/Button.h"
 #include "engine/render/InputField.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
@@ -20,12 +20,9 @@ using test::RenderTest;
 
 class RenderScreenshotTest : public RenderTest, public ::testing::Test {
   protected:
-    void SetUp() override {
-        renderer = Renderer::createHeadless(*te);
-        ASSERT_TRUE(renderer);
-    }
+    void SetUp() override { renderer = &te.renderer(); }
     Picture shoot() {
-        const std::string path = (assets.root() / "shot.png").string();
+        const std::string path = (te.scratch() / "shot.png").string();
         EXPECT_TRUE(renderer->screenshot(path));
         return Picture(path);
     }
@@ -34,11 +31,11 @@ class RenderScreenshotTest : public RenderTest, public ::testing::Test {
         o.setLocalPosition(at);
         return o.add<SpriteRenderer>(sprites().get(sprite), order);
     }
-    std::shared_ptr<Renderer> renderer;
+    Renderer* renderer = nullptr;
 };
 
 TEST_F(RenderScreenshotTest, SpritesAppearWhereTheyArePlacedInDrawOrder) {
-    build([&](Scene& s) {
+    te.build([&](Scene& s) {
         place(s, "Red", "sprites/red", {-4, 2});          // 2 × 1 units
         place(s, "Over", "sprites/blue", {-3.5f, 2}, 1);  // 0.5 × 0.5, on top of Red's right part
         place(s, "Under", "sprites/red", {4, -2}, 2);
@@ -60,7 +57,7 @@ TEST_F(RenderScreenshotTest, SpritesAppearWhereTheyArePlacedInDrawOrder) {
 }
 
 TEST_F(RenderScreenshotTest, PoseMovesAndTurnsThePictureAndHiddenObjectsAreNotDrawn) {
-    build([&](Scene& s) {
+    te.build([&](Scene& s) {
         SpriteRenderer& sr = place(s, "Red", "sprites/red", {0, 0});
         sr.pose.offset = {3, 0};
         sr.pose.angle = 90;  // now 1 wide, 2 tall, around (3, 0)
@@ -80,7 +77,7 @@ TEST_F(RenderScreenshotTest, PoseMovesAndTurnsThePictureAndHiddenObjectsAreNotDr
 }
 
 TEST_F(RenderScreenshotTest, TextAndInputFieldsDraw) {
-    build([](Scene& s) {
+    te.build([](Scene& s) {
         auto& label = s.create("Label").add<TextLabel>("MMMM", 120);
         label.color = {0, 0, 0, 255};
         SceneObject& field = s.create("Field");
@@ -100,12 +97,12 @@ TEST_F(RenderScreenshotTest, TextAndInputFieldsDraw) {
 }
 
 TEST_F(RenderScreenshotTest, UnwritablePathFailsAndLogs) {
-    EXPECT_FALSE(renderer->screenshot((assets.root() / "no/such/dir/shot.png").string()));
-    EXPECT_EQ(logLines("Screenshot"), 1);
+    EXPECT_FALSE(renderer->screenshot((te.scratch() / "no/such/dir/shot.png").string()));
+    EXPECT_EQ(te.logLines("Screenshot"), 1);
 }
 
 TEST_F(RenderScreenshotTest, HeadlessPresentDrawsNothingAndTexturesAreKept) {
-    build([&](Scene& s) { place(s, "Red", "sprites/red", {0, 0}); });
+    te.build([&](Scene& s) { place(s, "Red", "sprites/red", {0, 0}); });
     te.frames(5);  // present() in headless mode makes no textures
     EXPECT_EQ(renderer->context().texturesMade(), 0);
     for (int i = 0; i < 3; ++i) renderer->render();
@@ -123,7 +120,7 @@ class RenderWindowTest : public RenderTest, public ::testing::Test {
         window = renderer->window();
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        build([](Scene& s) {
+        te.build([](Scene& s) {
             SceneObject& o = s.create("Btn");
             o.setLocalPosition({2, 1});
             // A picture by name only: the hit area needs no pixels, but a button needs a picture.

@@ -3,11 +3,10 @@
 #include <chrono>
 #include <thread>
 
-#include "RenderFixture.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/SpriteCache.h"
 #include "engine/render/SpriteRenderer.h"
-#include "support/TempDir.h"
 
 namespace tl {
 namespace {
@@ -57,7 +56,7 @@ TEST_F(RenderSpriteRendererTest, WorldRectFollowsSizeAspectAndScale) {
     const SpriteRef sprite = std::make_shared<const Sprite>(Sprite{"wide", nullptr, 216, 108});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        build([&](Scene& s) {
+        te.build([&](Scene& s) {
             SceneObject& parent = s.create("Parent");
             parent.setLocalScale(c.parentScale);
             parent.setLocalPosition({1, -1});
@@ -78,7 +77,7 @@ TEST_F(RenderSpriteRendererTest, WorldRectFollowsSizeAspectAndScale) {
 }
 
 TEST_F(RenderSpriteRendererTest, PoseDoesNotMoveTheHitArea) {
-    build([](Scene& s) {
+    te.build([](Scene& s) {
         s.create("Pic").add<SpriteRenderer>(std::make_shared<const Sprite>(Sprite{"x", nullptr, 108, 108}));
     });
     auto& sr = *te->scenes().find("Pic")->get<SpriteRenderer>();
@@ -93,7 +92,7 @@ TEST_F(RenderSpriteRendererTest, PoseDoesNotMoveTheHitArea) {
 }
 
 TEST_F(RenderSpriteRendererTest, NoSpriteAndNoSizeHasNoRectAndDescribesNull) {
-    build([](Scene& s) { s.create("Pic").add<SpriteRenderer>(); });
+    te.build([](Scene& s) { s.create("Pic").add<SpriteRenderer>(); });
     auto& sr = *te->scenes().find("Pic")->get<SpriteRenderer>();
     EXPECT_FALSE(sr.worldRect());
     nlohmann::json j;
@@ -148,7 +147,7 @@ TEST_F(RenderSpriteCacheTest, MissingOrBrokenPicturesYieldNullAndLogOnce) {
         SCOPED_TRACE(path);
         EXPECT_EQ(sprites().get(path), nullptr);
         EXPECT_EQ(sprites().get(path), nullptr);
-        EXPECT_EQ(logLines(path), 1);
+        EXPECT_EQ(te.logLines(path), 1);
     }
     EXPECT_EQ(sprites().decodes(), 1);  // the broken one was tried once
 }
@@ -229,15 +228,11 @@ namespace {
 // device reads the pixels back instead of rasterising, a file that does not read back is
 // ignored, and another size is a different entry.
 TEST(RenderPixelCacheTest, ASecondRunReadsTheRasterisedPixelsBack) {
-    test::RenderAssets assets;
-    test::TempDir data;
+    test::RenderTest first;  // its assets and a data directory that each run opens again
+    const std::filesystem::path data = first.te.scratch() / "data";
     auto run = [&](float density) {
-        EngineOptions o;
-        o.echoLog = false;
-        o.dataDir = data.path();
-        o.assets = assets.root();
-        Engine engine(o);
-        SpriteCache& cache = SpriteCache::install(engine);
+        test::TestEngine engine({.dataDir = data, .assets = first.te.assetsDir()});
+        SpriteCache& cache = SpriteCache::install(*engine);
         cache.setSvgDensity(density);
         const SpriteRef red = cache.get("sprites/red");
         EXPECT_TRUE(red && red->width == 216 && red->surface->w == static_cast<int>(216 * density));
@@ -251,7 +246,7 @@ TEST(RenderPixelCacheTest, ASecondRunReadsTheRasterisedPixelsBack) {
     EXPECT_EQ(run(1.0f), 0) << "the second reads the pixels back";
     EXPECT_EQ(run(0.5f), 1) << "another size is rasterised once";
     EXPECT_EQ(run(0.5f), 0);
-    for (const auto& f : std::filesystem::recursive_directory_iterator(data.path()))
+    for (const auto& f : std::filesystem::recursive_directory_iterator(data))
         if (f.is_regular_file() && f.path().extension() == ".px")
             std::filesystem::resize_file(f.path(), std::filesystem::file_size(f.path()) / 2);
     EXPECT_EQ(run(1.0f), 1) << "a torn file is rasterised again";

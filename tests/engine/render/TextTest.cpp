@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "RenderFixture.h"
 #include "engine/render/InputField.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextLabel.h"
 
@@ -14,9 +14,8 @@ using Kind = InputEvent::Kind;
 class RenderTextLabelTest : public RenderTest, public ::testing::Test {
   protected:
     void SetUp() override {
-        renderer = Renderer::createHeadless(*te);
-        ASSERT_TRUE(renderer);
-        build([](Scene& s) { s.create("Label").add<TextLabel>("Hello", 64); });
+        renderer = &te.renderer();
+        te.build([](Scene& s) { s.create("Label").add<TextLabel>("Hello", 64); });
         label = te->scenes().find("Label")->get<TextLabel>();
     }
     void renderFrames(int n) {
@@ -25,7 +24,7 @@ class RenderTextLabelTest : public RenderTest, public ::testing::Test {
             renderer->render();
         }
     }
-    std::shared_ptr<Renderer> renderer;
+    Renderer* renderer = nullptr;
     TextLabel* label = nullptr;
 };
 
@@ -77,7 +76,7 @@ TEST_F(RenderTextLabelTest, RectIsCentredAndGrowsWithTextAndWraps) {
 class RenderInputFieldTest : public RenderTest, public ::testing::Test {
   protected:
     void SetUp() override {
-        build([](Scene& s) {
+        te.build([](Scene& s) {
             SceneObject& name = s.create("Name");
             name.setLocalPosition({0, 2});
             name.add<InputField>().placeholder = "Your name";
@@ -93,22 +92,22 @@ class RenderInputFieldTest : public RenderTest, public ::testing::Test {
 };
 
 TEST_F(RenderInputFieldTest, APressTakesTheFocusAndTypingEditsByCharacter) {
-    type("lost");  // nobody has the focus yet
+    te.type("lost");  // nobody has the focus yet
     te.frames(1);
     EXPECT_EQ(name->text(), "");
 
-    tap({0, 2});
+    te.tap({0, 2});
     EXPECT_TRUE(name->focused());
-    type("Zo");
-    type("\xC3\xAB");  // ë, two bytes
+    te.type("Zo");
+    te.type("\xC3\xAB");  // ë, two bytes
     te.frames(1);
     EXPECT_EQ(name->text(), "Zo\xC3\xAB");
-    key(Kind::Backspace);
+    te.key(Kind::Backspace);
     te.frames(1);
     EXPECT_EQ(name->text(), "Zo");
-    key(Kind::Backspace);
-    key(Kind::Backspace);
-    key(Kind::Backspace);  // on empty text: nothing
+    te.key(Kind::Backspace);
+    te.key(Kind::Backspace);
+    te.key(Kind::Backspace);  // on empty text: nothing
     te.frames(1);
     EXPECT_EQ(name->text(), "");
 
@@ -119,13 +118,13 @@ TEST_F(RenderInputFieldTest, APressTakesTheFocusAndTypingEditsByCharacter) {
 }
 
 TEST_F(RenderInputFieldTest, FocusMovesWithThePressAndMaxLengthCountsCharacters) {
-    tap({0, 2});
-    type("Ann");
-    tap({0, -2});
+    te.tap({0, 2});
+    te.type("Ann");
+    te.tap({0, -2});
     EXPECT_TRUE(year->focused());
     EXPECT_FALSE(name->focused());
-    type("20");
-    type(
+    te.type("20");
+    te.type(
         "1\xC3\xA9"
         "9");  // only two more characters fit
     te.frames(1);
@@ -138,16 +137,16 @@ TEST_F(RenderInputFieldTest, FocusMovesWithThePressAndMaxLengthCountsCharacters)
 TEST_F(RenderInputFieldTest, EnterSubmitsAndDisablingDropsTheFocus) {
     std::vector<std::string> submitted;
     name->onSubmit = [&](const std::string& t) { submitted.push_back(t); };
-    tap({0, 2});
-    type("Mo");
-    key(Kind::Enter);
+    te.tap({0, 2});
+    te.type("Mo");
+    te.key(Kind::Enter);
     te.frames(1);
     EXPECT_EQ(submitted, std::vector<std::string>{"Mo"});
     EXPECT_EQ(name->text(), "Mo");
 
     name->object().setActive(false);
     EXPECT_EQ(te->input().textFocus(), nullptr);
-    type("x");
+    te.type("x");
     te.frames(1);
     EXPECT_EQ(name->text(), "Mo");
 }

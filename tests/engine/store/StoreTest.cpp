@@ -325,15 +325,12 @@ TEST(StoreTest, UnusableDataDirectoryKeepsValuesInMemory) {
 TEST(StoreTest, InstalledAsEngineServicesOnTheDataDirectory) {
     TempDir dir;
     {
-        EngineOptions o;
-        o.dataDir = dir.path();
-        o.echoLog = false;
-        Engine engine(o);
-        StoreDatabase::install(engine);
-        ASSERT_NE(engine.service<PrefStore>(), nullptr);
-        ASSERT_NE(engine.service<SaveStore>(), nullptr);
-        engine.service<PrefStore>()->setString("jsonversion", "3");
-        engine.service<SaveStore>()->setInt("musicCheck", 0);
+        tl::test::TestEngine engine({.dataDir = dir.path()});
+        StoreDatabase::install(*engine);
+        ASSERT_NE(engine->service<PrefStore>(), nullptr);
+        ASSERT_NE(engine->service<SaveStore>(), nullptr);
+        engine->service<PrefStore>()->setString("jsonversion", "3");
+        engine->service<SaveStore>()->setInt("musicCheck", 0);
     }
     EXPECT_TRUE(fs::exists(dir.path() / StoreDatabase::kFileName));
     Stores s(dir.path());

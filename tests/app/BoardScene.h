@@ -1,9 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/contracts/Boards.h"
 #include "engine/core/Engine.h"
@@ -32,20 +29,5 @@ SceneObject& button(Engine& engine, int slot);
 // Name of the picture an answer button shows ("" for none).
 std::string pictureOn(Engine& engine, int slot);
 std::string textOf(Engine& engine, const std::string& object);
-
-// A press and a release on the object's world position, then one frame.
-void tap(TestEngine& te, const SceneObject& object);
-
-// Trace events of one kind from index `from` on, optionally of one type.
-std::vector<nlohmann::json> eventsSince(TestEngine& te, size_t from, const std::string& event,
-                                        const std::string& type = "");
-// The types published from index `from` on, in order.
-std::vector<std::string> publishedSince(TestEngine& te, size_t from);
-// The clips an audio source started from index `from` on, with the game time of each start.
-struct Played {
-    std::string clip;
-    double t;
-};
-std::vector<Played> playsSince(TestEngine& te, size_t from, const std::string& source);
 
 }  // namespace tl::test

@@ -1,4 +1,4 @@
-#include "app/AppTestSupport.h"
+#include "app/BoardScene.h"
 
 #include <memory>
 
@@ -113,37 +113,6 @@ std::string textOf(Engine& engine, const std::string& object) {
     SceneObject* o = engine.scenes().find(object);
     auto* label = o ? o->get<TextLabel>() : nullptr;
     return label ? label->text() : "<no label>";
-}
-
-void tap(TestEngine& te, const SceneObject& object) {
-    const Vec3 at = object.position();
-    te->input().push(InputEvent{InputEvent::Kind::PointerDown, at, {}});
-    te->input().push(InputEvent{InputEvent::Kind::PointerUp, at, {}});
-    te.frames(1);
-}
-
-std::vector<nlohmann::json> eventsSince(TestEngine& te, size_t from, const std::string& event,
-                                        const std::string& type) {
-    std::vector<nlohmann::json> out;
-    const auto& all = te->trace().events();
-    for (size_t i = from; i < all.size(); ++i)
-        if (all[i].value("event", "") == event && (type.empty() || all[i].value("type", "") == type))
-            out.push_back(all[i]);
-    return out;
-}
-
-std::vector<std::string> publishedSince(TestEngine& te, size_t from) {
-    std::vector<std::string> out;
-    for (const auto& e : eventsSince(te, from, "publish")) out.push_back(e.value("type", ""));
-    return out;
-}
-
-std::vector<Played> playsSince(TestEngine& te, size_t from, const std::string& source) {
-    std::vector<Played> out;
-    for (const auto& e : eventsSince(te, from, "audio"))
-        if (e.value("source", "") == source && e.value("action", "") == "play")
-            out.push_back({e["clip"].is_string() ? e["clip"].get<std::string>() : "", e.value("t", 0.0)});
-    return out;
 }
 
 }  // namespace tl::test

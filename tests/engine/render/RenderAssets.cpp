@@ -1,9 +1,7 @@
-#include "RenderFixture.h"
+#include "engine/render/RenderAssets.h"
 
 #include <SDL2/SDL_image.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 
@@ -34,35 +32,21 @@ void writePng(const fs::path& file, int w, int h, SDL_Color c) {
 
 }  // namespace
 
-RenderAssets::RenderAssets() {
-    static std::atomic<int> serial{0};
-    root_ = fs::temp_directory_path() /
-            ("tapalong-render-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
-    fs::remove_all(root_);
-    write(root_ / "sprites/red.svg", rectSvg(216, 108, "#ff0000"));
-    writePng(root_ / "sprites/blue.png", 54, 54, {0, 0, 255, 255});
-    write(root_ / "sprites/both.svg", rectSvg(40, 40, "#00ff00"));
-    writePng(root_ / "sprites/both.png", 40, 40, {0, 0, 255, 255});
-    write(root_ / "sprites/broken.svg", "this is not a picture");
-    write(root_ / "sprites/set/a.svg", rectSvg(20, 20, "#ffff00"));
-    write(root_ / "sprites/set/b.svg", rectSvg(30, 10, "#00ffff"));
-    writePng(root_ / "sprites/set/c.png", 8, 8, {255, 0, 255, 255});
-    write(root_ / "audio/beep.wav", "RIFF");
-    fs::create_directories(root_ / "fonts");
+void writeRenderAssets(TestEngine& te) {
+    const fs::path root = te.assetsDir();
+    write(root / "sprites/red.svg", rectSvg(216, 108, "#ff0000"));
+    writePng(root / "sprites/blue.png", 54, 54, {0, 0, 255, 255});
+    write(root / "sprites/both.svg", rectSvg(40, 40, "#00ff00"));
+    writePng(root / "sprites/both.png", 40, 40, {0, 0, 255, 255});
+    write(root / "sprites/broken.svg", "this is not a picture");
+    write(root / "sprites/set/a.svg", rectSvg(20, 20, "#ffff00"));
+    write(root / "sprites/set/b.svg", rectSvg(30, 10, "#00ffff"));
+    writePng(root / "sprites/set/c.png", 8, 8, {255, 0, 255, 255});
+    write(root / "audio/beep.wav", "RIFF");
+    fs::create_directories(root / "fonts");
     fs::copy_file(fs::path(TAPALONG_ASSETS_DIR) / "fonts/Andika-Regular.ttf",
-                  root_ / "fonts/Andika-Regular.ttf");
-}
-
-RenderAssets::~RenderAssets() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-}
-
-int RenderTest::logLines(const std::string& containing) const {
-    int n = 0;
-    for (const auto& line : te.engine->log().lines())
-        if (line.find(containing) != std::string::npos) ++n;
-    return n;
+                  root / "fonts/Andika-Regular.ttf");
+    te.reindexAssets();
 }
 
 Picture::Picture(const std::string& path) {
