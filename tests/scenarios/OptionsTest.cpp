@@ -72,16 +72,6 @@ TEST(RunnerOptions, ClockAtTheEndsOfItsRangeRuns) {
     }
 }
 
-std::vector<std::string> logLines(const fs::path& trace) {
-    std::vector<std::string> out;
-    std::ifstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        const auto e = nlohmann::json::parse(line);
-        if (e.value("event", "") == "log") out.push_back(e.value("text", ""));
-    }
-    return out;
-}
-
 int countStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
     int n = 0;
     for (const auto& l : lines) n += l.rfind(prefix, 0) == 0;
@@ -97,7 +87,7 @@ TEST(RunnerOptions, SettingsThatAreAFolderAreLoggedAndTheGamePlaysOn) {
                                        {"--settings", dir.path().string(), "--trace", trace.string()}, &err),
               0)
         << err;
-    const auto lines = logLines(trace);
+    const auto lines = loggedLines(trace);
     EXPECT_EQ(countStartingWith(lines, "Settings: "), 1);
     EXPECT_EQ(countStartingWith(lines, "Settings: " + dir.path().string() + " is a folder"), 1);
 }
@@ -116,7 +106,7 @@ TEST(RunnerOptions, AnAssetsSettingsFileThatIsAFolderIsLoggedAndTheGamePlaysOn) 
                                        {"--assets", assets.string(), "--trace", trace.string()}, &err),
               0)
         << err;
-    EXPECT_EQ(countStartingWith(logLines(trace), "Settings: "), 1);
+    EXPECT_EQ(countStartingWith(loggedLines(trace), "Settings: "), 1);
 }
 
 }  // namespace

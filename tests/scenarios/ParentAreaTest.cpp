@@ -30,17 +30,6 @@ const nlohmann::json& named(const nlohmann::json& dump, const std::string& name)
     return *found;
 }
 
-std::vector<nlohmann::json> readTrace(const fs::path& file, const std::string& event) {
-    std::vector<nlohmann::json> out;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) {
-            auto e = nlohmann::json::parse(line);
-            if (e["event"] == event) out.push_back(std::move(e));
-        }
-    return out;
-}
-
 TEST(ParentAreaScenario, MusicSwitchSurvivesARestart) {
     RunnerProcess first;
     first.send("frames 2");

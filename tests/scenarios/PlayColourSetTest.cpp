@@ -9,14 +9,8 @@
 namespace tl::test {
 namespace {
 
-const nlohmann::json& object(const nlohmann::json& dump, const std::string& path) {
-    for (const auto& o : dump["objects"])
-        if (o["path"] == path) return o;
-    throw std::runtime_error("no " + path + " in the dump");
-}
-
 std::string asked(const nlohmann::json& dump) {
-    const std::string caption = object(dump, "QuestionText")["text"];
+    const std::string caption = objectAt(dump, "QuestionText")["text"];
     const std::string prefix = "Which color is ";
     EXPECT_EQ(caption.rfind(prefix, 0), 0u) << caption;
     EXPECT_EQ(caption.back(), '?');
@@ -27,7 +21,7 @@ std::string asked(const nlohmann::json& dump) {
 std::vector<std::pair<std::string, std::string>> board(const nlohmann::json& dump) {
     std::vector<std::pair<std::string, std::string>> out;
     for (int k = 0; k < 4; ++k) {
-        const auto& b = object(dump, "GameBoards/ColorBoard/btn" + std::to_string(k));
+        const auto& b = objectAt(dump, "GameBoards/ColorBoard/btn" + std::to_string(k));
         if (b["activeInHierarchy"] && b["sprite"].is_string()) out.emplace_back(b["path"], b["sprite"]);
     }
     return out;
@@ -47,7 +41,7 @@ TEST(PlayColourSet, FiveRightAnswersFromTheLevelScreenLeadToTheStickerScene) {
     for (int question = 1; question <= 5; ++question) {
         d = game.dump();
         ASSERT_EQ(d["scene"], "GameScene");
-        EXPECT_EQ(object(d, "ScoreText")["text"], std::to_string(question) + "/5");
+        EXPECT_EQ(objectAt(d, "ScoreText")["text"], std::to_string(question) + "/5");
         const std::string colour = asked(d);
         const auto shown = board(d);
         ASSERT_EQ(shown.size(), 4u);
@@ -65,14 +59,14 @@ TEST(PlayColourSet, FiveRightAnswersFromTheLevelScreenLeadToTheStickerScene) {
         if (question == 2) {
             game.send("tap " + wrong);
             d = game.dump();
-            EXPECT_EQ(object(d, "Mascot")["anim"], "No");
-            EXPECT_EQ(object(d, "ScoreText")["text"], "2/5") << "a wrong answer leaves the progress";
+            EXPECT_EQ(objectAt(d, "Mascot")["anim"], "No");
+            EXPECT_EQ(objectAt(d, "ScoreText")["text"], "2/5") << "a wrong answer leaves the progress";
         }
         game.send("tap " + right);
         d = game.dump();
-        EXPECT_EQ(object(d, "Mascot")["anim"], "Yes");
+        EXPECT_EQ(objectAt(d, "Mascot")["anim"], "Yes");
         EXPECT_EQ(board(d).size(), 1u) << "only the right picture stays during the reward";
-        EXPECT_EQ(object(d, "AudioFx")["clip"], "audio/fx/correct");
+        EXPECT_EQ(objectAt(d, "AudioFx")["clip"], "audio/fx/correct");
         game.send(question < 5 ? "wait 3.1" : "wait 2.1");
     }
     d = game.dump();
@@ -81,13 +75,13 @@ TEST(PlayColourSet, FiveRightAnswersFromTheLevelScreenLeadToTheStickerScene) {
     // The reward: a sticker dragged up into the book, then back to the level screen 3 s later.
     game.send("frames 1");
     d = game.dump();
-    const int chosen = object(d, "sticker2")["spriteNumber"];
+    const int chosen = objectAt(d, "sticker2")["spriteNumber"];
     EXPECT_GE(chosen, 1);
     game.send("drag sticker2 -4.5 2.25");
     d = game.dump();
-    EXPECT_EQ(object(d, "sticker2")["position"], (nlohmann::json{-4.5, 2.25, 0.0}));
-    EXPECT_EQ(object(d, "Mascot")["anim"], "Yes");
-    EXPECT_EQ(object(d, "AudioFx")["clip"], "audio/fx/correct");
+    EXPECT_EQ(objectAt(d, "sticker2")["position"], (nlohmann::json{-4.5, 2.25, 0.0}));
+    EXPECT_EQ(objectAt(d, "Mascot")["anim"], "Yes");
+    EXPECT_EQ(objectAt(d, "AudioFx")["clip"], "audio/fx/correct");
     game.send("wait 2.9");
     EXPECT_EQ(game.dump()["scene"], "StickerScene");
     game.send("wait 0.2");
@@ -104,18 +98,16 @@ TEST(PlayColourSet, FiveRightAnswersFromTheLevelScreenLeadToTheStickerScene) {
         if (o["path"] != "Sticker" || !o["active"]) continue;
         ++shown;
         EXPECT_EQ(o["position"], (nlohmann::json{-4.5, 2.25, 0.0}));
-        EXPECT_EQ(o["sprite"], object(d, "sticker2")["sprite"]);
+        EXPECT_EQ(o["sprite"], objectAt(d, "sticker2")["sprite"]);
     }
     EXPECT_EQ(shown, 1);
     later.send("quit");
     EXPECT_EQ(later.finish(), 0);
 
-    std::ifstream in(tracePath);
     std::map<std::string, int> published;
     std::vector<std::string> spoken;
     bool stickerLoaded = false;
-    for (std::string line; std::getline(in, line);) {
-        const auto e = nlohmann::json::parse(line);
+    for (const auto& e : readTrace(tracePath)) {
         if (e["event"] == "publish") ++published[e["type"]];
         if (e["event"] == "audio" && e["source"] == "QuestionAudio" && e["action"] == "play" &&
             e["clip"].is_string())
@@ -135,15 +127,6 @@ TEST(PlayColourSet, FiveRightAnswersFromTheLevelScreenLeadToTheStickerScene) {
     EXPECT_EQ(std::count(spoken.begin(), spoken.end(), "audio/questions/which-color-is"), 5);
 }
 
-// The trace read from the start, one event a line.
-std::vector<nlohmann::json> traceOf(const std::filesystem::path& file) {
-    std::vector<nlohmann::json> out;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) out.push_back(nlohmann::json::parse(line));
-    return out;
-}
-
 // The board on show, by name.
 std::string activeBoard(const nlohmann::json& dump) {
     std::string found;
@@ -161,7 +144,7 @@ std::string activeBoard(const nlohmann::json& dump) {
 // The answer button to tap, found as a child would: by the caption and the pictures, and for
 // the letters and numbers, which the caption does not name, by what the spoken question asks.
 std::string rightButton(const nlohmann::json& dump, const std::string& board, const std::string& spoken) {
-    const std::string caption = object(dump, "QuestionText")["text"];
+    const std::string caption = objectAt(dump, "QuestionText")["text"];
     std::map<std::string, std::vector<std::string>> bySprite;  // sprite -> buttons showing it
     for (int k = 0; k < 4; ++k)
         for (const auto& o : dump["objects"])
@@ -230,11 +213,11 @@ TEST_P(PlayEveryGame, OneSetFromTheLevelScreenToTheStickerScene) {
     for (int question = 1; question <= 5; ++question) {
         nlohmann::json d = game.dump();
         ASSERT_EQ(d["scene"], "GameScene");
-        EXPECT_EQ(object(d, "ScoreText")["text"], std::to_string(question) + "/5");
+        EXPECT_EQ(objectAt(d, "ScoreText")["text"], std::to_string(question) + "/5");
         const std::string board = activeBoard(d);
         seen.insert(board);
         std::string spoken;
-        for (const auto& e : traceOf(tracePath))
+        for (const auto& e : readTrace(tracePath))
             if (e["event"] == "publish" && e["type"] == "QuestionAudio") spoken = e["data"][1];
         const std::string right = rightButton(d, board, spoken);
         ASSERT_FALSE(right.empty()) << board;
@@ -242,15 +225,15 @@ TEST_P(PlayEveryGame, OneSetFromTheLevelScreenToTheStickerScene) {
             const std::string other = right.substr(0, right.size() - 1) + (right.back() == '0' ? "1" : "0");
             game.send("tap " + other);
             d = game.dump();
-            EXPECT_EQ(object(d, "Mascot")["anim"], "No") << board;
-            EXPECT_EQ(object(d, "ScoreText")["text"], "2/5");
+            EXPECT_EQ(objectAt(d, "Mascot")["anim"], "No") << board;
+            EXPECT_EQ(objectAt(d, "ScoreText")["text"], "2/5");
         }
         if (board == "SizeBoard") {  // small and big by their drawn size; the reward resets scale to 1
             for (const char* b : {"GameBoards/SizeBoard/btn0", "GameBoards/SizeBoard/btn1"}) {
-                EXPECT_EQ(object(d, b)["scale"], nlohmann::json::array({1.0, 1.0, 1.0})) << b;
+                EXPECT_EQ(objectAt(d, b)["scale"], nlohmann::json::array({1.0, 1.0, 1.0})) << b;
             }
         }
-        const auto& at = object(d, right)["position"];
+        const auto& at = objectAt(d, right)["position"];
         if (question == 3 && board != "SizeBoard") {
             // Near the card's corner, well outside the picture drawn on it: the whole card is the button.
             const double x = 960 + (at[0].get<double>() + 1.38) * 108,
@@ -260,7 +243,7 @@ TEST_P(PlayEveryGame, OneSetFromTheLevelScreenToTheStickerScene) {
             game.send("tap " + right);
         }
         d = game.dump();
-        EXPECT_EQ(object(d, "Mascot")["anim"], "Yes") << board << " " << right;
+        EXPECT_EQ(objectAt(d, "Mascot")["anim"], "Yes") << board << " " << right;
         // The other cards went with their buttons; only the right one's card stays.
         std::vector<std::string> cards;
         for (const auto& o : d["objects"]) {
@@ -282,7 +265,7 @@ TEST_P(PlayEveryGame, OneSetFromTheLevelScreenToTheStickerScene) {
 
     // Every message of a normal run finds its listener: no warning about one nobody hears.
     std::map<std::string, int> published;
-    for (const auto& e : traceOf(tracePath)) {
+    for (const auto& e : readTrace(tracePath)) {
         if (e["event"] == "publish") ++published[e["type"]];
         EXPECT_NE(e["event"], "unhandled") << "nobody listens to " << e.dump();
     }

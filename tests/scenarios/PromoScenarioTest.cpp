@@ -48,9 +48,8 @@ fs::path settingsFile(const fs::path& dir, const std::string& url, bool gate = t
 }
 
 bool active(const json& dump, const std::string& path) {
-    for (const auto& o : dump["objects"])
-        if (o["path"] == path) return o["active"].get<bool>();
-    return false;
+    const json* o = findObject(dump, path);
+    return o && (*o)["active"].get<bool>();
 }
 
 // Runs frames a few at a time, giving the network real time between them, until the ready
@@ -65,14 +64,6 @@ int framesUntilReady(RunnerProcess& game, int maxFrames = 1500,
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
     return -1;
-}
-
-std::vector<json> urlEvents(const fs::path& trace) {
-    std::vector<json> out;
-    std::ifstream in(trace);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && json::parse(line)["event"] == "url") out.push_back(json::parse(line));
-    return out;
 }
 
 std::array<int, 3> pixel(const fs::path& png, int x, int y) {
@@ -177,7 +168,7 @@ TEST_P(PromoTiles, OpenTheirLinkOnlyThroughTheGate) {
     }
     game.send("quit");
     EXPECT_EQ(game.finish(), 0);
-    const auto urls = urlEvents(trace);
+    const auto urls = readTrace(trace, "url");
     if (c.opens) {
         ASSERT_EQ(urls.size(), 1u);
         EXPECT_EQ(urls[0]["url"], "https://play.google.com/store/apps/details?id=com.example.alphabettrain");

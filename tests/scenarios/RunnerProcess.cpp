@@ -23,13 +23,10 @@ std::vector<char*> argvOf(std::vector<std::string>& args) {
 }  // namespace
 
 RunnerProcess::RunnerProcess(std::vector<std::string> args) {
-    std::string tmpl = (fs::temp_directory_path() / "tapalong-run-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    dir_ = tmpl;
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> full{TAPALONG_BIN, "--headless", "--script",
-                                  "-",          "--data-dir", (dir_ / "data").string()};
+                                  "-",          "--data-dir", (dir_.path() / "data").string()};
     full.insert(full.end(), args.begin(), args.end());
     pid_ = fork();
     if (pid_ == 0) {
@@ -53,8 +50,6 @@ RunnerProcess::~RunnerProcess() {
         kill(pid_, SIGKILL);
         finish();
     }
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
 }
 
 void RunnerProcess::send(const std::string& line) {
@@ -127,6 +122,34 @@ int RunnerProcess::runScript(const std::string& script, const std::vector<std::s
         *err = ss.str();
     }
     return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+}
+
+std::vector<nlohmann::json> readTrace(const fs::path& file, const std::string& event) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        auto e = nlohmann::json::parse(line);
+        if (event.empty() || e.value("event", "") == event) out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::vector<std::string> loggedLines(const fs::path& traceFile) {
+    std::vector<std::string> out;
+    for (const auto& e : readTrace(traceFile, "log")) out.push_back(e.value("text", ""));
+    return out;
+}
+
+const nlohmann::json* findObject(const nlohmann::json& dump, const std::string& path) {
+    for (const auto& o : dump["objects"])
+        if (o["path"] == path) return &o;
+    return nullptr;
+}
+
+const nlohmann::json& objectAt(const nlohmann::json& dump, const std::string& path) {
+    if (const nlohmann::json* o = findObject(dump, path)) return *o;
+    throw std::runtime_error("no " + path + " in the dump");
 }
 
 }  // namespace tl::test

@@ -28,7 +28,7 @@ class RunnerProcess {
     // Sends a signal and waits up to `seconds` for the process to end; its exit status as
     // finish() gives it, or -1 when it was still running (it is then killed).
     int signalAndWait(int sig, double seconds);
-    const std::filesystem::path& dir() const { return dir_; }
+    const std::filesystem::path& dir() const { return dir_.path(); }
 
     // Runs the binary with a whole script file; returns the exit status and its standard error.
     static int runScript(const std::string& script, const std::vector<std::string>& args, std::string* err);
@@ -36,12 +36,24 @@ class RunnerProcess {
   private:
     std::string readLine();
 
-    std::filesystem::path dir_;
+    TempDir dir_;  // removed once the process is gone
     pid_t pid_ = -1;
     int toChild_ = -1;
     int fromChild_ = -1;
     std::string buffer_;
     int status_ = -1;
 };
+
+// What the runner wrote, read back by the scenario tests.
+
+// The trace of a run (`--trace FILE`): one JSON event a line, in order; only the events of one
+// kind when `event` is given.
+std::vector<nlohmann::json> readTrace(const std::filesystem::path& file, const std::string& event = "");
+// The texts of the trace's log lines.
+std::vector<std::string> loggedLines(const std::filesystem::path& traceFile);
+// The object of a dump at `path`, or nullptr.
+const nlohmann::json* findObject(const nlohmann::json& dump, const std::string& path);
+// The object of a dump at `path`; throws when the dump has none.
+const nlohmann::json& objectAt(const nlohmann::json& dump, const std::string& path);
 
 }  // namespace tl::test

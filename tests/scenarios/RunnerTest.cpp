@@ -17,20 +17,6 @@
 namespace tl::test {
 namespace {
 
-std::vector<nlohmann::json> readTrace(const std::filesystem::path& file) {
-    std::vector<nlohmann::json> out;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) out.push_back(nlohmann::json::parse(line));
-    return out;
-}
-
-const nlohmann::json* object(const nlohmann::json& dump, const std::string& path) {
-    for (const auto& o : dump["objects"])
-        if (o["path"] == path) return &o;
-    return nullptr;
-}
-
 struct BadScript {
     const char* name;
     const char* script;
@@ -195,9 +181,9 @@ TEST(Runner, DrivesTheEngineDemoFromAScriptFile) {
 
     std::ifstream df(dumpFile);
     const nlohmann::json dump = nlohmann::json::parse(df);
-    ASSERT_NE(object(dump, "Counter"), nullptr);
-    EXPECT_EQ((*object(dump, "Counter"))["text"], "Taps: 1");
-    EXPECT_EQ((*object(dump, "Star"))["position"], nlohmann::json::array({3.0, -3.0, 0.0}))
+    ASSERT_NE(findObject(dump, "Counter"), nullptr);
+    EXPECT_EQ((*findObject(dump, "Counter"))["text"], "Taps: 1");
+    EXPECT_EQ((*findObject(dump, "Star"))["position"], nlohmann::json::array({3.0, -3.0, 0.0}))
         << "the tween ended";
 
     // The red picture sits at world (-5, 1): reference pixel (420, 432).
