@@ -12,16 +12,28 @@ namespace tl {
 
 namespace net {
 
-// The multi handle, shared by the client and every fetch it made, so either may go first.
+// The multi handle, shared by the client and every fetch it made, so either may go first. It
+// (and curl itself, whose start reads the TLS configuration) is made by the first fetch: most
+// runs fetch nothing and should not pay for it.
 struct Multi {
-    CURLM* handle = curl_multi_init();
+    CURLM* handle = nullptr;
     std::function<long()> frame;
     long polledFrame = LONG_MIN;
     int inFlight = 0;
 
-    ~Multi() { curl_multi_cleanup(handle); }
+    ~Multi() {
+        if (handle) curl_multi_cleanup(handle);
+    }
+
+    CURLM* open() {
+        static std::once_flag once;
+        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        if (!handle) handle = curl_multi_init();
+        return handle;
+    }
 
     void poll() {
+        if (!handle) return;  // nothing was ever started
         int running = 0;
         curl_multi_perform(handle, &running);
         int left = 0;
@@ -55,6 +67,7 @@ HttpFetch::~HttpFetch() {
 
 void HttpFetch::start() {
     if (!net::httpAddress(url_)) return fail("not an http or https address");
+    if (!multi_->open()) return fail("cannot start a transfer");
     easy_ = curl_easy_init();
     if (!easy_) return fail("cannot start a transfer");
     curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
@@ -114,8 +127,6 @@ float HttpFetch::progress() const {
 }
 
 HttpClient::HttpClient(std::function<long()> frame) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi_ = std::make_shared<net::Multi>();
     multi_->frame = std::move(frame);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteCache.h"
 
 namespace tl {
 
@@ -20,33 +21,53 @@ SDL_FRect RenderContext::toScreen(const WorldRect& rect) {
 }
 
 void RenderContext::dropExpired() {
-    std::erase_if(textures_, [](const auto& kv) { return kv.second.sprite.expired(); });
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (!it->second.sprite.expired()) {
+            ++it;
+            continue;
+        }
+        retired_.push_back(std::move(it->second.texture));  // this frame may still draw it
+        it = textures_.erase(it);
+    }
 }
 
-SDL_Texture* RenderContext::texture(const SpriteRef& sprite) {
-    if (!sprite || !sprite->surface) return nullptr;
+SDL_Texture* RenderContext::texture(const SpriteRef& sprite, float drawnW, float drawnH) {
+    if (!sprite) return nullptr;
+    // The pixels for the size drawn, in output pixels (the sprite may make larger ones).
+    const float scale = sprites_.svgDensity();
+    SurfacePtr pixels = sprite->pixels(static_cast<int>(std::lround(std::fabs(drawnW) * scale)),
+                                       static_cast<int>(std::lround(std::fabs(drawnH) * scale)));
+    if (!pixels) return nullptr;
     auto it = textures_.find(sprite.get());
-    // The address may belong to a new sprite if the old one died: check it is the same one.
-    if (it != textures_.end() && it->second.sprite.lock() == sprite) {
+    // The address may belong to a new sprite if the old one died: check it is the same one, with
+    // the same pixels.
+    if (it != textures_.end() && it->second.sprite.lock() == sprite && it->second.pixels == pixels) {
         it->second.lastUsed = time_;
         return it->second.texture.get();
     }
+    // A texture replaced by larger pixels may be in this frame's calls already: it goes after
+    // they are played.
+    if (it != textures_.end()) {
+        retired_.push_back(std::move(it->second.texture));
+        textures_.erase(it);
+    }
     dropExpired();  // new textures are rare, so this is where old ones go
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, sprite->surface.get());
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, pixels.get());
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     ++texturesMade_;
-    textures_.insert_or_assign(sprite.get(), Cached{sprite, {t, SDL_DestroyTexture}, time_});
+    textures_.insert_or_assign(sprite.get(), Cached{sprite, pixels, {t, SDL_DestroyTexture}, time_});
     return t;
 }
 
 void RenderContext::drawSprite(const SpriteRef& sprite, const WorldRect& rect, SDL_Color tint,
                                const DrawPose& pose, bool flipX, bool flipY) {
-    SDL_Texture* t = texture(sprite);
-    if (!t || tint.a == 0 || pose.scale == 0.0f) return;
+    if (tint.a == 0 || pose.scale == 0.0f) return;
     const SDL_FPoint c = worldToScreen(rect.center() + pose.offset);
     const float w = std::fabs(rect.width()) * kPixelsPerUnit * pose.scale;
     const float h = std::fabs(rect.height()) * kPixelsPerUnit * pose.scale;
+    SDL_Texture* t = texture(sprite, w, h);
+    if (!t) return;
     Call call{Call::Kind::Copy};
     call.texture = t;
     call.dst = {c.x - w / 2, c.y - h / 2, w, h};
@@ -58,11 +79,15 @@ void RenderContext::drawSprite(const SpriteRef& sprite, const WorldRect& rect, S
 
 void RenderContext::drawSpritePart(const SpriteRef& sprite, const SDL_FRect& part, const WorldRect& rect,
                                    SDL_Color tint) {
-    SDL_Texture* t = texture(sprite);
-    if (!t || sprite->width <= 0 || sprite->height <= 0) return;
-    // Sprites may be denser than their reference size.
-    const float sx = static_cast<float>(sprite->surface->w) / sprite->width;
-    const float sy = static_cast<float>(sprite->surface->h) / sprite->height;
+    if (!sprite || sprite->width <= 0 || sprite->height <= 0 || part.w <= 0 || part.h <= 0) return;
+    // The whole picture's drawn size, for its pixels.
+    SDL_Texture* t = texture(sprite, rect.width() * kPixelsPerUnit * sprite->width / part.w,
+                             rect.height() * kPixelsPerUnit * sprite->height / part.h);
+    if (!t) return;
+    // Pixels may be more or fewer than the reference size.
+    const SurfacePtr pixels = sprite->pixels();
+    const float sx = static_cast<float>(pixels->w) / sprite->width;
+    const float sy = static_cast<float>(pixels->h) / sprite->height;
     Call call{Call::Kind::CopyPart};
     call.texture = t;
     call.src = {static_cast<int>(part.x * sx), static_cast<int>(part.y * sy),
@@ -155,6 +180,7 @@ void RenderContext::flush() {
             return kv.second.sprite.expired() || time_ - kv.second.lastUsed > kIdleSeconds;
         });
     }
+    retired_.clear();
     texturesAtLastFlush_ = texturesMade_;
     lastCalls_.swap(calls_);
     calls_.clear();

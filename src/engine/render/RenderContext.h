@@ -39,8 +39,10 @@ class RenderContext {
     double time() const { return time_; }
     void setTime(double t) { time_ = t; }
 
-    // The sprite's texture for this renderer, made on first use and kept while the sprite lives.
-    SDL_Texture* texture(const SpriteRef& sprite);
+    // The sprite's texture for this renderer, made on first use and kept while the sprite lives
+    // (and made again when the sprite's pixels change). drawnW × drawnH is the size it is drawn
+    // at in reference pixels, which decides the pixels a picture is made with.
+    SDL_Texture* texture(const SpriteRef& sprite, float drawnW = 0, float drawnH = 0);
     // Draws the sprite stretched over the rectangle, tinted, posed about the rectangle's centre.
     // Negative widths or heights mirror it.
     void drawSprite(const SpriteRef& sprite, const WorldRect& rect, SDL_Color tint, const DrawPose& pose = {},
@@ -71,6 +73,7 @@ class RenderContext {
   private:
     struct Cached {
         std::weak_ptr<const Sprite> sprite;
+        SurfacePtr pixels;  // what the texture was made from (held, so its address stays unique)
         std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> texture;
         double lastUsed = 0;  // game time it was last drawn
     };
@@ -95,6 +98,7 @@ class RenderContext {
     SpriteCache& sprites_;
     double time_ = 0.0;
     std::unordered_map<const Sprite*, Cached> textures_;
+    std::vector<std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)>> retired_;  // until the next flush
     int texturesMade_ = 0;
     std::vector<Call> calls_;
     std::vector<Call> lastCalls_;

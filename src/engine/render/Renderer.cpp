@@ -47,6 +47,8 @@ std::shared_ptr<Renderer> Renderer::createHeadless(Engine& engine) {
         engine.log(std::string("Cannot make the offscreen renderer: ") + SDL_GetError());
         return nullptr;
     }
+    // Headless, pictures are drawn only for a screenshot: their pixels wait until then.
+    SpriteCache::install(engine).setPixelsOnDemand(true);
     return install(engine, std::move(r));
 }
 
@@ -209,7 +211,7 @@ void Renderer::clearWithBars(const Drawable* backmost) {
     const Sprite* sprite = fills && back->sprite ? back->sprite.get() : nullptr;
     if (sprite != edgeSprite_) {
         edgeSprite_ = sprite;
-        edges_ = sprite ? edgesOf(sprite->surface.get()) : Edges{};
+        edges_ = sprite ? edgesOf(sprite->pixels().get()) : Edges{};
     }
     const SDL_Color top = edges_.top, bottom = edges_.bottom;
     SDL_SetRenderDrawColor(sdl_, top.r, top.g, top.b, top.a);

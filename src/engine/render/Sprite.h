@@ -7,20 +7,37 @@
 
 namespace tl {
 
-// A decoded picture. width/height are its size in reference pixels (108 per world unit); the
-// surface may hold more pixels than that (SVGs are rasterised denser so they stay crisp when
-// scaled up). Textures are made from the surface by each renderer, on the main thread.
-struct Sprite {
-    std::string name;
-    std::shared_ptr<SDL_Surface> surface;
-    int width = 0;
-    int height = 0;
-};
-using SpriteRef = std::shared_ptr<const Sprite>;
-
 using SurfacePtr = std::shared_ptr<SDL_Surface>;
 inline SurfacePtr adoptSurface(SDL_Surface* s) {
     return s ? SurfacePtr(s, SDL_FreeSurface) : nullptr;
 }
+
+// Makes a picture's pixels for the size it is drawn at (the sprite cache's pictures). Main
+// thread only.
+class PixelSource {
+  public:
+    virtual ~PixelSource() = default;
+    // Pixels for drawing at about outW × outH output pixels; 0 × 0 takes what there is (the
+    // default size if nothing was made yet). Never fewer than an earlier call needed, so a
+    // picture drawn at two sizes stays sharp at the larger. Null when the picture cannot be made.
+    virtual SurfacePtr pixels(int outW, int outH) = 0;
+};
+
+// A picture. width/height are its size in reference pixels (108 per world unit). Its pixels may
+// be more or fewer than that: SVGs are rasterised for the size they are drawn at, and the cache's
+// pictures may make them only when something draws or reads them. Textures are made from the
+// pixels by each renderer, on the main thread.
+struct Sprite {
+    std::string name;
+    SurfacePtr surface;  // pixels made up front (text, glyphs); empty when `source` makes them
+    int width = 0;
+    int height = 0;
+    std::shared_ptr<PixelSource> source = nullptr;
+
+    SurfacePtr pixels(int outW = 0, int outH = 0) const {
+        return source ? source->pixels(outW, outH) : surface;
+    }
+};
+using SpriteRef = std::shared_ptr<const Sprite>;
 
 }  // namespace tl

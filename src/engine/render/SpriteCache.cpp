@@ -76,29 +76,26 @@ bool readFile(const std::filesystem::path& file, std::string& out) {
     return true;
 }
 
-// The pixel size an SVG is rasterised at: its own size times the density, within the limit;
-// 0×0 (its own size) when the document gives no plain size.
-std::pair<int, int> rasterSize(const std::optional<std::pair<float, float>>& size, float density) {
-    if (!size) return {0, 0};
-    const float scale = std::min({density, kMaxSurfaceSide / size->first, kMaxSurfaceSide / size->second});
-    return {std::max(1, static_cast<int>(std::lround(size->first * scale))),
-            std::max(1, static_cast<int>(std::lround(size->second * scale)))};
+// Output pixels per reference pixel: at most this (a picture drawn much larger than its own
+// size), and asked scales are rounded up to a step so that nearly equal sizes share pixels.
+constexpr float kMaxScale = 2.0f;
+constexpr float kScaleStep = 1.0f / 32;
+// Pixels are made again only for a size this much larger than they have: a bobbing or jumping
+// picture keeps its pixels.
+constexpr float kRemakeAbove = 1.1f;
+
+// The pixel size an SVG of the given reference size is rasterised at for a scale, within the limit.
+std::pair<int, int> rasterSize(int width, int height, float scale) {
+    scale = std::min(
+        {scale, static_cast<float>(kMaxSurfaceSide) / width, static_cast<float>(kMaxSurfaceSide) / height});
+    return {std::max(1, static_cast<int>(std::lround(width * scale))),
+            std::max(1, static_cast<int>(std::lround(height * scale)))};
 }
 
-SurfacePtr rasteriseSvg(const std::string& text, const std::optional<std::pair<float, float>>& size, int tw,
-                        int th, int& width, int& height) {
-    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-    SurfacePtr surface = adoptSurface(rw ? IMG_LoadSizedSVG_RW(rw, tw, th) : nullptr);
-    if (rw) SDL_RWclose(rw);
-    if (!surface) return nullptr;
-    width = size ? static_cast<int>(std::lround(size->first)) : surface->w;
-    height = size ? static_cast<int>(std::lround(size->second)) : surface->h;
-    return surface;
-}
-
-// Rasterised pictures are kept on disk, keyed by the SVG's bytes and the pixel size asked for,
-// so later starts skip the rasteriser. A file that does not read back exactly is ignored.
-constexpr char kPixelMagic[8] = {'T', 'L', 'P', 'X', '0', '0', '0', '1'};
+// Rasterised pictures are kept on disk, keyed by the SVG's bytes and the pixel size, so later
+// starts skip the rasteriser. A file that does not read back exactly (size, key or checksum) is
+// made again.
+constexpr char kPixelMagic[8] = {'T', 'L', 'P', 'X', '0', '0', '0', '2'};
 
 uint64_t fnv1a(const std::string& bytes) {
     uint64_t h = 1469598103934665603ull;
@@ -109,43 +106,60 @@ uint64_t fnv1a(const std::string& bytes) {
     return h;
 }
 
+// A checksum of the pixel rows, four words at a time so it costs little beside the read.
+uint64_t pixelChecksum(const SDL_Surface& s) {
+    uint64_t lane[4] = {1, 2, 3, 4};
+    const size_t rowBytes = static_cast<size_t>(s.w) * 4;
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = static_cast<const unsigned char*>(s.pixels) + static_cast<ptrdiff_t>(y) * s.pitch;
+        size_t i = 0;
+        for (; i + 32 <= rowBytes; i += 32)
+            for (int k = 0; k < 4; ++k) {
+                uint64_t w;
+                std::memcpy(&w, row + i + 8 * k, 8);
+                lane[k] = (lane[k] ^ w) * 0x9E3779B97F4A7C15ull;
+            }
+        for (; i < rowBytes; ++i) lane[0] = (lane[0] ^ row[i]) * 1099511628211ull;
+        lane[1] ^= static_cast<uint64_t>(y);
+    }
+    return lane[0] ^ (lane[1] << 1) ^ (lane[2] << 2) ^ (lane[3] << 3);
+}
+
 struct PixelHeader {
     char magic[8];
-    int32_t surfaceW, surfaceH, width, height;
+    uint64_t content;  // the SVG's hash
+    uint64_t checksum;
+    int32_t surfaceW, surfaceH;
 };
 
-std::filesystem::path pixelFile(const std::filesystem::path& dir, const std::string& text, int tw, int th) {
+std::filesystem::path pixelFile(const std::filesystem::path& dir, uint64_t content, int tw, int th) {
     char name[64];
-    std::snprintf(name, sizeof name, "%016llx-%dx%d.px", static_cast<unsigned long long>(fnv1a(text)), tw,
-                  th);
+    std::snprintf(name, sizeof name, "%016llx-%dx%d.px", static_cast<unsigned long long>(content), tw, th);
     return dir / name;
 }
 
-SurfacePtr readPixels(const std::filesystem::path& file, int& width, int& height) {
+SurfacePtr readPixels(const std::filesystem::path& file, uint64_t content, int tw, int th) {
     std::ifstream in(file, std::ios::binary);
     PixelHeader h{};
     if (!in || !in.read(reinterpret_cast<char*>(&h), sizeof h)) return nullptr;
-    if (std::memcmp(h.magic, kPixelMagic, sizeof kPixelMagic) != 0 || h.surfaceW <= 0 || h.surfaceH <= 0 ||
-        h.surfaceW > kMaxSurfaceSide || h.surfaceH > kMaxSurfaceSide || h.width <= 0 || h.height <= 0)
+    if (std::memcmp(h.magic, kPixelMagic, sizeof kPixelMagic) != 0 || h.content != content ||
+        h.surfaceW != tw || h.surfaceH != th)
         return nullptr;
-    SurfacePtr s =
-        adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, h.surfaceW, h.surfaceH, 32, SDL_PIXELFORMAT_ARGB8888));
+    SurfacePtr s = adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!s) return nullptr;
-    const auto rowBytes = static_cast<std::streamsize>(h.surfaceW) * 4;
+    const auto rowBytes = static_cast<std::streamsize>(tw) * 4;
     if (s->pitch == rowBytes) {  // the usual case: one read for the whole picture
-        if (!in.read(static_cast<char*>(s->pixels), rowBytes * h.surfaceH)) return nullptr;
+        if (!in.read(static_cast<char*>(s->pixels), rowBytes * th)) return nullptr;
     } else {
-        for (int y = 0; y < h.surfaceH; ++y)
+        for (int y = 0; y < th; ++y)
             if (!in.read(static_cast<char*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch, rowBytes))
                 return nullptr;
     }
-    if (in.peek() != std::char_traits<char>::eof()) return nullptr;
-    width = h.width;
-    height = h.height;
+    if (in.peek() != std::char_traits<char>::eof() || pixelChecksum(*s) != h.checksum) return nullptr;
     return s;
 }
 
-void writePixels(const std::filesystem::path& file, const SDL_Surface& s, int width, int height) {
+void writePixels(const std::filesystem::path& file, const SDL_Surface& s, uint64_t content) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     // A unique temporary name, renamed into place: readers never see a partial file.
@@ -158,10 +172,10 @@ void writePixels(const std::filesystem::path& file, const SDL_Surface& s, int wi
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         PixelHeader h{};
         std::memcpy(h.magic, kPixelMagic, sizeof kPixelMagic);
+        h.content = content;
+        h.checksum = pixelChecksum(s);
         h.surfaceW = s.w;
         h.surfaceH = s.h;
-        h.width = width;
-        h.height = height;
         out.write(reinterpret_cast<const char*>(&h), sizeof h);
         for (int y = 0; y < s.h; ++y)
             out.write(static_cast<const char*>(s.pixels) + static_cast<ptrdiff_t>(y) * s.pitch,
@@ -173,19 +187,191 @@ void writePixels(const std::filesystem::path& file, const SDL_Surface& s, int wi
     if (!ok || ec) std::filesystem::remove(tmp, ec);
 }
 
+SurfacePtr toArgb(SurfacePtr raw) {
+    return raw ? adoptSurface(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0)) : nullptr;
+}
+
 }  // namespace
 
-SpriteCache::SpriteCache(Engine& engine) : engine_(engine), fonts_(engine) {
+struct SpriteCache::Shared {
+    std::atomic<int> decodes{0};     // any thread
+    std::filesystem::path pixelDir;  // set before any picture is read; empty: no disk cache
+    // The rest on the main thread only.
+    float density = 1.0f;
+    bool onDemand = false;
+    Engine* engine = nullptr;  // null once the cache is gone
+};
+
+struct SpriteCache::Source {
+    std::string assetPath;
+    bool svg = false;
+    bool plainSize = false;  // an SVG whose size is known without rasterising it
+    std::string bytes;       // the SVG's text (kept to rasterise other sizes), or the picture file
+    uint64_t content = 0;    // the SVG's hash
+    int width = 0;           // reference size; 0 until made when the SVG gives no plain size
+    int height = 0;
+};
+
+namespace {
+
+using Source = SpriteCache::Source;
+
+// Reads a picture's file and its size, without decoding it; a file that is no picture of ours
+// (or claims too many pixels) is refused here.
+std::shared_ptr<const Source> readSource(const std::string& assetPath, const std::filesystem::path& file,
+                                         std::string& error) {
+    auto src = std::make_shared<Source>();
+    src->assetPath = assetPath;
+    src->svg = file.extension() == ".svg";
+    if (!readFile(file, src->bytes)) {
+        error = "cannot read " + file.string();
+        return nullptr;
+    }
+    if (src->svg) {
+        // SDL_image 2.6 leaks its parse of a document with no size, so text that is no SVG at all
+        // never reaches it.
+        if (src->bytes.find("<svg") == std::string::npos) {
+            error = "not an SVG document";
+            return nullptr;
+        }
+        src->content = fnv1a(src->bytes);
+        if (const auto size = svgSize(src->bytes)) {
+            src->plainSize = true;
+            src->width = std::max(1, static_cast<int>(std::lround(size->first)));
+            src->height = std::max(1, static_cast<int>(std::lround(size->second)));
+        }
+        return src;
+    }
+    // Sized from the header first: a file claiming a huge size is refused before decoding.
+    const auto header = ImageHeader::read(src->bytes);
+    if (!header) {
+        error = "not a PNG, JPEG, GIF or BMP picture";
+        return nullptr;
+    }
+    if (!header->withinLimits()) {
+        error = "the picture claims " + std::to_string(header->width) + "x" + std::to_string(header->height) +
+                " pixels, more than " + std::to_string(ImageHeader::kMaxSide) + " a side";
+        return nullptr;
+    }
+    src->width = header->width;
+    src->height = header->height;
+    return src;
+}
+
+// The picture's pixels at a scale (output pixels per reference pixel; SVGs with a plain size
+// only, the rest come at their own size): from the disk cache when there, else decoded.
+SurfacePtr makePixels(const Source& src, float scale, const std::filesystem::path& pixelDir,
+                      std::atomic<int>& counter, std::string& error) {
+    SurfacePtr out;
+    if (src.svg) {
+        const auto [tw, th] = src.plainSize ? rasterSize(src.width, src.height, scale) : std::pair{0, 0};
+        const std::filesystem::path cached = pixelDir.empty() || !src.plainSize
+                                                 ? std::filesystem::path()
+                                                 : pixelFile(pixelDir, src.content, tw, th);
+        if (!cached.empty())
+            if (SurfacePtr s = readPixels(cached, src.content, tw, th)) return s;
+        ++counter;
+        SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
+        out = toArgb(adoptSurface(rw ? IMG_LoadSizedSVG_RW(rw, tw, th) : nullptr));
+        if (rw) SDL_RWclose(rw);
+        if (out && !cached.empty()) writePixels(cached, *out, src.content);
+    } else {
+        ++counter;
+        SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
+        out = toArgb(adoptSurface(rw ? IMG_Load_RW(rw, 1) : nullptr));
+    }
+    if (!out) error = std::string(IMG_GetError());
+    return out;
+}
+
+// The scale to make pixels at for drawing at outW × outH output pixels.
+float scaleFor(const Source& src, int outW, int outH) {
+    const float s = std::max(static_cast<float>(outW) / static_cast<float>(src.width),
+                             static_cast<float>(outH) / static_cast<float>(src.height));
+    return std::clamp(std::ceil(s / kScaleStep) * kScaleStep, kScaleStep, kMaxScale);
+}
+
+// A cache picture's pixels: made at the size asked for, and again when a larger one is asked.
+class Picture final : public PixelSource {
+  public:
+    Picture(std::shared_ptr<SpriteCache::Shared> shared, std::shared_ptr<const Source> src, SurfacePtr pixels,
+            float scale)
+        : shared_(std::move(shared)), src_(std::move(src)), pixels_(std::move(pixels)), scale_(scale) {}
+
+    SurfacePtr pixels(int outW, int outH) override {
+        if (failed_) return nullptr;
+        takeLarger();
+        // Only an SVG with a plain size has other sizes; the rest are made once at their own.
+        const bool sized = src_->svg && src_->plainSize;
+        if (pixels_ && (!sized || (outW <= 0 && outH <= 0))) return pixels_;
+        const float want = !sized                     ? 1.0f
+                           : (outW <= 0 && outH <= 0) ? shared_->density
+                                                      : scaleFor(*src_, outW, outH);
+        if (pixels_ && want <= scale_ * kRemakeAbove) return pixels_;
+        if (pixels_ && !shared_->onDemand) {
+            // Drawn larger than made: the larger pixels are made off the main thread, and the
+            // picture is drawn as it is meanwhile.
+            if (!larger_.valid() || largerScale_ < want) {
+                largerScale_ = want;
+                larger_ = std::async(std::launch::async, [src = src_, shared = shared_, want] {
+                              std::string error;
+                              return makePixels(*src, want, shared->pixelDir, shared->decodes, error);
+                          }).share();
+            }
+            return pixels_;
+        }
+        std::string error;
+        SurfacePtr made = makePixels(*src_, want, shared_->pixelDir, shared_->decodes, error);
+        if (!made) {
+            if (!pixels_) {
+                failed_ = true;
+                if (shared_->engine)
+                    shared_->engine->log("Cannot decode sprite \"" + src_->assetPath + "\": " + error);
+            }
+            return pixels_;
+        }
+        pixels_ = std::move(made);
+        scale_ = want;
+        return pixels_;
+    }
+
+  private:
+    void takeLarger() {
+        if (!larger_.valid() || larger_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        if (SurfacePtr s = larger_.get(); s && largerScale_ > scale_) {
+            pixels_ = std::move(s);
+            scale_ = largerScale_;
+        }
+        larger_ = {};
+    }
+
+    std::shared_ptr<SpriteCache::Shared> shared_;
+    std::shared_ptr<const Source> src_;
+    SurfacePtr pixels_;
+    float scale_ = 0;  // what pixels_ were made at
+    std::shared_future<SurfacePtr> larger_;
+    float largerScale_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+SpriteCache::SpriteCache(Engine& engine)
+    : engine_(engine), fonts_(engine), shared_(std::make_shared<Shared>()) {
+    shared_->engine = &engine;
 #ifndef __EMSCRIPTEN__
     // Not in the browser: its data directory is copied to IndexedDB whole, which is for what the
     // child saves, not for megabytes of rasterised pictures.
-    if (!engine.options().dataDir.empty()) pixelDir_ = engine.options().dataDir / "cache" / "pictures";
+    if (!engine.options().dataDir.empty())
+        shared_->pixelDir = engine.options().dataDir / "cache" / "pictures";
 #endif
 }
 
 SpriteCache::~SpriteCache() {
-    // The workers write into the futures' shared state and count into decodes_.
+    // The workers write into the futures' shared state; pictures may outlive the cache.
     for (auto& job : jobs_) job.wait();
+    shared_->engine = nullptr;
 }
 
 SpriteCache& SpriteCache::install(Engine& engine) {
@@ -195,78 +381,65 @@ SpriteCache& SpriteCache::install(Engine& engine) {
     return cache;
 }
 
-SpriteCache::Decoded SpriteCache::decode(const std::filesystem::path& file, float svgDensity,
-                                         const std::filesystem::path& pixelDir, std::atomic<int>& counter) {
-    ++counter;
-    Decoded out;
-    SurfacePtr raw;
-    if (file.extension() == ".svg") {
-        std::string text;
-        if (!readFile(file, text)) {
-            out.error = "cannot read " + file.string();
-            return out;
-        }
-        // SDL_image 2.6 leaks its parse of a document with no size, so text that is no SVG at all
-        // never reaches it.
-        if (text.find("<svg") == std::string::npos) {
-            out.error = "not an SVG document";
-            return out;
-        }
-        const auto size = svgSize(text);
-        const auto [tw, th] = rasterSize(size, svgDensity);
-        const std::filesystem::path cached =
-            pixelDir.empty() || !size ? std::filesystem::path() : pixelFile(pixelDir, text, tw, th);
-        if (!cached.empty()) {
-            out.surface = readPixels(cached, out.width, out.height);
-            if (out.surface) {
-                --counter;  // nothing was decoded
-                return out;
-            }
-        }
-        raw = rasteriseSvg(text, size, tw, th, out.width, out.height);
-        if (raw) out.surface = adoptSurface(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-        if (out.surface && !cached.empty()) writePixels(cached, *out.surface, out.width, out.height);
-        if (!out.surface) out.error = std::string(IMG_GetError());
-        return out;
-    } else {
-        std::string bytes;
-        if (!readFile(file, bytes)) {
-            out.error = "cannot read " + file.string();
-            return out;
-        }
-        // Sized from the header first: a file claiming a huge size is refused before decoding.
-        const auto header = ImageHeader::read(bytes);
-        if (!header) {
-            out.error = "not a PNG, JPEG, GIF or BMP picture";
-            return out;
-        }
-        if (!header->withinLimits()) {
-            out.error = "the picture claims " + std::to_string(header->width) + "x" +
-                        std::to_string(header->height) + " pixels, more than " +
-                        std::to_string(ImageHeader::kMaxSide) + " a side";
-            return out;
-        }
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        raw = adoptSurface(rw ? IMG_Load_RW(rw, 1) : nullptr);
-        if (raw) {
-            out.width = raw->w;
-            out.height = raw->h;
-        }
-    }
-    if (raw) out.surface = adoptSurface(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!out.surface) out.error = std::string(IMG_GetError());
-    return out;
+int SpriteCache::decodes() const {
+    return shared_->decodes.load();
 }
 
-SpriteRef SpriteCache::finish(const std::string& assetPath, Entry& entry, Decoded decoded) {
+void SpriteCache::setSvgDensity(float density) {
+    shared_->density = density;
+}
+
+float SpriteCache::svgDensity() const {
+    return shared_->density;
+}
+
+void SpriteCache::setPixelsOnDemand(bool onDemand) {
+    shared_->onDemand = onDemand;
+}
+
+namespace {
+
+// Reads a picture and, ahead (or when only rasterising tells its size), makes its pixels at the
+// default scale. Any thread: everything it uses is passed in.
+SpriteCache::Made readPicture(const std::string& assetPath, const std::filesystem::path& file, bool ahead,
+                              float density, const std::filesystem::path& pixelDir,
+                              std::atomic<int>& counter) {
+    SpriteCache::Made made;
+    auto src = readSource(assetPath, file, made.error);
+    if (!src) {
+        ++counter;  // tried
+        return made;
+    }
+    const bool sized = src->svg && src->plainSize;
+    const bool sizeUnknown = src->svg && !src->plainSize;
+    if (ahead || sizeUnknown) {
+        made.scale = sized ? density : 1.0f;
+        made.pixels = makePixels(*src, made.scale, pixelDir, counter, made.error);
+        if (!made.pixels) return made;
+        if (sizeUnknown) {  // its own size, which only the rasteriser knew
+            auto own = std::make_shared<Source>(*src);
+            own->width = made.pixels->w;
+            own->height = made.pixels->h;
+            src = std::move(own);
+        }
+    }
+    made.source = std::move(src);
+    return made;
+}
+
+}  // namespace
+
+SpriteRef SpriteCache::finish(const std::string& assetPath, Entry& entry, Made made) {
     entry.pending = {};
-    if (!decoded.surface) {
-        engine_.log("Cannot decode sprite \"" + assetPath + "\": " + decoded.error);
+    if (!made.source) {
+        engine_.log("Cannot decode sprite \"" + assetPath + "\": " + made.error);
         return nullptr;
     }
     const std::string name = std::filesystem::path(assetPath).filename().string();
-    entry.sprite =
-        std::make_shared<const Sprite>(Sprite{name, decoded.surface, decoded.width, decoded.height});
+    const int w = made.source->width, h = made.source->height;
+    auto picture =
+        std::make_shared<Picture>(shared_, std::move(made.source), std::move(made.pixels), made.scale);
+    entry.sprite = std::make_shared<const Sprite>(Sprite{name, nullptr, w, h, std::move(picture)});
     return entry.sprite;
 }
 
@@ -283,7 +456,9 @@ SpriteRef SpriteCache::get(const std::string& assetPath) {
         engine_.log("Sprite \"" + assetPath + "\" is missing");
         return nullptr;
     }
-    return finish(assetPath, e, decode(*file, svgDensity_, pixelDir_, decodes_));
+    return finish(assetPath, e,
+                  readPicture(assetPath, *file, !shared_->onDemand, shared_->density, shared_->pixelDir,
+                              shared_->decodes));
 }
 
 void SpriteCache::releaseUnused() {
@@ -323,52 +498,58 @@ std::vector<std::string> SpriteCache::expand(const std::vector<std::string>& ass
 }
 
 std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& assetPaths) {
+    auto ready = [] {
+        std::promise<void> done;
+        done.set_value();
+        return done.get_future().share();
+    };
+    // On demand there is nothing to make ahead: get() reads no more than the size.
+    if (shared_->onDemand) return ready();
     struct Job {
+        std::string assetPath;
         std::filesystem::path file;
-        std::promise<Decoded> result;
+        std::promise<Made> result;
     };
     auto work = std::make_shared<std::vector<Job>>();
     for (const std::string& path : expand(assetPaths)) {
         if (entries_.count(path)) continue;
         auto file = engine_.assets().find(path, {".svg", ".png"});
         if (!file) continue;  // not a picture (a sound in the same preload list, say)
-        Job job{*file, {}};
+        Job job{path, *file, {}};
         entries_[path].pending = job.result.get_future().share();
         work->push_back(std::move(job));
     }
-    auto ready = [] {
-        std::promise<void> done;
-        done.set_value();
-        return done.get_future().share();
-    };
     if (work->empty()) return ready();
+    const float density = shared_->density;
 #ifdef __EMSCRIPTEN__
     // The browser build has one thread: decode now. The scene still swaps on a later frame.
-    for (Job& j : *work) j.result.set_value(decode(j.file, svgDensity_, pixelDir_, decodes_));
+    for (Job& j : *work)
+        j.result.set_value(
+            readPicture(j.assetPath, j.file, true, density, shared_->pixelDir, shared_->decodes));
     return ready();
 #else
     std::erase_if(jobs_, [](const auto& j) {
         return j.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     // A few workers take the pictures in turn; the last one to finish says all are ready.
-    struct Shared {
+    struct Turns {
         std::atomic<size_t> next{0};
         std::atomic<size_t> running{0};
         std::promise<void> done;
     };
-    auto shared = std::make_shared<Shared>();
-    std::shared_future<void> all = shared->done.get_future().share();
+    auto turns = std::make_shared<Turns>();
+    std::shared_future<void> all = turns->done.get_future().share();
     const size_t workers =
         std::min<size_t>(work->size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4));
-    shared->running = workers;
+    turns->running = workers;
     for (size_t w = 0; w < workers; ++w) {
-        jobs_.push_back(std::async(std::launch::async, [work, shared, density = svgDensity_, dir = pixelDir_,
-                                                        counter = &decodes_] {
-                            for (size_t i = shared->next++; i < work->size(); i = shared->next++) {
+        jobs_.push_back(std::async(std::launch::async, [work, turns, density, shared = shared_] {
+                            for (size_t i = turns->next++; i < work->size(); i = turns->next++) {
                                 Job& j = (*work)[i];
-                                j.result.set_value(decode(j.file, density, dir, *counter));
+                                j.result.set_value(readPicture(j.assetPath, j.file, true, density,
+                                                               shared->pixelDir, shared->decodes));
                             }
-                            if (--shared->running == 0) shared->done.set_value();
+                            if (--turns->running == 0) turns->done.set_value();
                         }).share());
     }
     return all;

@@ -15,9 +15,17 @@
 
 namespace tl {
 
-// Decodes each picture once and hands out shared sprites. An engine service and the engine's
-// asset warmer: warm() decodes on a worker thread, get() on the main thread picks the result up.
-// Surfaces only; textures belong to the renderer, so this works with no renderer at all.
+// Reads each picture once and hands out shared sprites. An engine service and the engine's
+// asset warmer. Surfaces only; textures belong to the renderer, so this works with no renderer.
+//
+// SVGs are rasterised for the size they are drawn at (a sprite's pixels are asked for with its
+// drawn size; see Sprite::pixels) and kept in the data directory by content and pixel size, so
+// a later run reads them back instead of rasterising.
+//
+// Ahead (the default, and a window): warm() makes the pixels on worker threads at the default
+// size, get() on the main thread picks them up, and a picture later drawn much larger is made
+// again at that size off the main thread. On demand (headless): get() reads only the picture's
+// size, and its pixels are made when something first draws or reads them, at the size drawn.
 class SpriteCache final : public AssetWarmer {
   public:
     explicit SpriteCache(Engine& engine);
@@ -28,46 +36,51 @@ class SpriteCache final : public AssetWarmer {
     // The engine's cache, added (and made its warmer) on first use.
     static SpriteCache& install(Engine& engine);
 
-    // "sprites/red" → the SVG (preferred) or PNG; nullptr, logged once, when it is missing.
+    // "sprites/red" → the SVG (preferred) or PNG; nullptr, logged once, when it is missing or
+    // is no picture.
     SpriteRef get(const std::string& assetPath);
     // Text in the literacy font as a picture named by the text (letters, numbers).
     SpriteRef glyph(const std::string& text, SDL_Color color, int pixelHeight);
-    // Decodes the listed assets (a folder means every asset below it) off the main thread.
+    // Makes the listed assets' pixels (a folder means every asset below it) off the main thread.
+    // Nothing to do on demand.
     std::shared_future<void> warm(const std::vector<std::string>& assetPaths) override;
 
     FontCache& fonts() { return fonts_; }
-    // Pictures decoded so far (rasterised or read from their file, not from the disk cache), on
-    // any thread.
-    int decodes() const { return decodes_.load(); }
-    // Pixels per reference pixel when rasterising SVGs.
-    void setSvgDensity(float density) { svgDensity_ = density; }
+    // Pictures decoded or rasterised so far (not those read back from the disk cache), on any
+    // thread.
+    int decodes() const;
+    // Output pixels per reference pixel: the default size of a picture's pixels, and the scale
+    // from a drawn size in reference pixels to the output pixels asked for.
+    void setSvgDensity(float density);
+    float svgDensity() const;
+    void setPixelsOnDemand(bool onDemand);
 
-  private:
-    struct Decoded {
-        SurfacePtr surface;
-        int width = 0;
-        int height = 0;
+    struct Shared;  // what the pictures share with the cache, and may outlive it with
+    struct Source;  // a picture's file, read once
+    // A picture read, with its pixels if they were made.
+    struct Made {
+        std::shared_ptr<const Source> source;
+        SurfacePtr pixels;
+        float scale = 0;
         std::string error;
     };
+
+  private:
     struct Entry {
-        std::shared_future<Decoded> pending;  // valid while a worker owns the decode
+        std::shared_future<Made> pending;  // valid while a worker owns the decode
         SpriteRef sprite;
     };
 
-    static Decoded decode(const std::filesystem::path& file, float svgDensity,
-                          const std::filesystem::path& pixelDir, std::atomic<int>& counter);
-    SpriteRef finish(const std::string& assetPath, Entry& entry, Decoded decoded);
+    SpriteRef finish(const std::string& assetPath, Entry& entry, Made made);
     std::vector<std::string> expand(const std::vector<std::string>& assetPaths) const;
     void releaseUnused();
 
     Engine& engine_;
     FontCache fonts_;
-    float svgDensity_ = 1.0f;
-    std::filesystem::path pixelDir_;  // rasterised SVGs kept between runs; empty: none
+    std::shared_ptr<Shared> shared_;
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, SpriteRef> glyphs_;
     std::vector<std::shared_future<void>> jobs_;
-    std::atomic<int> decodes_{0};
 };
 
 }  // namespace tl

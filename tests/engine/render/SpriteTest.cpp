@@ -106,7 +106,8 @@ TEST_F(RenderSpriteRendererTest, NoSpriteAndNoSizeHasNoRectAndDescribesNull) {
 class RenderSpriteCacheTest : public RenderTest, public ::testing::Test {
   protected:
     static SDL_Color centre(const SpriteRef& s) {
-        SDL_Surface* surf = s->surface.get();
+        const SurfacePtr pixels = s->pixels();
+        SDL_Surface* surf = pixels.get();
         const auto* row = static_cast<const Uint8*>(surf->pixels) + (surf->h / 2) * surf->pitch;
         const Uint32 px = reinterpret_cast<const Uint32*>(row)[surf->w / 2];
         SDL_Color c;
@@ -123,15 +124,15 @@ TEST_F(RenderSpriteCacheTest, DecodesEachPictureOnceAndNamesItByItsStem) {
     // Reference size from the SVG; the surface is rasterised denser.
     EXPECT_EQ(red->width, 216);
     EXPECT_EQ(red->height, 108);
-    EXPECT_EQ(red->surface->w, 432);
-    EXPECT_EQ(red->surface->h, 216);
+    EXPECT_EQ(red->pixels()->w, 432);
+    EXPECT_EQ(red->pixels()->h, 216);
     EXPECT_TRUE(test::nearColor(centre(red), {255, 0, 0, 255}));
     EXPECT_EQ(sprites().get("sprites/red"), red);
 
     const SpriteRef blue = sprites().get("sprites/blue");
     ASSERT_TRUE(blue);
     EXPECT_EQ(blue->width, 54);
-    EXPECT_EQ(blue->surface->w, 54);
+    EXPECT_EQ(blue->pixels()->w, 54);
     EXPECT_TRUE(test::nearColor(centre(blue), {0, 0, 255, 255}));
     EXPECT_EQ(sprites().decodes(), 2);
 }
@@ -235,10 +236,11 @@ TEST(RenderPixelCacheTest, ASecondRunReadsTheRasterisedPixelsBack) {
         SpriteCache& cache = SpriteCache::install(*engine);
         cache.setSvgDensity(density);
         const SpriteRef red = cache.get("sprites/red");
-        EXPECT_TRUE(red && red->width == 216 && red->surface->w == static_cast<int>(216 * density));
-        const auto* px = red ? static_cast<const Uint32*>(red->surface->pixels) : nullptr;
+        const SurfacePtr pixels = red ? red->pixels() : nullptr;
+        EXPECT_TRUE(red && red->width == 216 && pixels && pixels->w == static_cast<int>(216 * density));
+        const auto* px = pixels ? static_cast<const Uint32*>(pixels->pixels) : nullptr;
         SDL_Color c{};
-        if (px) SDL_GetRGBA(px[red->surface->w * 2 + 5], red->surface->format, &c.r, &c.g, &c.b, &c.a);
+        if (px) SDL_GetRGBA(px[pixels->w * 2 + 5], pixels->format, &c.r, &c.g, &c.b, &c.a);
         EXPECT_TRUE(test::nearColor(c, {255, 0, 0, 255})) << test::describeColor(c);
         return cache.decodes();
     };

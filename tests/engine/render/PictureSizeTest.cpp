@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "RenderFixture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteCache.h"
+#include "engine/render/SpriteRenderer.h"
+#include "support/TempDir.h"
+
+// SVGs are rasterised for the size they are drawn at: the pixels follow the largest size a
+// picture is drawn at, are kept in the data directory by content and size, and a headless run
+// makes none until something draws.
+
+namespace tl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 200 × 100 reference pixels: the left half red, the right half blue, so a blurred edge shows.
+const char* kHalves =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\" viewBox=\"0 0 200 100\">"
+    "<rect x=\"0\" y=\"0\" width=\"100\" height=\"100\" fill=\"#ff0000\"/>"
+    "<rect x=\"100\" y=\"0\" width=\"100\" height=\"100\" fill=\"#0000ff\"/></svg>";
+
+SDL_Color pixelAt(const SDL_Surface& s, int x, int y) {
+    const auto* row = static_cast<const Uint8*>(s.pixels) + y * s.pitch;
+    Uint32 px = 0;
+    std::memcpy(&px, row + x * 4, 4);
+    SDL_Color c{};
+    SDL_GetRGBA(px, s.format, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+// A run of the game on a data directory that outlives it: its own engine and picture cache.
+class PictureRun {
+  public:
+    PictureRun(const fs::path& assets, const fs::path& data, bool onDemand) {
+        EngineOptions o;
+        o.echoLog = false;
+        o.dataDir = data;
+        o.assets = assets;
+        engine_ = std::make_unique<Engine>(o);
+        cache_ = &SpriteCache::install(*engine_);
+        cache_->setPixelsOnDemand(onDemand);
+    }
+    SpriteCache& cache() { return *cache_; }
+    Engine& engine() { return *engine_; }
+
+  private:
+    std::unique_ptr<Engine> engine_;
+    SpriteCache* cache_ = nullptr;
+};
+
+class PictureSizeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(assets.path() / "sprites");
+        std::ofstream(assets.path() / "sprites/halves.svg") << kHalves;
+    }
+    std::vector<fs::path> pixelFiles() const {
+        std::vector<fs::path> out;
+        for (const auto& f : fs::recursive_directory_iterator(data.path()))
+            if (f.is_regular_file() && f.path().extension() == ".px") out.push_back(f.path());
+        return out;
+    }
+    test::TempDir assets;
+    test::TempDir data;
+};
+
+TEST_F(PictureSizeTest, PixelsFollowTheLargestSizeAskedAndOnDemandMakesNoneUntilAsked) {
+    PictureRun run(assets.path(), data.path(), true);
+    const SpriteRef pic = run.cache().get("sprites/halves");
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->width, 200);
+    EXPECT_EQ(pic->height, 100);
+    EXPECT_EQ(run.cache().decodes(), 0) << "the size comes from the document alone";
+    EXPECT_TRUE(pixelFiles().empty());
+
+    struct Step {
+        int askW, askH;  // output pixels asked for
+        int gotW, gotH;  // pixels the picture then has
+        int decodes;     // rasterisations so far
+    };
+    const Step steps[] = {
+        {100, 50, 100, 50, 1},      // half size
+        {100, 50, 100, 50, 1},      // the same again: kept
+        {104, 52, 100, 50, 1},      // a little larger (a bobbing pose): kept
+        {400, 200, 400, 200, 2},    // twice the size: made again, at that size
+        {100, 50, 400, 200, 2},     // smaller again: stays sharp at the larger
+        {0, 0, 400, 200, 2},        // no size: what there is
+        {9000, 9000, 400, 200, 2},  // far larger: capped (twice its own size) ...
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.askW) + "x" + std::to_string(s.askH));
+        const SurfacePtr px = pic->pixels(s.askW, s.askH);
+        ASSERT_TRUE(px);
+        if (s.askW == 9000) {
+            EXPECT_EQ(px->w, 400) << "twice its own size at most";
+            continue;
+        }
+        EXPECT_EQ(px->w, s.gotW);
+        EXPECT_EQ(px->h, s.gotH);
+        EXPECT_EQ(run.cache().decodes(), s.decodes);
+        EXPECT_TRUE(test::nearColor(pixelAt(*px, px->w / 4, px->h / 2), {255, 0, 0, 255}));
+        EXPECT_TRUE(test::nearColor(pixelAt(*px, px->w * 3 / 4, px->h / 2), {0, 0, 255, 255}));
+    }
+}
+
+TEST_F(PictureSizeTest, TheDiskCacheIsKeyedBySizeAndADamagedFileIsMadeAgain) {
+    // Rasterisations over one run per width, each asking for its width from nothing.
+    auto decodesFor = [&](std::initializer_list<int> widths) {
+        int total = 0;
+        for (const int w : widths) {
+            PictureRun run(assets.path(), data.path(), true);
+            const SpriteRef pic = run.cache().get("sprites/halves");
+            const SurfacePtr px = pic ? pic->pixels(w, w / 2) : nullptr;
+            EXPECT_TRUE(px && px->w == w) << w;
+            if (px) {
+                EXPECT_TRUE(test::nearColor(pixelAt(*px, 2, px->h / 2), {255, 0, 0, 255})) << w;
+            }
+            total += run.cache().decodes();
+        }
+        return total;
+    };
+    EXPECT_EQ(decodesFor({100}), 1) << "a first run rasterises";
+    EXPECT_EQ(decodesFor({100}), 0) << "the next reads the pixels back";
+    EXPECT_EQ(decodesFor({100, 300}), 1) << "another size is another entry";
+    EXPECT_EQ(decodesFor({300, 100}), 0);
+    ASSERT_EQ(pixelFiles().size(), 2u);
+
+    // One pixel changed in each file, its length kept: the checksum finds it.
+    for (const fs::path& f : pixelFiles()) {
+        std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+        io.seekp(static_cast<std::streamoff>(fs::file_size(f) / 2));
+        io.put('\x5a');
+    }
+    EXPECT_EQ(decodesFor({100, 300}), 2) << "damaged files are rasterised again";
+    EXPECT_EQ(decodesFor({100, 300}), 0) << "and written back whole";
+
+    // A changed document is a different entry, even at the same size.
+    std::string edited = kHalves;
+    edited.replace(edited.find("#0000ff"), 7, "#00ff00");
+    std::ofstream(assets.path() / "sprites/halves.svg") << edited;
+    EXPECT_EQ(decodesFor({100}), 1);
+}
+
+TEST_F(PictureSizeTest, AheadALargerSizeIsMadeOffTheMainThreadAndTakenWhenReady) {
+    PictureRun run(assets.path(), data.path(), false);
+    run.cache().setSvgDensity(0.5f);
+    const SpriteRef pic = run.cache().get("sprites/halves");
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(run.cache().decodes(), 1) << "made ahead at the default size";
+    EXPECT_EQ(pic->pixels()->w, 100);
+    // Asked larger: drawn as it is until the larger pixels are ready.
+    EXPECT_EQ(pic->pixels(400, 200)->w, 100);
+    int w = 0;
+    for (int i = 0; i < 500 && w != 400; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        w = pic->pixels(400, 200)->w;
+    }
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(run.cache().decodes(), 2);
+}
+
+TEST_F(PictureSizeTest, AHeadlessRunDrawsEachPictureSharpAtItsLargestDrawnSize) {
+    PictureRun run(assets.path(), data.path(), false);
+    auto renderer = Renderer::createHeadless(run.engine());
+    ASSERT_TRUE(renderer);
+    SpriteRenderer* small = nullptr;
+    SpriteRenderer* big = nullptr;
+    run.engine().scenes().add("S", [&](Scene& s) {
+        SceneObject& a = s.create("Small");
+        a.setPosition({-6, 0});
+        small = &a.add<SpriteRenderer>(run.cache().get("sprites/halves"));
+        small->width = 1;  // 108 reference pixels wide
+        SceneObject& b = s.create("Big");
+        b.setPosition({2, 0});
+        big = &b.add<SpriteRenderer>(run.cache().get("sprites/halves"));
+        big->width = 8;  // 864 wide: more than four times its own size
+    });
+    run.engine().scenes().loadNow("S");
+    const SpriteRef pic = small->sprite;
+    ASSERT_EQ(pic, big->sprite);
+    EXPECT_EQ(run.cache().decodes(), 0) << "headless, nothing is made before it is drawn";
+
+    const fs::path shot = data.path() / "shot.png";
+    ASSERT_TRUE(renderer->screenshot(shot.string()));
+    EXPECT_EQ(pic->pixels()->w, 400) << "the larger drawing decides (capped at twice its size)";
+    EXPECT_EQ(run.cache().decodes(), 2) << "drawn small first, then made again for the big one";
+
+    // Big is centred on x = 2 (screen x 1176), its halves meet there: without blur the colours
+    // are pure a few pixels either side of the edge.
+    test::Picture p(shot.string());
+    ASSERT_TRUE(p.ok());
+    const int edge = 960 + 2 * 108, y = 540;
+    EXPECT_TRUE(test::nearColor(p.at(edge - 4, y), {255, 0, 0, 255}))
+        << test::describeColor(p.at(edge - 4, y));
+    EXPECT_TRUE(test::nearColor(p.at(edge + 4, y), {0, 0, 255, 255}))
+        << test::describeColor(p.at(edge + 4, y));
+    // The small one is whole too.
+    EXPECT_TRUE(test::nearColor(p.at(960 - 6 * 108 - 20, y), {255, 0, 0, 255}));
+    EXPECT_TRUE(test::nearColor(p.at(960 - 6 * 108 + 20, y), {0, 0, 255, 255}));
+}
+
+TEST_F(PictureSizeTest, APictureThatCannotBeMadeOnDemandIsLoggedOnceAndDrawsNothing) {
+    // A PNG header that promises a small picture, and no picture after it.
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 29);
+    png += std::string(64, '\x33');
+    std::ofstream(assets.path() / "sprites/torn.png", std::ios::binary) << png;
+    PictureRun run(assets.path(), data.path(), true);
+    const SpriteRef torn = run.cache().get("sprites/torn");
+    ASSERT_TRUE(torn) << "the header alone is read";
+    EXPECT_EQ(torn->width, 16);
+    EXPECT_FALSE(torn->pixels(16, 16));
+    EXPECT_FALSE(torn->pixels(16, 16));
+    EXPECT_EQ(run.cache().decodes(), 1) << "tried once";
+    int lines = 0;
+    for (const std::string& l : run.engine().log().lines())
+        if (l.find("Cannot decode sprite \"sprites/torn\"") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
+}
+
+}  // namespace
+}  // namespace tl
