@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "RenderFixture.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteCache.h"
 #include "engine/render/SpriteRenderer.h"
