@@ -432,3 +432,27 @@ test('a sticker placed in the book is still there after a reload', { timeout: 12
   assert.ok(apart(now, shown) < 24, `after the reload the spot differs from the placed sticker by ${apart(now, shown)}`);
   assert.deepEqual(page.errors, []);
 });
+
+// On a high-density screen (a phone, a tablet, most laptops) the canvas has a pixel for every
+// device pixel, so pictures and text are sharp, and a tap still lands where the child touched.
+test('the canvas is drawn at the screen\'s pixel density', { timeout: 60000 }, async () => {
+  await page.call('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 2, mobile: false });
+  try {
+    await page.navigate(url);
+    await page.waitFor('window.tapalong && window.tapalong.started', 30000, 'the game to start again');
+    await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen');
+    await sleep(300);
+    const size = await page.evaluate(
+      '(() => { const c = document.getElementById("canvas"); return [c.width, c.height, c.clientWidth, c.clientHeight]; })()');
+    assert.deepEqual(size, [2 * W, 2 * H, W, H], 'canvas pixels [width, height] and its size on the page');
+    const png = decodePng(await page.screenshot());
+    assert.equal(png.width, 2 * W);
+    await save('level-screen-2x.png', await page.screenshot());
+    const at = await pagePoint('LevelButton0');
+    await page.touch(at.x, at.y);
+    await page.waitFor(sceneLoaded('GameScene'), 10000, 'the game scene after a touch on the first card');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await page.call('Emulation.setDeviceMetricsOverride', { width: W, height: H, deviceScaleFactor: 1, mobile: false });
+  }
+});
