@@ -74,7 +74,7 @@ void RenderContext::drawSprite(const SpriteRef& sprite, const WorldRect& rect, S
     call.color = tint;
     call.angle = -pose.angle;
     call.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    calls_.push_back(call);
+    record(call);
 }
 
 void RenderContext::drawSpritePart(const SpriteRef& sprite, const SDL_FRect& part, const WorldRect& rect,
@@ -94,14 +94,14 @@ void RenderContext::drawSpritePart(const SpriteRef& sprite, const SDL_FRect& par
                 static_cast<int>(std::lround(part.w * sx)), static_cast<int>(std::lround(part.h * sy))};
     call.dst = toScreen(rect);
     call.color = tint;
-    calls_.push_back(call);
+    record(call);
 }
 
 void RenderContext::fillRect(const WorldRect& rect, SDL_Color color) {
     Call call{Call::Kind::Fill};
     call.dst = toScreen(rect);
     call.color = color;
-    calls_.push_back(call);
+    record(call);
 }
 
 void RenderContext::fillRoundedRect(const WorldRect& rect, float radius, SDL_Color fill) {
@@ -109,6 +109,20 @@ void RenderContext::fillRoundedRect(const WorldRect& rect, float radius, SDL_Col
     call.dst = toScreen(rect);
     call.radius = radius;
     call.color = fill;
+    record(call);
+}
+
+void RenderContext::record(Call call) {
+    if (gridX_ > 0.0f && gridY_ > 0.0f) {
+        // Each edge to the nearest output pixel; nothing shown shrinks to nothing.
+        const auto snap = [](float v, float grid) { return std::round(v * grid) / grid; };
+        SDL_FRect& d = call.dst;
+        const float x0 = snap(d.x, gridX_), y0 = snap(d.y, gridY_);
+        float x1 = snap(d.x + d.w, gridX_), y1 = snap(d.y + d.h, gridY_);
+        if (x1 <= x0 && d.w > 0) x1 = x0 + 1.0f / gridX_;
+        if (y1 <= y0 && d.h > 0) y1 = y0 + 1.0f / gridY_;
+        d = {x0, y0, x1 - x0, y1 - y0};
+    }
     calls_.push_back(call);
 }
 
@@ -147,6 +161,11 @@ SDL_FRect reach(const SDL_FRect& r, float angleDegrees) {
     return {cx - hw - 2, cy - hh - 2, 2 * hw + 4, 2 * hh + 4};
 }
 
+bool touches(const SDL_FRect& r, const SDL_Rect& area) {
+    return r.x < static_cast<float>(area.x + area.w) && r.x + r.w > static_cast<float>(area.x) &&
+           r.y < static_cast<float>(area.y + area.h) && r.y + r.h > static_cast<float>(area.y);
+}
+
 void grow(std::optional<SDL_FRect>& area, const SDL_FRect& r) {
     if (!area) {
         area = r;
@@ -172,8 +191,13 @@ std::optional<SDL_FRect> RenderContext::changedArea() const {
     return area;
 }
 
-void RenderContext::flush() {
-    for (const Call& c : calls_) play(c);
+void RenderContext::flush(const SDL_Rect* within) {
+    played_ = 0;
+    for (const Call& c : calls_) {
+        if (within && !touches(reach(c.dst, c.angle), *within)) continue;
+        play(c);
+        ++played_;
+    }
     if (time_ - lastSweep_ > kIdleSeconds) {
         lastSweep_ = time_;
         std::erase_if(textures_, [this](const auto& kv) {

@@ -54,6 +54,15 @@ class RenderContext {
     // A rectangle with rounded corners, the radius in world units.
     void fillRoundedRect(const WorldRect& rect, float radius, SDL_Color fill);
 
+    // Output pixels per reference pixel across and down, when drawing at a size other than the
+    // reference one: rectangles then land on whole output pixels, so a picture drifting by less
+    // than a pixel (a slow bob) leaves the frame unchanged instead of making it redraw. 0 leaves
+    // them as given.
+    void setPixelGrid(float x, float y) {
+        gridX_ = x;
+        gridY_ = y;
+    }
+
     // Starts recording a frame.
     void beginFrame();
     // True when this frame's draw calls differ from the last flushed frame's (or a texture was
@@ -63,8 +72,12 @@ class RenderContext {
     // (all of it after a new texture or a change in the number of calls); nullopt when none.
     std::optional<SDL_FRect> changedArea() const;
     // Plays the recorded calls onto the renderer and keeps them to compare the next frame with.
-    void flush();
-    size_t recordedCalls() const { return calls_.size(); }
+    // Given an area (reference pixels, the clip the caller set), only the calls that can touch
+    // it are played: the others' pixels would be clipped away anyway.
+    void flush(const SDL_Rect* within = nullptr);
+    // The calls of the last flushed frame, and how many of them it played.
+    size_t flushedCalls() const { return lastCalls_.size(); }
+    size_t playedCalls() const { return played_; }
 
     static SDL_FRect toScreen(const WorldRect& rect);
     int texturesMade() const { return texturesMade_; }
@@ -92,17 +105,21 @@ class RenderContext {
         bool operator==(const Call& o) const;
     };
     void dropExpired();
+    void record(Call call);
     void play(const Call& c);
 
     SDL_Renderer* renderer_;
     SpriteCache& sprites_;
     double time_ = 0.0;
+    float gridX_ = 0.0f;
+    float gridY_ = 0.0f;
     std::unordered_map<const Sprite*, Cached> textures_;
     std::vector<std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)>> retired_;  // until the next flush
     int texturesMade_ = 0;
     std::vector<Call> calls_;
     std::vector<Call> lastCalls_;
     int texturesAtLastFlush_ = -1;
+    size_t played_ = 0;
     double lastSweep_ = 0.0;
 };
 

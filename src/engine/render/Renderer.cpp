@@ -105,12 +105,22 @@ void Renderer::present(Engine&) {
 
 bool Renderer::followDrawableSize() {
     // SDL updates the letterbox from its size-changed event, which a switch to full screen does
-    // not always send; the output size itself is the truth.
+    // not always send (or sends before the drawable has its new size); the output size itself
+    // is the truth, and SDL's scale must fit it.
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || (w == outputW_ && h == outputH_)) return false;
+    if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0) return false;
+    SDL_Rect vp = outputViewport();
+    float sx = 0, sy = 0;
+    SDL_RenderGetScale(sdl_, &sx, &sy);
+    const bool fits = std::fabs(sx * kRefWidth - static_cast<float>(vp.w)) <= 1.0f &&
+                      std::fabs(sy * kRefHeight - static_cast<float>(vp.h)) <= 1.0f;
+    if (w == outputW_ && h == outputH_ && fits) return false;
     outputW_ = w;
     outputH_ = h;
     SDL_RenderSetLogicalSize(sdl_, kRefWidth, kRefHeight);
+    vp = outputViewport();
+    if (context_)
+        context_->setPixelGrid(static_cast<float>(vp.w) / kRefWidth, static_cast<float>(vp.h) / kRefHeight);
     return true;
 }
 
@@ -153,6 +163,8 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
     if (!frame_ || tw != vp.w || th != vp.h) {
         frame_.reset(SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                        std::max(vp.w, 1), std::max(vp.h, 1)));
+        // Copied pixel for pixel: no filtering to pay for.
+        if (frame_) SDL_SetTextureScaleMode(frame_.get(), SDL_ScaleModeNearest);
         mustRedraw_ = true;
     }
     const SDL_FRect all{0, 0, static_cast<float>(kRefWidth), static_cast<float>(kRefHeight)};
@@ -171,7 +183,7 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, edges_.top.r, edges_.top.g, edges_.top.b, 255);
     SDL_RenderFillRect(sdl_, &clip);
-    context_->flush();
+    context_->flush(&clip);
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_SetRenderTarget(sdl_, nullptr);
     clearWithBars(back);
@@ -219,27 +231,40 @@ void Renderer::clearWithBars(const Drawable* backmost) {
     SDL_SetRenderDrawColor(sdl_, top.r, top.g, top.b, top.a);
     SDL_RenderClear(sdl_);  // the whole output, bars included
     if (headless() || (top.r == bottom.r && top.g == bottom.g && top.b == bottom.b)) return;
-    // The lower half of the output in output pixels, outside the letterbox's logical size.
+    // The bars' lower halves in output pixels, outside the letterbox's logical size. Only the bars:
+    // the picture covers the rest, and filling pixels costs a software rasteriser dearly.
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_, &w, &h);
+    const SDL_Rect vp = outputViewport();
+    const SDL_Rect lower[] = {{0, std::max(h / 2, vp.y + vp.h), w, h - std::max(h / 2, vp.y + vp.h)},
+                              {0, h / 2, vp.x, h - h / 2},
+                              {vp.x + vp.w, h / 2, w - vp.x - vp.w, h - h / 2}};
     SDL_RenderSetLogicalSize(sdl_, 0, 0);
     SDL_RenderSetViewport(sdl_, nullptr);
     SDL_RenderSetScale(sdl_, 1.0f, 1.0f);
-    const SDL_Rect lower{0, h / 2, w, h - h / 2};
     SDL_SetRenderDrawColor(sdl_, bottom.r, bottom.g, bottom.b, bottom.a);
-    SDL_RenderFillRect(sdl_, &lower);
+    for (const SDL_Rect& bar : lower)
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(sdl_, &bar);
     SDL_RenderSetLogicalSize(sdl_, kRefWidth, kRefHeight);
 }
 
 SDL_Rect Renderer::outputViewport() const {
     if (headless()) return {0, 0, kRefWidth, kRefHeight};
-    // The letterboxed area in output pixels.
-    SDL_Rect logical;
-    float sx = 1, sy = 1;
-    SDL_RenderGetViewport(sdl_, &logical);
-    SDL_RenderGetScale(sdl_, &sx, &sy);
-    return {static_cast<int>(logical.x * sx), static_cast<int>(logical.y * sy),
-            static_cast<int>(logical.w * sx), static_cast<int>(logical.h * sy)};
+    // The letterboxed area in output pixels, worked out from the output size as SDL does for a
+    // logical size. (SDL reports its viewport in logical pixels, truncated: 1280 output pixels
+    // at a scale of 2/3 come back as 1919 logical ones.)
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0)
+        return {0, 0, kRefWidth, kRefHeight};
+    const double wanted = static_cast<double>(kRefWidth) / kRefHeight;
+    const double real = static_cast<double>(w) / h;
+    if (std::fabs(wanted - real) < 0.0001) return {0, 0, w, h};
+    if (wanted > real) {
+        const int vh = static_cast<int>(std::floor(kRefHeight * (static_cast<float>(w) / kRefWidth)));
+        return {0, (h - vh) / 2, w, vh};
+    }
+    const int vw = static_cast<int>(std::floor(kRefWidth * (static_cast<float>(h) / kRefHeight)));
+    return {(w - vw) / 2, 0, vw, h};
 }
 
 namespace {
@@ -384,7 +409,7 @@ void Renderer::keyEvent(Engine& engine, const SDL_Event& e) {
     if (key == SDLK_F11 && window_) {
         const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        followDrawableSize();
+        if (followDrawableSize()) mustRedraw_ = true;
     } else if (key == SDLK_BACKSPACE) {
         engine.input().push({Kind::Backspace, {}, {}});
     } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {

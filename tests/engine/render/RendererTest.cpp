@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 
 #include <filesystem>
 
@@ -196,6 +198,78 @@ TEST_F(RenderWindowTest, LetterboxBarsContinueTheBackgroundsEdges) {
     };
     EXPECT_EQ(pixel(w / 2, 2), (std::array<int, 3>{40, 120, 250})) << "bar above";
     EXPECT_EQ(pixel(w / 2, h - 3), (std::array<int, 3>{60, 200, 70})) << "bar below";
+}
+
+// The letterbox is worked out from the drawable's size at every frame, not only when SDL hears
+// of a resize: a switch to full screen may leave SDL's letterbox fitted to the old size (its size
+// event missing or early), and the picture cropped. SDL's letterbox is put back as it was for
+// 1280 × 720 after each change here, as if that event had been missed.
+TEST_F(RenderWindowTest, TheLetterboxFollowsTheDrawableSizeEvenWhenSdlMissedTheChange) {
+    // Bars continue the top and bottom rows; the picture between them is another colour.
+    SurfacePtr sky = adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, 8, 64, 32, SDL_PIXELFORMAT_RGBA32));
+    ASSERT_TRUE(sky);
+    const SDL_Rect topRow{0, 0, 8, 1}, middle{0, 1, 8, 62}, bottomRow{0, 63, 8, 1};
+    SDL_FillRect(sky.get(), &topRow, SDL_MapRGB(sky->format, 40, 120, 250));
+    SDL_FillRect(sky.get(), &middle, SDL_MapRGB(sky->format, 250, 220, 40));
+    SDL_FillRect(sky.get(), &bottomRow, SDL_MapRGB(sky->format, 60, 200, 70));
+    auto& picture = te->scenes().create("Back").add<SpriteRenderer>(
+        std::make_shared<const Sprite>(Sprite{"back", sky, 8, 64}), -100);
+    picture.width = kRefWidth / kPixelsPerUnit;
+    picture.height = kRefHeight / kPixelsPerUnit;
+    te.frames(1);
+    SDL_Renderer* sdl = SDL_GetRenderer(window);
+    float staleScale = 0;
+    SDL_RenderGetScale(sdl, &staleScale, &staleScale);
+    SDL_Rect staleViewport{};
+    SDL_RenderGetViewport(sdl, &staleViewport);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"taller: bars above and below", [&] { SDL_SetWindowSize(window, 1000, 1000); }},
+        {"wider: bars at the sides", [&] { SDL_SetWindowSize(window, 1600, 600); }},
+        {"full screen with F11",
+         [&] {
+             SDL_Event key{};
+             key.type = SDL_KEYDOWN;
+             key.key.windowID = SDL_GetWindowID(window);
+             key.key.keysym.sym = SDLK_F11;
+             SDL_PushEvent(&key);
+             renderer->pumpEvents(*te);
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        SDL_RenderSetScale(sdl, staleScale, staleScale);
+        SDL_RenderSetViewport(sdl, &staleViewport);
+        te.frames(1);
+
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl, &w, &h);
+        ASSERT_NE(w * 9, h * 16) << "the change must need bars";
+        const float scale = std::min(static_cast<float>(w) / kRefWidth, static_cast<float>(h) / kRefHeight);
+        const int pw = static_cast<int>(kRefWidth * scale), ph = static_cast<int>(kRefHeight * scale);
+        const int left = (w - pw) / 2, top = (h - ph) / 2;
+        SDL_RenderSetLogicalSize(sdl, 0, 0);
+        const auto pixel = [&](int x, int y) {
+            Uint8 rgba[4]{};
+            const SDL_Rect at{x, y, 1, 1};
+            SDL_RenderReadPixels(sdl, &at, SDL_PIXELFORMAT_RGBA32, rgba, 4);
+            return std::array<int, 3>{rgba[0], rgba[1], rgba[2]};
+        };
+        const std::array<int, 3> inside{250, 220, 40};
+        // The picture reaches every edge of its box, and the bars begin just outside it.
+        EXPECT_EQ(pixel(left + 3, h / 2), inside) << "left edge";
+        EXPECT_EQ(pixel(left + pw - 4, h / 2), inside) << "right edge";
+        EXPECT_EQ(pixel(w / 2, top + ph / 8), inside) << "near the top";
+        EXPECT_EQ(pixel(w / 2, top + ph - ph / 8), inside) << "near the bottom";
+        if (top > 2) EXPECT_EQ(pixel(w / 2, top - 2), (std::array<int, 3>{40, 120, 250})) << "bar above";
+        if (left > 2) EXPECT_NE(pixel(left - 2, h / 2), inside) << "bar at the side";
+        SDL_RenderSetLogicalSize(sdl, kRefWidth, kRefHeight);
+    }
 }
 
 TEST_F(RenderWindowTest, MouseAndTouchBecomeWorldPointerEvents) {

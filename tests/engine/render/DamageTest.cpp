@@ -1,0 +1,157 @@
+// A window repaints only the part of its frame that changed. These tests check that the part it
+// repaints is drawn from the calls that reach it, no more and no fewer, by comparing it with a
+// full redraw pixel for pixel (SDL's dummy video driver, so its software renderer).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "RenderFixture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace tl {
+namespace {
+
+using test::Picture;
+using test::RenderTest;
+
+// The window is 1280 × 720: two output pixels for every three reference pixels.
+constexpr float kOutputPerUnit = kPixelsPerUnit * 2 / 3;
+
+// A picture of w × h world units with a pixel for each output pixel it covers, every pixel unlike
+// its neighbours, so a copy sampled one pixel off shows. (Drawn at its own size, the software
+// renderer copies it pixel for pixel, clipped or not; a stretched copy may land a shade off at a
+// clip's edge.)
+SpriteRef pattern(const std::string& name, float w, float h, Uint8 base, Uint8 alpha) {
+    const int pw = static_cast<int>(std::lround(w * kOutputPerUnit));
+    const int ph = static_cast<int>(std::lround(h * kOutputPerUnit));
+    SurfacePtr s = adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!s) return nullptr;
+    auto* px = static_cast<Uint8*>(s->pixels);
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x) {
+            Uint8* p = px + y * s->pitch + x * 4;
+            p[0] = static_cast<Uint8>(base + x * 5);
+            p[1] = static_cast<Uint8>(y * 5);
+            p[2] = static_cast<Uint8>(base ^ ((x + y) * 3));
+            p[3] = alpha;
+        }
+    return std::make_shared<const Sprite>(Sprite{name, s, static_cast<int>(std::lround(w * kPixelsPerUnit)),
+                                                 static_cast<int>(std::lround(h * kPixelsPerUnit))});
+}
+
+class DamageTest : public RenderTest, public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        renderer = Renderer::createWindow(*te, "damage");
+        if (!renderer) GTEST_SKIP() << "no video driver";
+    }
+    void TearDown() override { SDL_ResetHint(SDL_HINT_VIDEODRIVER); }
+
+    SpriteRenderer& place(const char* name, const Vec3& at, float w, float h, int order, Uint8 base,
+                          Uint8 alpha = 255) {
+        SceneObject& o = te->scenes().create(name);
+        o.setLocalPosition(at);
+        auto& sr = o.add<SpriteRenderer>(pattern(name, w, h, base, alpha), order);
+        sr.width = w;
+        sr.height = h;
+        return sr;
+    }
+    Picture shoot(const char* name) {
+        const std::string path = (assets.root() / name).string();
+        EXPECT_TRUE(renderer->screenshot(path));
+        return Picture(path);
+    }
+    // As the window system does when it lost the window's pixels: the next frame is drawn whole.
+    void expose() {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        e.window.windowID = SDL_GetWindowID(renderer->window());
+        SDL_PushEvent(&e);
+        renderer->pumpEvents(*te);
+    }
+    static int differingPixels(const Picture& a, const Picture& b) {
+        if (a.width() != b.width() || a.height() != b.height()) return -1;
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const SDL_Color p = a.at(x, y), q = b.at(x, y);
+                n += p.r != q.r || p.g != q.g || p.b != q.b;
+            }
+        return n;
+    }
+
+    std::shared_ptr<Renderer> renderer;
+};
+
+TEST_F(DamageTest, AMovedPictureReplaysOnlyTheCallsThatReachItsOldAndNewPlaceAndMatchesAFullRedraw) {
+    place("Back", {0, 0}, kRefWidth / kPixelsPerUnit, kRefHeight / kPixelsPerUnit, -100, 20);
+    SpriteRenderer& mover = place("Mover", {0, 0}, 1.5f, 1.5f, 1, 90, 200);  // half see-through
+    place("Below", {1.5f, 0}, 1.5f, 1.5f, 0, 140);                           // under its new place
+    place("Above", {-0.8f, 0.5f}, 1.0f, 1.0f, 2, 60);                        // over its old place
+    // Upright it stays clear of both places; turned a quarter it reaches the old one.
+    place("Turned", {-1.8f, 0}, 0.2f, 2.4f, 3, 170).pose.angle = 90.0f;
+    place("Far", {6, 3}, 1, 1, 0, 30);
+    place("FarTurned", {-6, -3}, 1, 1, 0, 110).pose.angle = 30.0f;
+    te.frames(1);
+    ASSERT_EQ(renderer->context().flushedCalls(), 7u);
+    EXPECT_EQ(renderer->context().playedCalls(), 7u) << "the first frame is drawn whole";
+
+    const long drawn = renderer->framesDrawn();
+    mover.object().setLocalPosition({1, 0});
+    te.frames(1);
+    ASSERT_EQ(renderer->framesDrawn(), drawn + 1);
+    EXPECT_EQ(renderer->context().playedCalls(), 5u)
+        << "the background, the moved picture, the ones below and above it and the turned one";
+    const Picture partial = shoot("partial.png");
+
+    expose();
+    te.frames(1);
+    EXPECT_EQ(renderer->context().playedCalls(), 7u);
+    const Picture whole = shoot("whole.png");
+    ASSERT_TRUE(partial.ok() && whole.ok());
+    EXPECT_EQ(differingPixels(partial, whole), 0);
+
+    // And back again, with the turned picture now over the damage on both sides.
+    mover.object().setLocalPosition({-1.2f, 0});
+    te.frames(1);
+    EXPECT_EQ(renderer->context().playedCalls(), 5u);
+    const Picture back = shoot("back.png");
+    expose();
+    te.frames(1);
+    EXPECT_EQ(differingPixels(back, shoot("back-whole.png")), 0);
+}
+
+// The window draws 1280 × 720 of the 1920 × 1080 reference screen: two thirds of a pixel each.
+TEST_F(DamageTest, ADriftOfLessThanAnOutputPixelIsNotRedrawnAndAWholePixelIs) {
+    place("Back", {0, 0}, kRefWidth / kPixelsPerUnit, kRefHeight / kPixelsPerUnit, -100, 20);
+    SpriteRenderer& bob = place("Bob", {0, 0}, 2, 2, 1, 90);
+    te.frames(1);
+    struct Step {
+        const char* what;
+        float referencePixels;  // the drift, all of it since the last drawn frame
+        bool redrawn;
+    };
+    // Each edge is placed at the nearest output pixel, 1.5 reference pixels apart.
+    const Step steps[] = {
+        {"a tenth of a reference pixel", 0.1f, false},
+        {"half of one", 0.5f, false},
+        {"an output pixel and a half", 2.25f, true},
+        {"a reference pixel more", 1.0f, true},
+    };
+    float y = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        y += s.referencePixels / kPixelsPerUnit;
+        const long drawn = renderer->framesDrawn();
+        bob.pose.offset = {0, y, 0};
+        te.frames(1);
+        EXPECT_EQ(renderer->framesDrawn(), drawn + (s.redrawn ? 1 : 0));
+    }
+}
+
+}  // namespace
+}  // namespace tl
