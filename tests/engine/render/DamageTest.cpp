@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "RenderFixture.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -60,7 +60,7 @@ class DamageTest : public RenderTest, public ::testing::Test {
         return sr;
     }
     Picture shoot(const char* name) {
-        const std::string path = (assets.root() / name).string();
+        const std::string path = (te.scratch() / name).string();
         EXPECT_TRUE(renderer->screenshot(path));
         return Picture(path);
     }

@@ -266,8 +266,12 @@ TEST_F(RenderWindowTest, TheLetterboxFollowsTheDrawableSizeEvenWhenSdlMissedTheC
         EXPECT_EQ(pixel(left + pw - 4, h / 2), inside) << "right edge";
         EXPECT_EQ(pixel(w / 2, top + ph / 8), inside) << "near the top";
         EXPECT_EQ(pixel(w / 2, top + ph - ph / 8), inside) << "near the bottom";
-        if (top > 2) EXPECT_EQ(pixel(w / 2, top - 2), (std::array<int, 3>{40, 120, 250})) << "bar above";
-        if (left > 2) EXPECT_NE(pixel(left - 2, h / 2), inside) << "bar at the side";
+        if (top > 2) {
+            EXPECT_EQ(pixel(w / 2, top - 2), (std::array<int, 3>{40, 120, 250})) << "bar above";
+        }
+        if (left > 2) {
+            EXPECT_NE(pixel(left - 2, h / 2), inside) << "bar at the side";
+        }
         SDL_RenderSetLogicalSize(sdl, kRefWidth, kRefHeight);
     }
 }
