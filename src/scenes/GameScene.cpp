@@ -136,6 +136,7 @@ void buildGameScene(Scene& s) {
     // In the decider's order.
     SceneObject& boards = s.create("GameBoards");
     std::vector<SceneObject*> list;
+    list.reserve(kBoards.size());
     for (const BoardInfo& b : kBoards) list.push_back(&s.create(b.object, &boards));
     fourCardBoard(s, *list[kColorBoard], color);
     fourCardBoard(s, *list[kLettersBoard], letters);

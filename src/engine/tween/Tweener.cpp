@@ -71,7 +71,7 @@ Tween& Tweener::shake(SceneObject& object, float duration, const Vec3& strength,
         }
         t.points_.push_back(off);
     }
-    t.points_.push_back(Vec3{});
+    t.points_.emplace_back();
     return t;
 }
 
