@@ -71,12 +71,11 @@ struct GameRun {
         return o;
     }
     GameRun() : engine(options()) {
-        installServices(engine, {.settingsFile = {}, .silent = true});
-        // A window as the game opens it (SDL's dummy video driver when there is no display), so
-        // frames are drawn the way a window draws them: only what changed.
+        installApp(engine, {.settingsFile = {}, .silent = true});
+        // Then a window as the game opens it (SDL's dummy video driver when there is no display),
+        // so frames are drawn the way a window draws them: only what changed.
         renderer = Renderer::createWindow(engine, "bench");
         if (!renderer) renderer = Renderer::createHeadless(engine);
-        registerScenes(engine);  // after the window, as the binary does
         engine.scenes().loadNow("LevelScreen");
         frame();
     }

@@ -7,15 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "app/promo/CanvasCrossPromo.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Settings.h"
 #include "engine/net/CacheFiles.h"
-#include "engine/net/HttpClient.h"
-#include "engine/store/StoreDatabase.h"
-#include "scenes/Scenes.h"
+#include "scenes/AppSetup.h"
 
 namespace {
 
@@ -49,18 +46,13 @@ struct StartFigures {
 
 // One start of the level screen on the cached data folder, offline (the feed address answers
 // nothing), stepped until the panel is ready.
-StartFigures startFromTheCache(const fs::path& data, const std::string& base) {
+StartFigures startFromTheCache(const fs::path& data, const fs::path& settings) {
     EngineOptions o;
     o.echoLog = false;
     o.assets = TAPALONG_ASSETS_DIR;
     o.dataDir = data;
     Engine engine(o);
-    engine.addService(AudioSystem::openSilent(engine));
-    engine.addService(
-        std::make_shared<Settings>(nlohmann::json{{"url", base + "/feed.json"}, {"AppID", "tapalong"}}));
-    StoreDatabase::install(engine);
-    HttpClient::install(engine);
-    registerScenes(engine);
+    installApp(engine, {.settingsFile = settings, .silent = true});
     engine.scenes().loadNow("LevelScreen");
     auto* promo = engine.scenes().find("CrossPromo")->get<CanvasCrossPromo>();
     StartFigures f;
@@ -80,15 +72,18 @@ StartFigures startFromTheCache(const fs::path& data, const std::string& base) {
 // start pays the process's one-time costs (the level screen's own pictures and fonts), which
 // are not the panel's.
 void BM_PromoStartFromTheCache(benchmark::State& state) {
-    const fs::path data = fs::temp_directory_path() / ("tapalong-promo-bench-" + std::to_string(getpid()));
+    const fs::path root = fs::temp_directory_path() / ("tapalong-promo-bench-" + std::to_string(getpid()));
+    const fs::path data = root / "data";
     fs::create_directories(data);
     const std::string base = "http://127.0.0.1:9";
     fillCache(data, base);
+    const fs::path settings = root / "settings.json";
+    std::ofstream(settings) << nlohmann::json{{"url", base + "/feed.json"}, {"AppID", "tapalong"}}.dump();
     IMG_Init(IMG_INIT_PNG);  // as the app does at start-up
-    const StartFigures cold = startFromTheCache(data, base);
+    const StartFigures cold = startFromTheCache(data, settings);
     StartFigures worst;
     for (auto _ : state) {
-        const StartFigures f = startFromTheCache(data, base);
+        const StartFigures f = startFromTheCache(data, settings);
         if (!f.ready) state.SkipWithError("the panel never became ready");
         worst.frames = std::max(worst.frames, f.frames);
         worst.longestMs = std::max(worst.longestMs, f.longestMs);
@@ -96,7 +91,7 @@ void BM_PromoStartFromTheCache(benchmark::State& state) {
     state.counters["frames_until_ready"] = worst.frames;
     state.counters["longest_frame_ms"] = worst.longestMs;
     state.counters["cold_longest_frame_ms"] = cold.longestMs;
-    fs::remove_all(data);
+    fs::remove_all(root);
 }
 BENCHMARK(BM_PromoStartFromTheCache)->Unit(benchmark::kMillisecond)->Iterations(5);
 
