@@ -1,14 +1,68 @@
 #include "engine/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <climits>
-#include <mutex>
+#include <type_traits>
 
 #include "engine/core/Engine.h"
 
 namespace tl {
+
+namespace {
+
+// libcurl is opened with the first transfer, not linked: bound at start, it and the TLS,
+// Kerberos, LDAP and SSH libraries it brings cost every start milliseconds of symbol lookups,
+// and most runs fetch nothing. A machine without it fails each fetch, as one without a network.
+struct Curl {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+};
+
+Curl loaded;
+
+// Opens and starts libcurl once; false (for good) when it cannot. Thread-safe.
+bool openCurl() {
+    static const bool ok = [] {
+        void* lib = nullptr;
+        for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4"})
+            if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+        if (!lib) return false;
+        bool all = true;
+        auto bind = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            all = all && fn;
+        };
+        bind(loaded.global_init, "curl_global_init");
+        bind(loaded.multi_init, "curl_multi_init");
+        bind(loaded.multi_cleanup, "curl_multi_cleanup");
+        bind(loaded.multi_perform, "curl_multi_perform");
+        bind(loaded.multi_info_read, "curl_multi_info_read");
+        bind(loaded.multi_add_handle, "curl_multi_add_handle");
+        bind(loaded.multi_remove_handle, "curl_multi_remove_handle");
+        bind(loaded.easy_init, "curl_easy_init");
+        bind(loaded.easy_cleanup, "curl_easy_cleanup");
+        bind(loaded.easy_setopt, "curl_easy_setopt");
+        bind(loaded.easy_getinfo, "curl_easy_getinfo");
+        bind(loaded.easy_strerror, "curl_easy_strerror");
+        return all && loaded.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    }();
+    return ok;
+}
+
+}  // namespace
 
 namespace net {
 
@@ -22,25 +76,23 @@ struct Multi {
     int inFlight = 0;
 
     ~Multi() {
-        if (handle) curl_multi_cleanup(handle);
+        if (handle) loaded.multi_cleanup(handle);
     }
 
     CURLM* open() {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        if (!handle) handle = curl_multi_init();
+        if (!handle && openCurl()) handle = loaded.multi_init();
         return handle;
     }
 
     void poll() {
         if (!handle) return;  // nothing was ever started
         int running = 0;
-        curl_multi_perform(handle, &running);
+        loaded.multi_perform(handle, &running);
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(handle, &left)) {
+        while (CURLMsg* msg = loaded.multi_info_read(handle, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             HttpFetch* fetch = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &fetch);
+            loaded.easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &fetch);
             if (fetch) fetch->finish(msg->data.result);
         }
     }
@@ -59,32 +111,32 @@ struct Multi {
 HttpFetch::~HttpFetch() {
     if (!easy_) return;
     if (!done_) {
-        curl_multi_remove_handle(multi_->handle, easy_);
+        loaded.multi_remove_handle(multi_->handle, easy_);
         --multi_->inFlight;
     }
-    curl_easy_cleanup(easy_);
+    loaded.easy_cleanup(easy_);
 }
 
 void HttpFetch::start() {
     if (!net::httpAddress(url_)) return fail("not an http or https address");
     if (!multi_->open()) return fail("cannot start a transfer");
-    easy_ = curl_easy_init();
+    easy_ = loaded.easy_init();
     if (!easy_) return fail("cannot start a transfer");
-    curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, limits_.maxRedirects);
-    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
-    curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
-    curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");  // the size limit applies after decompression
-    curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Tapalong/0.1");
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpFetch::receive);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
-    if (curl_multi_add_handle(multi_->handle, easy_) != CURLM_OK) return fail("cannot start a transfer");
+    loaded.easy_setopt(easy_, CURLOPT_URL, url_.c_str());
+    loaded.easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    loaded.easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    loaded.easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    loaded.easy_setopt(easy_, CURLOPT_MAXREDIRS, limits_.maxRedirects);
+    loaded.easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+    loaded.easy_setopt(easy_, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
+    loaded.easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
+    loaded.easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    loaded.easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");  // the size limit applies after decompression
+    loaded.easy_setopt(easy_, CURLOPT_USERAGENT, "Tapalong/0.1");
+    loaded.easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpFetch::receive);
+    loaded.easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    loaded.easy_setopt(easy_, CURLOPT_PRIVATE, this);
+    if (loaded.multi_add_handle(multi_->handle, easy_) != CURLM_OK) return fail("cannot start a transfer");
     ++multi_->inFlight;
 }
 
@@ -100,14 +152,14 @@ size_t HttpFetch::receive(char* data, size_t size, size_t count, void* self) {
 }
 
 void HttpFetch::finish(int curlCode) {
-    curl_multi_remove_handle(multi_->handle, easy_);
+    loaded.multi_remove_handle(multi_->handle, easy_);
     --multi_->inFlight;
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status_);
+    loaded.easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status_);
     const auto code = static_cast<CURLcode>(curlCode);
     if (overLimit_ || code == CURLE_FILESIZE_EXCEEDED)
         fail("body larger than " + std::to_string(limits_.maxBodyBytes) + " bytes");
     else if (code != CURLE_OK)
-        fail(curl_easy_strerror(code));
+        fail(loaded.easy_strerror(code));
     else if (status_ < 200 || status_ > 299)
         fail("HTTP " + std::to_string(status_));
     done_ = true;
@@ -121,7 +173,7 @@ bool HttpFetch::isDone() const {
 float HttpFetch::progress() const {
     if (done_) return 1.0f;
     curl_off_t length = -1;
-    if (easy_) curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (easy_) loaded.easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (length <= 0) return 0.0f;
     return std::min(0.99f, static_cast<float>(body_.size()) / static_cast<float>(length));
 }
