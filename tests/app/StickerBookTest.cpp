@@ -127,7 +127,7 @@ TEST(StickerBook, FirstVisitOffersFourAndRecordsATapWhereTheStickerStands) {
     EXPECT_NE(v.te->scenes().find("Sheet"), nullptr);
 
     const int index = v.choice(1).get<DragScript>()->spriteNumber;
-    const size_t before = v.te->trace().events().size();
+    const size_t before = v.te.mark();
     v.tap(v.choice(1));
     EXPECT_TRUE(v.logged("sticker placed"));
     EXPECT_TRUE(v.logged(std::to_string(index)));

@@ -27,7 +27,7 @@ class ColorBoardTest : public ::testing::Test {
         te.tap(button(*te, right()));
         te.seconds(3.2);
     }
-    size_t mark() const { return te.engine->trace().events().size(); }
+    size_t mark() const { return te.mark(); }
 
     TestEngine te;
 };

@@ -109,7 +109,7 @@ class Games : public ::testing::TestWithParam<GameCase> {
         }
         return "?";
     }
-    size_t mark() const { return te.engine->trace().events().size(); }
+    size_t mark() const { return te.mark(); }
 
     TestEngine te;
 };
@@ -313,7 +313,7 @@ TEST_F(SizeBoard, WordsDecideTheRightButtonAndComeEquallyOften) {
     constexpr int kQuestions = 1600;
     for (int q = 0; q < kQuestions; ++q) {
         te.clock->advanceSeconds(3.3);
-        const size_t before = te->trace().events().size();
+        const size_t before = te.mark();
         te->bus().publish(nullptr, "SizeGame", 1);
         const std::string w = lastWord(before);
         ++words[w];
@@ -333,11 +333,11 @@ TEST_F(SizeBoard, SmallerIsTheSmallButtonBiggerTheBigOne) {
     };
     for (const Case& c : {Case{"smaller", 0}, Case{"bigger", 1}}) {
         askFor(c.word);
-        size_t before = te->trace().events().size();
+        size_t before = te.mark();
         te.tap(*game().btn[static_cast<size_t>(1 - c.right)]);
         EXPECT_EQ(te.publishedSince(before), (std::vector<std::string>{"OnWrong", "NegativeAudio"}))
             << c.word;
-        before = te->trace().events().size();
+        before = te.mark();
         te.tap(*game().btn[static_cast<size_t>(c.right)]);
         EXPECT_EQ(te.publishedSince(before).front(), "OnCorrect") << c.word;
         te.seconds(3.1);
@@ -371,7 +371,7 @@ TEST_F(SizeBoard, RightPictureMovesForThreeSecondsWithoutGrowing) {
     te.frames(44);  // 2.9 s
     EXPECT_EQ(picked.localScale(), Vec3::one());
     EXPECT_EQ(te.count("publish", "GameDecider"), 1);
-    const size_t before = te->trace().events().size();
+    const size_t before = te.mark();
     te.frames(4);
     const auto next = te.eventsSince(before, "publish", "GameDecider");
     ASSERT_EQ(next.size(), 1u);

@@ -497,7 +497,7 @@ TEST_F(Promo, PressingAnAppAsksTheGateAndOnlyItsAnswerOpensTheLink) {
     start();
     ASSERT_GE(until([&] { return readyShown(); }), 0);
     CanvasCrossPromo& p = *promo();
-    const size_t from = (*te)->trace().events().size();
+    const size_t from = te->mark();
     p.pressBtnLink(5);  // no link member for 5: nothing is asked
     EXPECT_EQ(te->count("publish", "PARENTGATE"), 0);
 
@@ -505,7 +505,7 @@ TEST_F(Promo, PressingAnAppAsksTheGateAndOnlyItsAnswerOpensTheLink) {
     EXPECT_EQ(p.linktogo, "https://play.google.com/store/apps/details?id=com.example.app11");
     const auto asks = [&] {
         int n = 0;
-        for (size_t i = from; i < (*te)->trace().events().size(); ++i) {
+        for (size_t i = from; i < te->mark(); ++i) {
             const auto& e = (*te)->trace().events()[i];
             if (e["event"] == "publish" && e["type"] == "PARENTGATE") {
                 EXPECT_EQ(e["data"], "CROSSPROMO");

@@ -25,7 +25,7 @@ TEST_P(AnswerFeedback, EffectAndMascotMood) {
     wireApp(te, {.coarsePictures = true});
     te->scenes().loadNow("GameScene");
     te.frames(1);  // the effects player listens from its first frame on
-    const size_t before = te->trace().events().size();
+    const size_t before = te.mark();
     te->bus().publish(nullptr, c.message, 1);
 
     const auto fx = te.playsSince(before, "AudioFx");

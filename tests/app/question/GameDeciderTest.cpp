@@ -108,7 +108,7 @@ TEST(GameDecider, MixedLevelDrawsEveryFixedLevelAboutEquallyOften) {
     int repeats = 0, previous = -1;
     for (int d = 0; d < kDraws; ++d) {
         te.clock->advanceSeconds(3.1);  // each question reseeds from the clock
-        const size_t mark = te->trace().events().size();
+        const size_t mark = te.mark();
         te->bus().publish(nullptr, "GameDecider", 1);
         const auto starts = startsSince(te, mark);
         ASSERT_EQ(starts.size(), 1u) << "draw " << d;

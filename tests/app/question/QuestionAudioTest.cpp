@@ -33,7 +33,7 @@ class QuestionAudioTest : public ::testing::Test {
         EXPECT_TRUE(c) << clip << " is not in the assets";
         return c ? c->length() : 0.0;
     }
-    size_t mark() const { return te.engine->trace().events().size(); }
+    size_t mark() const { return te.mark(); }
     std::vector<std::string> clips(const std::vector<TestEngine::Played>& plays) {
         std::vector<std::string> out;
         for (const auto& p : plays) out.push_back(p.clip);

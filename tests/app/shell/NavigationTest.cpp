@@ -24,7 +24,7 @@ class Navigation : public ::testing::Test {
         te->scenes().loadNow("LevelScreen");
         te.frames(1);
     }
-    size_t mark() const { return te.engine->trace().events().size(); }
+    size_t mark() const { return te.mark(); }
     // Background loads swap once their pictures are decoded on another thread: step until the
     // scene is in, within a generous bound.
     bool untilLoaded(const std::string& scene, size_t from) {
