@@ -14,6 +14,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
+#include "support/AppWiring.h"
 #include "support/TempDir.h"
 
 namespace tl::test {
@@ -50,7 +51,7 @@ struct Visit {
     TestEngine te;
     explicit Visit(const std::filesystem::path& data, int sprites = 25, int64_t ticks = 638000000000000000LL)
         : te({.ticks = ticks, .dataDir = data}) {
-        StoreDatabase::install(*te);
+        wireApp(te, {.scenes = false});
         registerBook(*te, sprites);
         te->scenes().loadNow("Book");
         te.frames(1);

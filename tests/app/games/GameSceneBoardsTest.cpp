@@ -15,7 +15,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/Image.h"
 #include "engine/render/SpriteCache.h"
-#include "scenes/Scenes.h"
+#include "support/AppWiring.h"
 
 namespace tl::test {
 namespace {
@@ -24,9 +24,7 @@ namespace {
 class ShippedBoards : public ::testing::Test {
   protected:
     void SetUp() override {
-        te->addService(AudioSystem::openSilent(*te));
-        SpriteCache::install(*te).setSvgDensity(0.1f);
-        registerScenes(*te);
+        wireApp(te, {.coarsePictures = true});
         te->scenes().loadNow("GameScene");
         te.frames(1);
     }

@@ -8,6 +8,7 @@
 #include "app/question/QuestionAudioManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "support/AppWiring.h"
 
 namespace tl::test {
 namespace {
@@ -19,13 +20,14 @@ constexpr double kStamp = 1e-3;  // the trace keeps game time to a tenth of a mi
 class QuestionAudioTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        te->addService(AudioSystem::openSilent(*te));
-        te->scenes().add("Voice", [](Scene& s) {
-            SceneObject& voice = s.create("QuestionAudio");
-            voice.add<AudioSource>();
-            voice.add<QuestionAudioManager>();
-        });
-        te->scenes().loadNow("Voice");
+        wireApp(te, {.scenes = false});
+        te.build(
+            [](Scene& s) {
+                SceneObject& voice = s.create("QuestionAudio");
+                voice.add<AudioSource>();
+                voice.add<QuestionAudioManager>();
+            },
+            "Voice");
         te.frames(1);
     }
     double lengthOf(const std::string& clip) {
