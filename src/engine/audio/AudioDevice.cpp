@@ -19,13 +19,32 @@ AudioDevice::~AudioDevice() {
     close();
 }
 
-std::shared_ptr<AudioDevice> AudioDevice::acquire(const Logger& log) {
+bool AudioDevice::hasSoundCard(const std::filesystem::path& soundCards) {
+#ifdef __linux__
+    // ALSA's device nodes: pcmC<card>D<device>p plays, ...c records.
+    std::error_code ec;
+    auto it = std::filesystem::directory_iterator(soundCards, ec);
+    if (ec) return ec != std::errc::no_such_file_or_directory;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (ec) return true;
+        const std::string name = it->path().filename().string();
+        if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') return true;
+    }
+    return false;
+#else
+    (void)soundCards;
+    return true;
+#endif
+}
+
+std::shared_ptr<AudioDevice> AudioDevice::acquire(const Logger& log,
+                                                  const std::filesystem::path& soundCards) {
     static std::mutex mutex;
     static std::weak_ptr<AudioDevice> shared;
     std::lock_guard lock(mutex);
     if (auto device = shared.lock()) return device;
     auto device = std::make_shared<AudioDevice>();
-    device->open(log);
+    device->open(log, soundCards);
     shared = device;
     return device;
 }
@@ -51,8 +70,19 @@ bool AudioDevice::start() {
     return false;
 }
 
-void AudioDevice::open(const Logger& log) {
-    if (!start()) {
+void AudioDevice::open(const Logger& log, const std::filesystem::path& soundCards) {
+    // Without a sound card only the sound servers (which may play elsewhere) and the dummy driver
+    // are tried. ALSA would start, start its hotplug thread, fail to open a device, and stopping
+    // it again to fall back waits for that thread: about 100 ms of every start. A driver named
+    // in the environment is used as it is.
+    const bool noCard = !SDL_getenv("SDL_AUDIODRIVER") && !hasSoundCard(soundCards);
+    if (noCard) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire,dummy", SDL_HINT_DEFAULT);
+    const bool started = start();
+    if (noCard) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (started && noCard && driver && std::string(driver) == "dummy")
+        log("No sound device (no sound card found): using the dummy audio driver");
+    if (!started) {
         const std::string why = SDL_GetError();
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         if (start())

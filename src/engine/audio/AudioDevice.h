@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -28,7 +29,13 @@ class AudioDevice {
 
     // The shared device, opened on first use. Falls back to SDL's dummy driver when the sound
     // card cannot be opened, and to a closed device when even that fails; says so through log.
-    static std::shared_ptr<AudioDevice> acquire(const Logger& log);
+    // `soundCards` is where the system lists its sound cards (see hasSoundCard).
+    static std::shared_ptr<AudioDevice> acquire(const Logger& log,
+                                                const std::filesystem::path& soundCards = "/dev/snd");
+
+    // False when the folder of the kernel's sound devices (Linux) shows no card that can play;
+    // true when it does, or where that cannot be told.
+    static bool hasSoundCard(const std::filesystem::path& soundCards);
 
     bool isOpen() const { return mixerOpen_; }
     const Format& format() const { return format_; }
@@ -40,7 +47,7 @@ class AudioDevice {
     int channelsClaimed() const;
 
   private:
-    void open(const Logger& log);
+    void open(const Logger& log, const std::filesystem::path& soundCards);
     bool start();
     void close();
 
