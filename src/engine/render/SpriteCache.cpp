@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -159,10 +160,10 @@ SurfacePtr readPixels(const std::filesystem::path& file, uint64_t content, int t
     return s;
 }
 
-void writePixels(const std::filesystem::path& file, const SDL_Surface& s, uint64_t content) {
+// Writes through a unique temporary name renamed into place: readers never see a partial file.
+void writeAtomically(const std::filesystem::path& file, const std::function<void(std::ofstream&)>& write) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    // A unique temporary name, renamed into place: readers never see a partial file.
     std::string tmp = file.string() + ".XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return;
@@ -170,6 +171,20 @@ void writePixels(const std::filesystem::path& file, const SDL_Surface& s, uint64
     bool ok = false;
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        write(out);
+        out.close();
+        ok = static_cast<bool>(out);
+    }
+    if (ok) std::filesystem::rename(tmp, file, ec);
+    if (!ok || ec) std::filesystem::remove(tmp, ec);
+}
+
+void writeAtomically(const std::filesystem::path& file, const std::string& text) {
+    writeAtomically(file, [&](std::ofstream& out) { out << text; });
+}
+
+void writePixels(const std::filesystem::path& file, const SDL_Surface& s, uint64_t content) {
+    writeAtomically(file, [&](std::ofstream& out) {
         PixelHeader h{};
         std::memcpy(h.magic, kPixelMagic, sizeof kPixelMagic);
         h.content = content;
@@ -180,15 +195,49 @@ void writePixels(const std::filesystem::path& file, const SDL_Surface& s, uint64
         for (int y = 0; y < s.h; ++y)
             out.write(static_cast<const char*>(s.pixels) + static_cast<ptrdiff_t>(y) * s.pitch,
                       static_cast<std::streamsize>(s.w) * 4);
-        out.close();
-        ok = static_cast<bool>(out);
-    }
-    if (ok) std::filesystem::rename(tmp, file, ec);
-    if (!ok || ec) std::filesystem::remove(tmp, ec);
+    });
 }
 
 SurfacePtr toArgb(SurfacePtr raw) {
     return raw ? adoptSurface(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0)) : nullptr;
+}
+
+// The drawn sizes kept between runs: a line per SVG, its content hash and the largest size it was
+// drawn at (reference pixels per reference pixel of its own). A file from outside is read with
+// care: bad lines are skipped, values kept within range, and only so many lines are read.
+constexpr char kDrawnSizes[] = "drawn-sizes";
+constexpr char kDrawnHeader[] = "tapalong drawn sizes 1";
+constexpr size_t kMaxDrawnSizes = 4096;
+constexpr float kMinDrawn = 1.0f / 64, kMaxDrawn = 4.0f;
+
+std::unordered_map<uint64_t, float> readDrawnSizes(const std::filesystem::path& file) {
+    std::unordered_map<uint64_t, float> out;
+    std::ifstream in(file);
+    std::string line;
+    if (!in || !std::getline(in, line) || line != kDrawnHeader) return out;
+    while (out.size() < kMaxDrawnSizes && std::getline(in, line)) {
+        unsigned long long content = 0;
+        float drawn = 0;
+        char extra = 0;
+        if (std::sscanf(line.c_str(), "%16llx %f %c", &content, &drawn, &extra) != 2 || !(drawn > 0))
+            continue;
+        out[content] = std::clamp(drawn, kMinDrawn, kMaxDrawn);
+    }
+    return out;
+}
+
+void writeDrawnSizes(const std::filesystem::path& file, const std::unordered_map<uint64_t, float>& sizes) {
+    std::ostringstream text;
+    text << kDrawnHeader << '\n';
+    size_t n = 0;
+    for (const auto& [content, drawn] : sizes) {
+        if (n++ == kMaxDrawnSizes) break;
+        char line[64];
+        std::snprintf(line, sizeof line, "%016llx %.5f\n", static_cast<unsigned long long>(content),
+                      std::clamp(drawn, kMinDrawn, kMaxDrawn));
+        text << line;
+    }
+    writeAtomically(file, text.str());
 }
 
 }  // namespace
@@ -196,10 +245,23 @@ SurfacePtr toArgb(SurfacePtr raw) {
 struct SpriteCache::Shared {
     std::atomic<int> decodes{0};     // any thread
     std::filesystem::path pixelDir;  // set before any picture is read; empty: no disk cache
+    // The size each SVG (by content) was drawn at in earlier runs, in reference pixels per
+    // reference pixel of its own: pictures made ahead are made for it. Read before any picture
+    // is, and not changed after, so the workers read it freely.
+    std::unordered_map<uint64_t, float> drawnBefore;
     // The rest on the main thread only.
     float density = 1.0f;
     bool onDemand = false;
-    Engine* engine = nullptr;  // null once the cache is gone
+    Engine* engine = nullptr;                      // null once the cache is gone
+    std::unordered_map<uint64_t, float> drawnNow;  // the largest drawn this run
+
+    // The scale a picture is made at before it is drawn.
+    float defaultScale(uint64_t content, float density) const {
+        const auto it = drawnBefore.find(content);
+        if (it == drawnBefore.end()) return density;
+        // Rounded up in the picture's own terms, so a drawing at the window's full size stays that.
+        return std::clamp(density * std::ceil(it->second / kScaleStep) * kScaleStep, kScaleStep, kMaxScale);
+    }
 };
 
 struct SpriteCache::Source {
@@ -305,8 +367,9 @@ class Picture final : public PixelSource {
         const bool sized = src_->svg && src_->plainSize;
         if (pixels_ && (!sized || (outW <= 0 && outH <= 0))) return pixels_;
         const float want = !sized                     ? 1.0f
-                           : (outW <= 0 && outH <= 0) ? shared_->density
+                           : (outW <= 0 && outH <= 0) ? shared_->defaultScale(src_->content, shared_->density)
                                                       : scaleFor(*src_, outW, outH);
+        if (sized && (outW > 0 || outH > 0) && shared_->density > 0) remember(outW, outH);
         if (pixels_ && want <= scale_ * kRemakeAbove) return pixels_;
         if (pixels_ && !shared_->onDemand) {
             // Drawn larger than made: the larger pixels are made off the main thread, and the
@@ -336,6 +399,14 @@ class Picture final : public PixelSource {
     }
 
   private:
+    void remember(int outW, int outH) {
+        const float drawn = std::max(static_cast<float>(outW) / static_cast<float>(src_->width),
+                                     static_cast<float>(outH) / static_cast<float>(src_->height)) /
+                            shared_->density;
+        float& most = shared_->drawnNow[src_->content];
+        most = std::max(most, drawn);
+    }
+
     void takeLarger() {
         if (!larger_.valid() || larger_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return;
@@ -366,12 +437,24 @@ SpriteCache::SpriteCache(Engine& engine)
     if (!engine.options().dataDir.empty())
         shared_->pixelDir = engine.options().dataDir / "cache" / "pictures";
 #endif
+    if (!shared_->pixelDir.empty()) shared_->drawnBefore = readDrawnSizes(shared_->pixelDir / kDrawnSizes);
 }
 
 SpriteCache::~SpriteCache() {
     // The workers write into the futures' shared state; pictures may outlive the cache.
     for (auto& job : jobs_) job.wait();
     shared_->engine = nullptr;
+    // What this run drew replaces what earlier runs did; the rest is kept.
+    if (shared_->pixelDir.empty() || shared_->drawnNow.empty()) return;
+    auto sizes = shared_->drawnBefore;
+    bool changed = false;
+    for (const auto& [content, drawn] : shared_->drawnNow) {
+        auto [it, added] = sizes.emplace(content, drawn);
+        if (!added && std::fabs(it->second - drawn) < 1e-3f) continue;
+        it->second = drawn;
+        changed = true;
+    }
+    if (changed) writeDrawnSizes(shared_->pixelDir / kDrawnSizes, sizes);
 }
 
 SpriteCache& SpriteCache::install(Engine& engine) {
@@ -400,10 +483,11 @@ void SpriteCache::setPixelsOnDemand(bool onDemand) {
 namespace {
 
 // Reads a picture and, ahead (or when only rasterising tells its size), makes its pixels at the
-// default scale. Any thread: everything it uses is passed in.
+// default scale. Any thread: of the shared state it reads only what workers may.
 SpriteCache::Made readPicture(const std::string& assetPath, const std::filesystem::path& file, bool ahead,
-                              float density, const std::filesystem::path& pixelDir,
-                              std::atomic<int>& counter) {
+                              float density, SpriteCache::Shared& shared) {
+    const std::filesystem::path& pixelDir = shared.pixelDir;
+    std::atomic<int>& counter = shared.decodes;
     SpriteCache::Made made;
     auto src = readSource(assetPath, file, made.error);
     if (!src) {
@@ -413,7 +497,7 @@ SpriteCache::Made readPicture(const std::string& assetPath, const std::filesyste
     const bool sized = src->svg && src->plainSize;
     const bool sizeUnknown = src->svg && !src->plainSize;
     if (ahead || sizeUnknown) {
-        made.scale = sized ? density : 1.0f;
+        made.scale = sized ? shared.defaultScale(src->content, density) : 1.0f;
         made.pixels = makePixels(*src, made.scale, pixelDir, counter, made.error);
         if (!made.pixels) return made;
         if (sizeUnknown) {  // its own size, which only the rasteriser knew
@@ -457,8 +541,7 @@ SpriteRef SpriteCache::get(const std::string& assetPath) {
         return nullptr;
     }
     return finish(assetPath, e,
-                  readPicture(assetPath, *file, !shared_->onDemand, shared_->density, shared_->pixelDir,
-                              shared_->decodes));
+                  readPicture(assetPath, *file, !shared_->onDemand, shared_->density, *shared_));
 }
 
 void SpriteCache::releaseUnused() {
@@ -523,9 +606,7 @@ std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& asset
     const float density = shared_->density;
 #ifdef __EMSCRIPTEN__
     // The browser build has one thread: decode now. The scene still swaps on a later frame.
-    for (Job& j : *work)
-        j.result.set_value(
-            readPicture(j.assetPath, j.file, true, density, shared_->pixelDir, shared_->decodes));
+    for (Job& j : *work) j.result.set_value(readPicture(j.assetPath, j.file, true, density, *shared_));
     return ready();
 #else
     std::erase_if(jobs_, [](const auto& j) {
@@ -546,8 +627,7 @@ std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& asset
         jobs_.push_back(std::async(std::launch::async, [work, turns, density, shared = shared_] {
                             for (size_t i = turns->next++; i < work->size(); i = turns->next++) {
                                 Job& j = (*work)[i];
-                                j.result.set_value(readPicture(j.assetPath, j.file, true, density,
-                                                               shared->pixelDir, shared->decodes));
+                                j.result.set_value(readPicture(j.assetPath, j.file, true, density, *shared));
                             }
                             if (--turns->running == 0) turns->done.set_value();
                         }).share());

@@ -166,6 +166,52 @@ TEST_F(PictureSizeTest, AheadALargerSizeIsMadeOffTheMainThreadAndTakenWhenReady)
     EXPECT_EQ(run.cache().decodes(), 2);
 }
 
+TEST_F(PictureSizeTest, AheadPicturesAreMadeForTheSizeEarlierRunsDrewThemAt) {
+    // The width a run's picture is made with ahead, after it asks to draw at askW (0: not drawn).
+    auto madeWidth = [&](float density, int askW) {
+        PictureRun run(assets.path(), data.path(), false);
+        run.cache().setSvgDensity(density);
+        const SpriteRef pic = run.cache().get("sprites/halves");
+        const int w = pic && pic->pixels() ? pic->pixels()->w : -1;
+        if (pic && askW > 0) pic->pixels(askW, askW / 2);
+        return w;
+    };
+    EXPECT_EQ(madeWidth(1.0f, 100), 200) << "nothing known yet: its own size";
+    EXPECT_EQ(madeWidth(1.0f, 0), 100) << "made for the size the last run drew it at";
+    EXPECT_EQ(madeWidth(0.5f, 0), 50) << "the same drawing in a smaller window";
+    EXPECT_EQ(madeWidth(0.5f, 100), 50) << "a run that does not draw it leaves the size known";
+    EXPECT_EQ(madeWidth(0.5f, 0), 100) << "drawn larger in the last run";
+
+    // The file is outside input: a wrong header or bad lines are no size, a huge one is capped.
+    const fs::path file = data.path() / "cache" / "pictures" / "drawn-sizes";
+    std::string text;
+    {
+        std::ifstream in(file);
+        std::getline(in, text);
+        std::string line;
+        std::getline(in, line);
+        text = line.substr(0, 16);  // the picture's content hash
+    }
+    ASSERT_EQ(text.size(), 16u);
+    struct Case {
+        const char* name;
+        std::string contents;
+        int width;  // made ahead at density 1
+    };
+    const Case cases[] = {
+        {"wrong header", "tapalong drawn sizes 0\n" + text + " 0.25\n", 200},
+        {"bad lines skipped",
+         "tapalong drawn sizes 1\nzz\n" + text + " 0.25 x\n" + text + " -1\n" + text + " 0.25\n", 50},
+        {"huge is capped", "tapalong drawn sizes 1\n" + text + " 1e30\n", 400},
+        {"not a number", "tapalong drawn sizes 1\n" + text + " nan\n", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::trunc) << c.contents;
+        EXPECT_EQ(madeWidth(1.0f, 0), c.width);
+    }
+}
+
 TEST_F(PictureSizeTest, AHeadlessRunDrawsEachPictureSharpAtItsLargestDrawnSize) {
     PictureRun run(assets.path(), data.path(), false);
     auto renderer = Renderer::createHeadless(run.engine());
