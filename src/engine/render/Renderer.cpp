@@ -84,11 +84,15 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     // Pictures are rasterised for the window's pixels, not the larger reference screen: less to
     // decode, upload and keep. (Headless keeps the reference size, which screenshots have.)
     int ow = 0, oh = 0;
-    if (SDL_GetRendererOutputSize(installed->sdl_, &ow, &oh) == 0 && ow > 0 && oh > 0) {
-        const float scale = std::min(static_cast<float>(ow) / kRefWidth, static_cast<float>(oh) / kRefHeight);
-        SpriteCache::install(engine).setSvgDensity(std::clamp(scale, 0.25f, 1.0f));
-    }
+    if (SDL_GetRendererOutputSize(installed->sdl_, &ow, &oh) == 0 && ow > 0 && oh > 0)
+        SpriteCache::install(engine).setSvgDensity(pictureScale(ow, oh));
     return installed;
+}
+
+float Renderer::pictureScale(int outputW, int outputH) {
+    const float scale =
+        std::min(static_cast<float>(outputW) / kRefWidth, static_cast<float>(outputH) / kRefHeight);
+    return std::clamp(scale, 0.25f, 1.0f);
 }
 
 void Renderer::present(Engine&) {
@@ -119,8 +123,12 @@ bool Renderer::followDrawableSize() {
     outputH_ = h;
     SDL_RenderSetLogicalSize(sdl_, kRefWidth, kRefHeight);
     vp = outputViewport();
-    if (context_)
+    if (context_) {
         context_->setPixelGrid(static_cast<float>(vp.w) / kRefWidth, static_cast<float>(vp.h) / kRefHeight);
+        // Pictures drawn from now on ask for pixels at the new size (larger ones come off the
+        // main thread).
+        if (w > 0 && h > 0) context_->sprites().setSvgDensity(pictureScale(w, h));
+    }
     return true;
 }
 

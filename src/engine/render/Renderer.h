@@ -59,6 +59,8 @@ class Renderer final : public Presenter {
 
   private:
     static std::shared_ptr<Renderer> install(Engine& engine, std::shared_ptr<Renderer> r);
+    // Output pixels per reference pixel that pictures are made for, for an output size.
+    static float pictureScale(int outputW, int outputH);
     SDL_Rect outputViewport() const;
     void pointer(Engine& engine, InputEvent::Kind kind, float logicalX, float logicalY);
     void syncTextInput(Engine& engine);

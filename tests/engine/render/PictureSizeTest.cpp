@@ -10,6 +10,7 @@
 #include "engine/render/SpriteCache.h"
 #include "engine/render/SpriteRenderer.h"
 #include "support/TempDir.h"
+#include "support/TestSupport.h"
 
 // SVGs are rasterised for the size they are drawn at: the pixels follow the largest size a
 // picture is drawn at, are kept in the data directory by content and size, and a headless run
@@ -268,6 +269,47 @@ TEST_F(PictureSizeTest, APictureThatCannotBeMadeOnDemandIsLoggedOnceAndDrawsNoth
     for (const std::string& l : run.engine().log().lines())
         if (l.find("Cannot decode sprite \"sprites/torn\"") != std::string::npos) ++lines;
     EXPECT_EQ(lines, 1);
+}
+
+}  // namespace
+}  // namespace tl
+
+namespace tl {
+namespace {
+
+// In a window, pictures are made for the window's pixels, and follow its size when it changes.
+TEST(PictureWindowTest, PicturesFollowTheWindowsSize) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");  // never a real window
+    test::TestEngine te({.scratchAssets = true});
+    te.writeAsset("sprites/halves.svg", kHalves);
+    auto renderer = Renderer::createWindow(*te, "test");
+    if (!renderer) GTEST_SKIP() << "no video driver";
+    SpriteRenderer* big = nullptr;
+    te.build([&](Scene& s) {
+        big = &s.create("Big").add<SpriteRenderer>(SpriteCache::install(*te).get("sprites/halves"));
+        big->width = 4;  // 432 reference pixels wide
+    });
+    const SpriteRef pic = big->sprite;
+    ASSERT_TRUE(pic);
+    EXPECT_NEAR(SpriteCache::install(*te).svgDensity(), 1280.0f / 1920.0f, 1e-3);
+    // The width the picture's pixels reach within a second of frames.
+    auto settledWidth = [&](int expected) {
+        int w = 0;
+        for (int i = 0; i < 300 && w != expected; ++i) {
+            te.frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            w = pic->pixels()->w;
+        }
+        return w;
+    };
+    // 432 reference pixels are 288 window pixels at 1280 × 720 (rounded up to the scale step).
+    EXPECT_EQ(settledWidth(294), 294);
+    SDL_SetWindowSize(renderer->window(), 1920, 1080);
+    SDL_PumpEvents();
+    EXPECT_EQ(settledWidth(400), 400) << "full size: 432 wide, twice its own size at most";
+    EXPECT_NEAR(SpriteCache::install(*te).svgDensity(), 1.0f, 1e-3);
+    renderer.reset();
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
 }
 
 }  // namespace
