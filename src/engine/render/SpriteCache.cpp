@@ -157,6 +157,8 @@ SurfacePtr readPixels(const std::filesystem::path& file, uint64_t content, int t
                 return nullptr;
     }
     if (in.peek() != std::char_traits<char>::eof() || pixelChecksum(*s) != h.checksum) return nullptr;
+    std::error_code ec;
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);  // used
     return s;
 }
 
@@ -196,6 +198,34 @@ void writePixels(const std::filesystem::path& file, const SDL_Surface& s, uint64
             out.write(static_cast<const char*>(s.pixels) + static_cast<ptrdiff_t>(y) * s.pitch,
                       static_cast<std::streamsize>(s.w) * 4);
     });
+}
+
+// The disk cache is kept within a budget (checked as the cache closes): each size a picture was
+// ever made at stays there, and a window resized through many sizes makes many. Past the budget
+// the files least recently used go first (a read marks a file used), down to three quarters.
+void prunePixels(const std::filesystem::path& dir, uintmax_t budget) {
+    if (dir.empty()) return;
+    struct File {
+        std::filesystem::path path;
+        std::filesystem::file_time_type used;
+        uintmax_t bytes;
+    };
+    std::vector<File> files;
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".px" || !it->is_regular_file(ec)) continue;
+        File f{it->path(), it->last_write_time(ec), it->file_size(ec)};
+        if (ec) continue;
+        total += f.bytes;
+        files.push_back(std::move(f));
+    }
+    if (total <= budget) return;
+    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.used < b.used; });
+    for (const File& f : files) {
+        if (total <= budget / 4 * 3) break;
+        if (std::filesystem::remove(f.path, ec)) total -= f.bytes;
+    }
 }
 
 SurfacePtr toArgb(SurfacePtr raw) {
@@ -254,6 +284,9 @@ struct SpriteCache::Shared {
     bool onDemand = false;
     Engine* engine = nullptr;                      // null once the cache is gone
     std::unordered_map<uint64_t, float> drawnNow;  // the largest drawn this run
+    // Larger pixels still being made for pictures already let go: nobody waits for them but the
+    // cache at its end.
+    std::vector<std::shared_future<SurfacePtr>> orphans;
 
     // The scale a picture is made at before it is drawn.
     float defaultScale(uint64_t content, float density) const {
@@ -373,8 +406,9 @@ class Picture final : public PixelSource {
         if (pixels_ && want <= scale_ * kRemakeAbove) return pixels_;
         if (pixels_ && !shared_->onDemand) {
             // Drawn larger than made: the larger pixels are made off the main thread, and the
-            // picture is drawn as it is meanwhile.
-            if (!larger_.valid() || largerScale_ < want) {
+            // picture is drawn as it is meanwhile. One at a time: a window dragged larger asks
+            // again when that one is in.
+            if (!larger_.valid()) {
                 largerScale_ = want;
                 larger_ = std::async(std::launch::async, [src = src_, shared = shared_, want] {
                               std::string error;
@@ -397,6 +431,17 @@ class Picture final : public PixelSource {
         scale_ = want;
         return pixels_;
     }
+
+    ~Picture() override {
+        if (larger_.valid() && larger_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            std::erase_if(shared_->orphans, [](const auto& f) {
+                return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            });
+            shared_->orphans.push_back(std::move(larger_));
+        }
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
 
   private:
     void remember(int outW, int outH) {
@@ -443,7 +488,10 @@ SpriteCache::SpriteCache(Engine& engine)
 SpriteCache::~SpriteCache() {
     // The workers write into the futures' shared state; pictures may outlive the cache.
     for (auto& job : jobs_) job.wait();
+    for (auto& job : shared_->orphans) job.wait();
+    shared_->orphans.clear();
     shared_->engine = nullptr;
+    prunePixels(shared_->pixelDir, diskBudget_);
     // What this run drew replaces what earlier runs did; the rest is kept.
     if (shared_->pixelDir.empty() || shared_->drawnNow.empty()) return;
     auto sizes = shared_->drawnBefore;
@@ -474,6 +522,10 @@ void SpriteCache::setSvgDensity(float density) {
 
 float SpriteCache::svgDensity() const {
     return shared_->density;
+}
+
+void SpriteCache::setDiskBudget(uintmax_t bytes) {
+    diskBudget_ = bytes;
 }
 
 void SpriteCache::setPixelsOnDemand(bool onDemand) {

@@ -54,6 +54,9 @@ class SpriteCache final : public AssetWarmer {
     void setSvgDensity(float density);
     float svgDensity() const;
     void setPixelsOnDemand(bool onDemand);
+    // Bytes of rasterised pictures kept in the data directory at most.
+    static constexpr uintmax_t kDiskBudget = 96ull << 20;
+    void setDiskBudget(uintmax_t bytes);
 
     struct Shared;  // what the pictures share with the cache, and may outlive it with
     struct Source;  // a picture's file, read once
@@ -78,6 +81,7 @@ class SpriteCache final : public AssetWarmer {
     Engine& engine_;
     FontCache fonts_;
     std::shared_ptr<Shared> shared_;
+    uintmax_t diskBudget_ = kDiskBudget;
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, SpriteRef> glyphs_;
     std::vector<std::shared_future<void>> jobs_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -310,6 +311,40 @@ TEST(PictureWindowTest, PicturesFollowTheWindowsSize) {
     EXPECT_NEAR(SpriteCache::install(*te).svgDensity(), 1.0f, 1e-3);
     renderer.reset();
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+}
+
+}  // namespace
+}  // namespace tl
+
+namespace tl {
+namespace {
+
+TEST_F(PictureSizeTest, TheDiskCacheKeepsWithinItsBudgetDroppingWhatWasLeastRecentlyUsed) {
+    auto make = [&](int width, uintmax_t budget) {
+        PictureRun run(assets.path(), data.path(), true);
+        run.cache().setDiskBudget(budget);
+        const SpriteRef pic = run.cache().get("sprites/halves");
+        EXPECT_TRUE(pic && pic->pixels(width, width / 2)) << width;
+        return run.cache().decodes();
+    };
+    // Five sizes, 20,000 to 80,000 bytes of pixels each: 238,100 in all.
+    for (const int w : {100, 125, 150, 175, 200}) {
+        EXPECT_EQ(make(w, SpriteCache::kDiskBudget), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // distinct times of use
+    }
+    ASSERT_EQ(pixelFiles().size(), 5u);
+    // Within a budget of 150,000: the oldest go until 112,500 is left, and the first size, read
+    // back just now, is no longer the oldest.
+    EXPECT_EQ(make(100, 150000), 0) << "read back";
+    std::vector<int> kept;
+    for (const fs::path& f : pixelFiles()) {
+        const std::string name = f.filename().string();
+        kept.push_back(std::stoi(name.substr(name.find('-') + 1)));
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<int>{100, 200}));
+    EXPECT_EQ(make(200, 150000), 0) << "what was kept reads back";
+    EXPECT_EQ(make(125, 150000), 1) << "what went is made again";
 }
 
 }  // namespace
