@@ -19,6 +19,12 @@ SdlRuntime::SdlRuntime(Display display) {
         SDL_Quit();
         return;
     }
+    // SDL works out the CPU's features on first use and is not thread-safe doing it: a reader on
+    // another thread may see none at all. Picture decoding on worker threads could then race the
+    // first audio conversion on this one, which finds no converter without SSE2 and fails to
+    // decode the clip ("No conversion from source format to float available"). Once here, before
+    // any thread starts, it is settled.
+    SDL_HasSSE2();
     // Fonts and pictures degrade on their own when these fail (no text, no PNG), so they do not
     // stop the run.
     TTF_Init();

@@ -165,6 +165,14 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
     // The picture is kept in a texture of the letterboxed area's pixel size; a frame repaints
     // only the part that changed (a bobbing mascot, say) and then copies the whole texture to
     // the window, which costs about what clearing it does.
+    if (framesDrawn_ == 0) {
+        // The first picture goes straight to the window, to show as soon as it can (a software
+        // rasteriser pays dearly for the extra full-size copy); the next drawn frame makes the
+        // texture and fills it whole.
+        clearWithBars(back);
+        context_->flush();
+        return;
+    }
     const SDL_Rect vp = outputViewport();
     int tw = 0, th = 0;
     if (frame_) SDL_QueryTexture(frame_.get(), nullptr, nullptr, &tw, &th);

@@ -99,6 +99,10 @@ TEST_F(DamageTest, AMovedPictureReplaysOnlyTheCallsThatReachItsOldAndNewPlaceAnd
     te.frames(1);
     ASSERT_EQ(renderer->context().flushedCalls(), 7u);
     EXPECT_EQ(renderer->context().playedCalls(), 7u) << "the first frame is drawn whole";
+    // It went straight to the window; the frame texture is made and filled on the next one.
+    expose();
+    te.frames(1);
+    EXPECT_EQ(renderer->context().playedCalls(), 7u);
 
     const long drawn = renderer->framesDrawn();
     mover.object().setLocalPosition({1, 0});
