@@ -127,13 +127,15 @@ int main(int argc, char** argv) {
         row("start to first frame, headless", a.wall, b.wall, "s", 1.5, a.ok);
         const std::string cold = (dir / "cold").string();
         std::vector<double> colds;
+        bool coldOk = true;
         for (int i = 0; i < runs; ++i) {
             fs::remove_all(cold);
-            colds.push_back(
-                run({TAPALONG_BIN, "--headless", "--script", script, "--data-dir", cold}, {}).wall);
+            const Run c = run({TAPALONG_BIN, "--headless", "--script", script, "--data-dir", cold}, {});
+            coldOk = coldOk && c.ok;
+            colds.push_back(c.wall);
         }
-        row("start to first frame, headless, first run on a device (no picture cache)", median(colds), b.wall,
-            "s", 1.5, a.ok);
+        row("start to first frame, headless, first run on a device (empty data folder)", median(colds),
+            b.wall, "s", 1.5, coldOk);
     }
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::printf("\n(no display: the window rows need one, e.g. xvfb-run -a %s)\n", argv[0]);
@@ -147,11 +149,32 @@ int main(int argc, char** argv) {
     const Renderer renderers[] = {{"accelerated", {}}, {"software", {"SDL_RENDER_DRIVER=software"}}};
     const std::vector<std::string> app{TAPALONG_BIN, "--data-dir", data};
     const std::vector<std::string> bare{BARE_SDL_BIN, png, font};
+    // The headless runs made no pixels. A device the game has run on in a window has them cached
+    // at the sizes they are drawn at: the first window run rasterises, the next learns the drawn
+    // sizes.
+    for (int i = 0; i < 2; ++i) run(app, {"TAPALONG_QUIT_AFTER_FRAMES=1"});
+    double bareSoftware = 0;
     for (const Renderer& r : renderers) {
         auto env = r.env;
         env.push_back("TAPALONG_QUIT_AFTER_FRAMES=1");
         const auto [a, b] = compare(runs, app, bare, env);
         row(std::string("start to first frame, window, ") + r.name, a.wall, b.wall, "s", 1.5, a.ok);
+        bareSoftware = b.wall;
+    }
+    {
+        // Every picture rasterised at the window's scale, and the database made.
+        const std::string cold = (dir / "cold-window").string();
+        std::vector<double> colds;
+        bool ok = true;
+        for (int i = 0; i < runs; ++i) {
+            fs::remove_all(cold);
+            const Run a = run({TAPALONG_BIN, "--data-dir", cold},
+                              {"SDL_RENDER_DRIVER=software", "TAPALONG_QUIT_AFTER_FRAMES=1"});
+            ok = ok && a.ok;
+            colds.push_back(a.wall);
+        }
+        row("start to first frame, window, software, first run on a device (empty data folder)",
+            median(colds), bareSoftware, "s", 1.5, ok);
     }
     for (const Renderer& r : renderers) {
         auto env = r.env;
