@@ -84,6 +84,11 @@ constexpr float kScaleStep = 1.0f / 32;
 // Pixels are made again only for a size this much larger than they have: a bobbing or jumping
 // picture keeps its pixels.
 constexpr float kRemakeAbove = 1.1f;
+#ifdef __EMSCRIPTEN__
+constexpr bool kWorkerThreads = false;  // the browser build has one thread
+#else
+constexpr bool kWorkerThreads = true;
+#endif
 
 // The pixel size an SVG of the given reference size is rasterised at for a scale, within the limit.
 std::pair<int, int> rasterSize(int width, int height, float scale) {
@@ -404,7 +409,7 @@ class Picture final : public PixelSource {
                                                       : scaleFor(*src_, outW, outH);
         if (sized && (outW > 0 || outH > 0) && shared_->density > 0) remember(outW, outH);
         if (pixels_ && want <= scale_ * kRemakeAbove) return pixels_;
-        if (pixels_ && !shared_->onDemand) {
+        if (pixels_ && kWorkerThreads && !shared_->onDemand) {
             // Drawn larger than made: the larger pixels are made off the main thread, and the
             // picture is drawn as it is meanwhile. One at a time: a window dragged larger asks
             // again when that one is in.
