@@ -34,9 +34,13 @@ void RenderContext::dropExpired() {
 SDL_Texture* RenderContext::texture(const SpriteRef& sprite, float drawnW, float drawnH) {
     if (!sprite) return nullptr;
     // The pixels for the size drawn, in output pixels (the sprite may make larger ones).
+    // Within a range an int holds (a wildly scaled or broken rectangle asks for no size).
     const float scale = sprites_.svgDensity();
-    SurfacePtr pixels = sprite->pixels(static_cast<int>(std::lround(std::fabs(drawnW) * scale)),
-                                       static_cast<int>(std::lround(std::fabs(drawnH) * scale)));
+    const auto output = [scale](float v) {
+        v = std::fabs(v) * scale;
+        return v >= 16384.0f ? 16384 : v > 0 ? static_cast<int>(std::lround(v)) : 0;
+    };
+    SurfacePtr pixels = sprite->pixels(output(drawnW), output(drawnH));
     if (!pixels) return nullptr;
     auto it = textures_.find(sprite.get());
     // The address may belong to a new sprite if the old one died: check it is the same one, with

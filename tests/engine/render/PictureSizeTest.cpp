@@ -252,6 +252,12 @@ TEST_F(PictureSizeTest, AHeadlessRunDrawsEachPictureSharpAtItsLargestDrawnSize) 
     // The small one is whole too.
     EXPECT_TRUE(test::nearColor(p.at(960 - 6 * 108 - 20, y), {255, 0, 0, 255}));
     EXPECT_TRUE(test::nearColor(p.at(960 - 6 * 108 + 20, y), {0, 0, 255, 255}));
+
+    // Drawn absurdly large: the ask is capped, nothing more is made.
+    small->width = 1e30f;
+    renderer->render();
+    EXPECT_EQ(pic->pixels()->w, 400);
+    EXPECT_EQ(run.cache().decodes(), 2);
 }
 
 TEST_F(PictureSizeTest, APictureThatCannotBeMadeOnDemandIsLoggedOnceAndDrawsNothing) {
