@@ -58,7 +58,7 @@ int run(const tl::CommandLine& cl) {
     if (!engine.scenes().has(first)) return fail(2, "no scene named " + first);
     engine.scenes().load(first);
 
-    if (cl.headless) return runScript(engine, *cl.script);
+    if (cl.script) return runScript(engine, *cl.script);  // headless, or a window driven by the script
     tl::FrameLoop loop(engine, [&](tl::Engine& e) { return renderer->pumpEvents(e); });
 #ifdef __EMSCRIPTEN__
     tl::web::runMainLoop(engine, loop);  // the browser calls every frame; never returns

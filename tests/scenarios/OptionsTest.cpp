@@ -92,6 +92,20 @@ TEST(RunnerOptions, SettingsThatAreAFolderAreLoggedAndTheGamePlaysOn) {
     EXPECT_EQ(countStartingWith(lines, "Settings: " + dir.path().string() + " is a folder"), 1);
 }
 
+// A script drives a window as it drives a headless run, and the run ends at its quit.
+TEST(RunnerOptions, AScriptDrivesAWindowToo) {
+    TempDir dir;
+    const fs::path dump = dir.path() / "dump.json";
+    std::string err;
+    EXPECT_EQ(RunnerProcess::runScript(
+                  "frames 3\ntap LevelButton0\nwait 1\ndump " + dump.string() + "\nquit\n", {}, &err, false),
+              0)
+        << err;
+    std::ifstream in(dump);
+    ASSERT_TRUE(in) << "no dump written";
+    EXPECT_EQ(nlohmann::json::parse(in)["scene"], "GameScene");
+}
+
 TEST(RunnerOptions, AnAssetsSettingsFileThatIsAFolderIsLoggedAndTheGamePlaysOn) {
     // The shipped assets, linked entry by entry, with a folder in place of settings.json.
     TempDir dir;

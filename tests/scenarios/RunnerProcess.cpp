@@ -106,12 +106,12 @@ int RunnerProcess::signalAndWait(int sig, double seconds) {
 }
 
 int RunnerProcess::runScript(const std::string& script, const std::vector<std::string>& args,
-                             std::string* err) {
+                             std::string* err, bool headless) {
     TempDir dir;
     const fs::path file = dir.path() / "script.txt";
     std::ofstream(file) << script;
-    std::string cmd = std::string(TAPALONG_BIN) + " --headless --script " + file.string() + " --data-dir " +
-                      (dir.path() / "data").string();
+    std::string cmd = "timeout 60 " + std::string(TAPALONG_BIN) + (headless ? " --headless" : "") +
+                      " --script " + file.string() + " --data-dir " + (dir.path() / "data").string();
     for (const auto& a : args) cmd += " " + a;
     cmd += " 2>" + (dir.path() / "err.txt").string() + " >" + (dir.path() / "out.txt").string();
     const int st = std::system(cmd.c_str());

@@ -31,7 +31,10 @@ class RunnerProcess {
     const std::filesystem::path& dir() const { return dir_.path(); }
 
     // Runs the binary with a whole script file; returns the exit status and its standard error.
-    static int runScript(const std::string& script, const std::vector<std::string>& args, std::string* err);
+    // Without `headless` it opens a window (the dummy video driver's in tests); a run that does not
+    // end within a minute is stopped and reported as 124.
+    static int runScript(const std::string& script, const std::vector<std::string>& args, std::string* err,
+                         bool headless = true);
 
   private:
     std::string readLine();
