@@ -438,6 +438,9 @@ class Picture final : public PixelSource {
     }
 
     ~Picture() override {
+        // The job holds the shared part: parked with it, it would keep itself alive once the
+        // cache, which clears the parked ones, is gone. Then it is waited for here instead.
+        if (larger_.valid() && !shared_->engine) larger_.wait();
         if (larger_.valid() && larger_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             std::erase_if(shared_->orphans, [](const auto& f) {
                 return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -493,6 +496,8 @@ SpriteCache::SpriteCache(Engine& engine)
 SpriteCache::~SpriteCache() {
     // The workers write into the futures' shared state; pictures may outlive the cache.
     for (auto& job : jobs_) job.wait();
+    // The pictures only the cache holds go first: their unfinished jobs join the parked ones.
+    entries_.clear();
     for (auto& job : shared_->orphans) job.wait();
     shared_->orphans.clear();
     shared_->engine = nullptr;
