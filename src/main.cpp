@@ -13,6 +13,7 @@
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/SdlRuntime.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteCache.h"
 #include "scenes/AppSetup.h"
 #include "scenes/Scenes.h"
 #ifdef __EMSCRIPTEN__
@@ -50,13 +51,19 @@ int run(const tl::CommandLine& cl) {
     if (cl.trace && !engine.trace().openFile(*cl.trace))
         return fail(2, "cannot write the trace " + *cl.trace);
     tl::installApp(engine, {.settingsFile = cl.settingsFile(eo), .openLinks = !cl.headless});
+    const std::string first = cl.scene.value_or(tl::firstScene());
+    if (!engine.scenes().has(first)) return fail(2, "no scene named " + first);
+    if (!cl.headless) {
+        // The first scene's pictures are made on worker threads, for the size the window opens at,
+        // while the window and its renderer start.
+        tl::SpriteCache::install(engine).setSvgDensity(tl::Renderer::newWindowPictureScale());
+        engine.scenes().load(first);
+    }
     // Registers itself as the presenter and installs the sprite cache.
     auto renderer =
         cl.headless ? tl::Renderer::createHeadless(engine) : tl::Renderer::createWindow(engine, "Tapalong");
     if (!renderer) return fail(1, std::string("no renderer: ") + SDL_GetError());
-    const std::string first = cl.scene.value_or(tl::firstScene());
-    if (!engine.scenes().has(first)) return fail(2, "no scene named " + first);
-    engine.scenes().load(first);
+    if (cl.headless) engine.scenes().load(first);  // headless pictures are made only when drawn
 
     if (cl.script) return runScript(engine, *cl.script);  // headless, or a window driven by the script
     tl::FrameLoop loop(engine, [&](tl::Engine& e) { return renderer->pumpEvents(e); });

@@ -62,8 +62,8 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // A pixel for each of the screen's pixels where it is denser than its logical size (a browser
     // on a phone or a laptop's retina screen); pointer positions stay in the window's units.
-    r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
+                                  kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!r->window_) {
         engine.log(std::string("Cannot open the window: ") + SDL_GetError());
         return nullptr;

@@ -56,6 +56,9 @@ class Renderer final : public Presenter {
 
   public:
     Renderer(Engine& engine, Token) : engine_(engine) {}
+    // The size a new window opens at, in window units, and the scale its pictures are made for.
+    static constexpr int kWindowWidth = 1280, kWindowHeight = 720;
+    static float newWindowPictureScale() { return pictureScale(kWindowWidth, kWindowHeight); }
 
   private:
     static std::shared_ptr<Renderer> install(Engine& engine, std::shared_ptr<Renderer> r);
