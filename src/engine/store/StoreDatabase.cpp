@@ -20,9 +20,12 @@ namespace tl {
 namespace {
 
 // Table names are fixed here, never taken from outside; keys and values are always bound.
+// One transaction, so a new file's tables cost one commit.
 constexpr const char* kSchema =
+    "BEGIN;"
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS saves(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;";
+    "CREATE TABLE IF NOT EXISTS saves(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+    "COMMIT;";
 
 bool unreadable(int code) {
     const int primary = code & 0xff;
