@@ -300,6 +300,9 @@ test('a link opens only behind the parent gate', { timeout: 60000 }, async () =>
     await page.click(at.x, at.y);
     await page.waitFor(`Module.dump().objects.some(o => o.path.endsWith('ParentGatePanel') && o.activeInHierarchy)`,
       5000, 'the parent gate');
+    // The page takes typed text from the frame after the field got the focus, as a person's first
+    // key would come.
+    await sleep(250);
     await typeYear(year);
     await page.waitFor(`Module.dump().objects.find(o => o.path.endsWith('YearInput')).text === '${year}'`, 5000,
       `the year ${year} typed into the gate`);
