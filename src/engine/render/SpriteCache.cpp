@@ -654,17 +654,24 @@ std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& asset
         std::string assetPath;
         std::filesystem::path file;
         std::promise<Made> result;
+        uintmax_t bytes = 0;
     };
     auto work = std::make_shared<std::vector<Job>>();
     for (const std::string& path : expand(assetPaths)) {
         if (entries_.count(path)) continue;
         auto file = engine_.assets().find(path, {".svg", ".png"});
         if (!file) continue;  // not a picture (a sound in the same preload list, say)
-        Job job{path, *file, {}};
+        std::error_code unknown;
+        const uintmax_t bytes = std::filesystem::file_size(*file, unknown);
+        Job job{path, *file, {}, unknown ? 0 : bytes};
         entries_[path].pending = job.result.get_future().share();
         work->push_back(std::move(job));
     }
     if (work->empty()) return ready();
+    // The biggest files first (a scene's background, which takes longest): the last picture done
+    // is then a small one, and the whole list is ready sooner.
+    std::stable_sort(work->begin(), work->end(),
+                     [](const Job& a, const Job& b) { return a.bytes > b.bytes; });
     const float density = shared_->density;
 #ifdef __EMSCRIPTEN__
     // The browser build has one thread: decode now. The scene still swaps on a later frame.
