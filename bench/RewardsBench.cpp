@@ -45,7 +45,7 @@ void BM_OpenStickerBookWithThousandPlacements(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / ("tapalong-bench-book-" + std::to_string(getpid()));
     fs::create_directories(dir);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_Init(SDL_INIT_EVENTS);
+    SDL_Init(SDL_INIT_EVENTS | SDL_INIT_VIDEO);
     {
         EngineOptions o;
         o.echoLog = false;
@@ -65,16 +65,22 @@ void BM_OpenStickerBookWithThousandPlacements(benchmark::State& state) {
                 prefs.setFloat("savedSticker" + std::to_string(i) + "z", 0.0f);
             }
         });
-        auto renderer = Renderer::createHeadless(engine);
+        // A window as the game opens it (SDL's dummy video driver when there is no display); its
+        // frame step ends by drawing and presenting.
+        auto renderer = Renderer::createWindow(engine, "bench");
+        if (!renderer) renderer = Renderer::createHeadless(engine);
+        const auto frame = [&] {
+            renderer->pumpEvents(engine);
+            engine.step(1.0 / 30.0);
+        };
         engine.scenes().loadNow("LevelScreen");
-        engine.step(1.0 / 30.0);
+        frame();
         for (auto _ : state) {
             engine.scenes().load("StickerScene");
-            engine.step(1.0 / 30.0);  // builds the scene and restores the book
-            renderer->render();
+            frame();  // builds the scene, restores the book and draws it
             state.PauseTiming();
             engine.scenes().load("LevelScreen");
-            engine.step(1.0 / 30.0);
+            frame();
             state.ResumeTiming();
         }
     }
