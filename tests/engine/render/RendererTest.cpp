@@ -16,6 +16,14 @@
 namespace tl {
 namespace {
 
+// One pixel of the renderer's output (not its logical screen), as RGB.
+std::array<int, 3> outputPixel(SDL_Renderer* sdl, int x, int y) {
+    Uint8 rgba[4]{};
+    const SDL_Rect at{x, y, 1, 1};
+    SDL_RenderReadPixels(sdl, &at, SDL_PIXELFORMAT_RGBA32, rgba, 4);
+    return {rgba[0], rgba[1], rgba[2]};
+}
+
 using test::nearColor;
 using test::Picture;
 using test::RenderTest;
@@ -190,12 +198,7 @@ TEST_F(RenderWindowTest, LetterboxBarsContinueTheBackgroundsEdges) {
     SDL_GetRendererOutputSize(sdl, &w, &h);
     ASSERT_GT(h * 16, w * 9 + 16 * 40) << "no bars above and below";
     SDL_RenderSetLogicalSize(sdl, 0, 0);
-    const auto pixel = [&](int x, int y) {
-        Uint8 rgba[4]{};
-        const SDL_Rect at{x, y, 1, 1};
-        SDL_RenderReadPixels(sdl, &at, SDL_PIXELFORMAT_RGBA32, rgba, 4);
-        return std::array<int, 3>{rgba[0], rgba[1], rgba[2]};
-    };
+    const auto pixel = [&](int x, int y) { return outputPixel(sdl, x, y); };
     EXPECT_EQ(pixel(w / 2, 2), (std::array<int, 3>{40, 120, 250})) << "bar above";
     EXPECT_EQ(pixel(w / 2, h - 3), (std::array<int, 3>{60, 200, 70})) << "bar below";
 }
@@ -254,12 +257,7 @@ TEST_F(RenderWindowTest, TheLetterboxFollowsTheDrawableSizeEvenWhenSdlMissedTheC
         const int pw = static_cast<int>(kRefWidth * scale), ph = static_cast<int>(kRefHeight * scale);
         const int left = (w - pw) / 2, top = (h - ph) / 2;
         SDL_RenderSetLogicalSize(sdl, 0, 0);
-        const auto pixel = [&](int x, int y) {
-            Uint8 rgba[4]{};
-            const SDL_Rect at{x, y, 1, 1};
-            SDL_RenderReadPixels(sdl, &at, SDL_PIXELFORMAT_RGBA32, rgba, 4);
-            return std::array<int, 3>{rgba[0], rgba[1], rgba[2]};
-        };
+        const auto pixel = [&](int x, int y) { return outputPixel(sdl, x, y); };
         const std::array<int, 3> inside{250, 220, 40};
         // The picture reaches every edge of its box, and the bars begin just outside it.
         EXPECT_EQ(pixel(left + 3, h / 2), inside) << "left edge";
