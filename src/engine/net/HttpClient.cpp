@@ -16,19 +16,21 @@ namespace {
 // libcurl is opened with the first transfer, not linked: bound at start, it and the TLS,
 // Kerberos, LDAP and SSH libraries it brings cost every start milliseconds of symbol lookups,
 // and most runs fetch nothing. A machine without it fails each fetch, as one without a network.
+
+// The functions used, by name without their "curl_" prefix: one list for the table and its binding.
+// clang-format off
+#define TL_CURL_FUNCTIONS(X) \
+    X(global_init) \
+    X(multi_init) X(multi_cleanup) X(multi_perform) X(multi_info_read) \
+    X(multi_add_handle) X(multi_remove_handle) \
+    X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_getinfo) X(easy_strerror)
+// clang-format on
+
 struct Curl {
-    decltype(&curl_global_init) global_init = nullptr;
-    decltype(&curl_multi_init) multi_init = nullptr;
-    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
-    decltype(&curl_multi_perform) multi_perform = nullptr;
-    decltype(&curl_multi_info_read) multi_info_read = nullptr;
-    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
-    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
-    decltype(&curl_easy_init) easy_init = nullptr;
-    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
-    decltype(&curl_easy_setopt) easy_setopt = nullptr;
-    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
-    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is the member's name
+#define TL_CURL_POINTER(name) decltype(&curl_##name) name = nullptr;
+    TL_CURL_FUNCTIONS(TL_CURL_POINTER)
+#undef TL_CURL_POINTER
 };
 
 Curl loaded;
@@ -45,18 +47,9 @@ bool openCurl() {
             fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
             all = all && fn;
         };
-        bind(loaded.global_init, "curl_global_init");
-        bind(loaded.multi_init, "curl_multi_init");
-        bind(loaded.multi_cleanup, "curl_multi_cleanup");
-        bind(loaded.multi_perform, "curl_multi_perform");
-        bind(loaded.multi_info_read, "curl_multi_info_read");
-        bind(loaded.multi_add_handle, "curl_multi_add_handle");
-        bind(loaded.multi_remove_handle, "curl_multi_remove_handle");
-        bind(loaded.easy_init, "curl_easy_init");
-        bind(loaded.easy_cleanup, "curl_easy_cleanup");
-        bind(loaded.easy_setopt, "curl_easy_setopt");
-        bind(loaded.easy_getinfo, "curl_easy_getinfo");
-        bind(loaded.easy_strerror, "curl_easy_strerror");
+#define TL_CURL_BIND(name) bind(loaded.name, "curl_" #name);
+        TL_CURL_FUNCTIONS(TL_CURL_BIND)
+#undef TL_CURL_BIND
         return all && loaded.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     }();
     return ok;
