@@ -86,7 +86,8 @@ std::shared_ptr<HttpFetch> CanvasCrossPromo::fetch(const std::string& address, c
 
 bool CanvasCrossPromo::store(const std::string& fileName, std::string_view bytes, bool durable) {
     std::string error;
-    if (writeFileAtomically(saveImage + fileName, bytes, &error, durable ? Keep::Durable : Keep::Data))
+    if (writeFileAtomically(saveImage + fileName, bytes, &error,
+                            durable ? Durability::Disk : Durability::DataDir))
         return true;
     engine().log("promo: " + error);
     return false;

@@ -63,12 +63,12 @@ std::string safeFileNamePart(std::string_view text) {
 }
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error,
-                         Keep keep) {
-    return writeFileAtomically(file, std::span<const std::string_view>(&bytes, 1), error, keep);
+                         Durability durability) {
+    return writeFileAtomically(file, std::span<const std::string_view>(&bytes, 1), error, durability);
 }
 
 bool writeFileAtomically(const std::filesystem::path& file, std::span<const std::string_view> pieces,
-                         std::string* error, Keep keep) {
+                         std::string* error, Durability durability) {
     std::string temp = file.string() + ".XXXXXX";
     auto fail = [error, &file, &temp](const std::string& what, bool made) {
         const int saved = errno;
@@ -96,7 +96,7 @@ bool writeFileAtomically(const std::filesystem::path& file, std::span<const std:
             done += static_cast<size_t>(n);
         }
     }
-    const bool synced = keep != Keep::Durable || ::fsync(fd) == 0;
+    const bool synced = durability != Durability::Disk || ::fsync(fd) == 0;
     const int syncError = errno;
     // Closing can report the last bytes failing (a full disk often shows only here).
     const bool closed = ::close(fd) == 0;
@@ -105,7 +105,7 @@ bool writeFileAtomically(const std::filesystem::path& file, std::span<const std:
         return fail("cannot flush", true);
     }
     if (std::rename(temp.c_str(), file.c_str()) != 0) return fail("cannot rename onto", true);
-    if (keep != Keep::Cache) syncDataDir();
+    if (durability != Durability::Cache) syncDataDir();
     return true;
 }
 

@@ -333,7 +333,7 @@ bool writePngAtomically(SDL_Surface* shot, const std::string& path, std::string&
         why = IMG_GetError();
         return false;
     }
-    if (writeFileAtomically(path, png, nullptr, Keep::Cache)) return true;
+    if (writeFileAtomically(path, png, nullptr, Durability::Cache)) return true;
     why = std::strerror(errno);
     return false;
 }

@@ -172,7 +172,7 @@ void writePixels(const std::filesystem::path& file, const SDL_Surface& s, uint64
                             static_cast<size_t>(s.w) * 4);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    writeFileAtomically(file, pieces, nullptr, Keep::Cache);
+    writeFileAtomically(file, pieces, nullptr, Durability::Cache);
 }
 
 // The disk cache is kept within a budget (checked as the cache closes): each size a picture was
@@ -244,7 +244,7 @@ void writeDrawnSizes(const std::filesystem::path& file, const std::unordered_map
     }
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    writeFileAtomically(file, std::move(text).str(), nullptr, Keep::Cache);
+    writeFileAtomically(file, std::move(text).str(), nullptr, Durability::Cache);
 }
 
 }  // namespace
