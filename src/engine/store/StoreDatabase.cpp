@@ -54,7 +54,13 @@ StoreDatabase::StoreDatabase(const fs::path& dataDir, Log& log) : log_(log) {
     if (!dataDir.empty()) {
         const fs::path file = dataDir / kFileName;
         if (open(file)) return;
+        // A folder that cannot be written (a read-only medium, say) still shows what is kept there.
+        if (openReadOnly(file)) {
+            log_.write("Store: " + file.string() + " can only be read; nothing new is kept");
+            return;
+        }
         log_.write("Store: " + file.string() + " cannot be used; keeping this run's values in memory");
+        unkept_ = true;
     }
     file_.clear();
     open({});
@@ -94,7 +100,33 @@ bool StoreDatabase::open(const fs::path& file) {
     return false;
 }
 
-int StoreDatabase::prepareSchema(std::string& why) {
+bool StoreDatabase::openReadOnly(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return false;
+    // A file in write-ahead-log mode needs its shared-memory file to be read; where that cannot be
+    // made beside it and is not there, the file is read as it stands (the log is empty once the
+    // last writer closed cleanly).
+    const std::string plain = file.string();
+    const std::string immutable = "file:" + plain + "?immutable=1";
+    for (const std::string* name : {&plain, &immutable}) {
+        file_ = file;
+        const int rc = sqlite3_open_v2(name->c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db_, 1);
+            statements_ = std::make_unique<Statements>();
+            std::string why;
+            if (quickCheck(why) == SQLITE_OK) {
+                readOnly_ = true;
+                return true;
+            }
+        }
+        close();
+    }
+    file_.clear();
+    return false;
+}
+
+int StoreDatabase::quickCheck(std::string& why) {
     // A file that is not a database, or a damaged one, fails here rather than on a later read.
     sqlite3_stmt* check = nullptr;
     int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
@@ -108,6 +140,11 @@ int StoreDatabase::prepareSchema(std::string& why) {
         why = sqlite3_errmsg(db_);
     }
     sqlite3_finalize(check);
+    return rc;
+}
+
+int StoreDatabase::prepareSchema(std::string& why) {
+    int rc = quickCheck(why);
     if (rc != SQLITE_OK) return rc;
     // A write-ahead log costs one sync per commit; with a full sync a commit survives a power cut.
     // Where there is no shared memory for the log (in memory, some file systems) the default
@@ -295,18 +332,29 @@ bool StoreDatabase::put(const char* table, const std::string& key, const Value& 
         sqlite3_reset(s);
         if (ok && depth_ == 0 && sqlite3_changes(db_) > 0) syncDataDir();  // committed on its own
     }
+    // Held for this run only: the caller is told it was not kept.
+    if (unkept_) ok = false;
     if (!ok && depth_ > 0) doomed_ = true;
     return ok;
 }
 
 bool StoreDatabase::transaction(const std::function<void()>& fn) {
     if (!db_) return false;
+    // The outermost transaction takes the write lock at its start (waiting out another process's
+    // writer up to the busy timeout), so what it reads is what it writes over: a count read inside
+    // cannot be moved by another copy of the game before this one commits. Inner ones are savepoints.
+    const bool outer = depth_ == 0;
     const std::string name = "t" + std::to_string(depth_);
-    if (!exec(("SAVEPOINT " + name).c_str())) return false;
+    if (!exec(outer ? "BEGIN IMMEDIATE" : ("SAVEPOINT " + name).c_str())) return false;
     ++depth_;
     auto undo = [&] {
-        exec(("ROLLBACK TO " + name).c_str());
-        exec(("RELEASE " + name).c_str());
+        if (outer) {
+            // A failed statement may have ended the transaction already.
+            if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+        } else {
+            exec(("ROLLBACK TO " + name).c_str());
+            exec(("RELEASE " + name).c_str());
+        }
         if (--depth_ == 0) doomed_ = false;
     };
     try {
@@ -319,7 +367,7 @@ bool StoreDatabase::transaction(const std::function<void()>& fn) {
         undo();
         return false;
     }
-    if (!exec(("RELEASE " + name).c_str())) {
+    if (!exec(outer ? "COMMIT" : ("RELEASE " + name).c_str())) {
         // The commit itself failed (disk full, I/O error): nothing of it is kept.
         undo();
         return false;

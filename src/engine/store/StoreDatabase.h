@@ -25,8 +25,9 @@ class StoreDatabase {
     using Value = std::variant<int64_t, double, std::string>;
     static constexpr const char* kFileName = "tapalong.db";
 
-    // An empty directory keeps everything in memory (tests, or a data directory that cannot be
-    // written).
+    // An empty directory keeps everything in memory (tests). A file that cannot be written is
+    // read only; a data directory that cannot be used at all keeps this run's values in memory,
+    // and writes then report that nothing was kept.
     StoreDatabase(const std::filesystem::path& dataDir, Log& log);
     ~StoreDatabase();
     StoreDatabase(const StoreDatabase&) = delete;
@@ -40,7 +41,7 @@ class StoreDatabase {
     static int asInt(const std::optional<Value>& value, int def);
 
     std::optional<Value> get(const char* table, const std::string& key);
-    // False when the write failed; inside a transaction a failure also dooms the transaction.
+    // False when the write failed or is not kept; inside a transaction that dooms the transaction.
     bool put(const char* table, const std::string& key, const Value& value);
     // Runs fn; its writes are committed together, or not at all if fn throws (the exception is
     // passed on) or a write fails (false is returned). Transactions nest.
@@ -58,9 +59,13 @@ class StoreDatabase {
 
     const std::filesystem::path& file() const { return file_; }
     bool inMemory() const { return file_.empty(); }
+    // The file could be opened only for reading: every write fails.
+    bool readOnly() const { return readOnly_; }
 
   private:
     bool open(const std::filesystem::path& file);
+    bool openReadOnly(const std::filesystem::path& file);
+    int quickCheck(std::string& why);     // an SQLite result code
     int prepareSchema(std::string& why);  // an SQLite result code
     void close();
     void moveAside(const std::string& why);
@@ -74,6 +79,10 @@ class StoreDatabase {
     sqlite3* db_ = nullptr;
     int depth_ = 0;
     bool doomed_ = false;
+    bool readOnly_ = false;
+    // The data directory could not be used at all: values live in memory for this run, and every
+    // write reports that it was not kept.
+    bool unkept_ = false;
     struct Statements;
     std::unique_ptr<Statements> statements_;
 };

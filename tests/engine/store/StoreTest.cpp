@@ -318,7 +318,10 @@ TEST(StoreTest, UnusableDataDirectoryKeepsValuesInMemory) {
     Stores s(notADir);
     EXPECT_TRUE(s.db->inMemory());
     EXPECT_TRUE(s.logged("in memory"));
-    EXPECT_TRUE(s.prefs->setInt("numberOfStickers", 4));
+    // Held for the run, and reported as not kept.
+    EXPECT_FALSE(s.prefs->setInt("numberOfStickers", 4));
+    EXPECT_EQ(s.prefs->getInt("numberOfStickers"), 4);
+    EXPECT_FALSE(s.prefs->transaction([&] { s.prefs->setInt("numberOfStickers", 5); }));
     EXPECT_EQ(s.prefs->getInt("numberOfStickers"), 4);
 }
 
