@@ -59,7 +59,9 @@ bool HistoryStore::Summary::empty() const {
 }
 
 HistoryStore::HistoryStore(StoreDatabase& db) : db_(&db) {
-    ready_ = db_->createTables(kSchema);
+    // A file that can only be read still shows what it holds.
+    ready_ = db_->createTables(kSchema) ||
+             db_->query("SELECT 1 FROM progress_recent LIMIT 1", {}, [](const std::vector<Value>&) {});
 }
 
 HistoryStore* HistoryStore::install(Engine& engine) {

@@ -264,7 +264,11 @@ void StoreDatabase::bind(sqlite3_stmt* s, int index, const Value& value) {
 }
 
 bool StoreDatabase::createTables(const char* script) {
-    return db_ && exec(script);
+    if (!db_) return false;
+    if (exec(script)) return true;
+    // A script that stopped half-way must not leave its transaction open.
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    return false;
 }
 
 bool StoreDatabase::execute(const std::string& sql, const std::vector<Value>& binds) {
@@ -278,6 +282,7 @@ bool StoreDatabase::execute(const std::string& sql, const std::vector<Value>& bi
         sqlite3_reset(s);
         if (ok && depth_ == 0 && sqlite3_changes(db_) > 0) syncDataDir();
     }
+    if (unkept_) ok = false;  // held for this run only
     if (!ok && depth_ > 0) doomed_ = true;
     return ok;
 }
