@@ -9,6 +9,7 @@
 #include "app/games/NumberGame.h"
 #include "app/games/ShapesGame.h"
 #include "app/games/SizeGame.h"
+#include "app/progress/ProgressRecorder.h"
 #include "app/question/AudioFx.h"
 #include "app/question/CharacterController.h"
 #include "app/question/GameDecider.h"
@@ -209,6 +210,9 @@ void buildGameScene(Scene& s) {
     kit::homeButton(s, nav);
 
     addRewardBurst(s);
+
+    // Keeps each answer for the grown-ups' progress panel.
+    s.create("ProgressRecorder").add<ProgressRecorder>();
 
     // Created last: its first question is held for the bus's next step anyway.
     s.create("GameDecider").add<GameDecider>().gameList = list;
