@@ -70,6 +70,7 @@ function(tapalong_web_page target)
             --art ${CMAKE_SOURCE_DIR}/assets/sprites --version ${PROJECT_VERSION} --out ${TAPALONG_WEB_OUT}
     COMMAND ${CMAKE_COMMAND} -E touch ${page_stamp}
     DEPENDS ${target} ${page_sources} ${CMAKE_SOURCE_DIR}/assets/sprites/mascot/happy.svg
+            ${CMAKE_SOURCE_DIR}/assets/sprites/ui/star.svg ${CMAKE_SOURCE_DIR}/dist/icon.svg.in
     COMMENT "Making the page")
   add_custom_target(tapalong_page ALL DEPENDS ${page_stamp})
 endfunction()

@@ -2,7 +2,7 @@
 //   node web/package.mjs --from DIR --web DIR --art DIR --version X.Y.Z --out DIR
 // --from holds tapalong.js, .wasm and .data; --web the page's sources (index.html, the page
 // scripts, sw.js); --art the game's sprites (the bear and the star for the loading screen and
-// the icons).
+// the icons, whose tile is the desktop icon's, dist/icon.svg.in beside assets/).
 //
 // Every file but index.html, manifest.webmanifest and sw.js gets its content's hash in its name, so
 // it can be cached for good; those three keep their names and are revalidated. Each file that
@@ -43,17 +43,16 @@ function svgInner(text) {
   return text.replace(/^[\s\S]*?<svg[^>]*>/, '').replace(/<\/svg>\s*$/, '').trim();
 }
 
-// The bear on a round sunny tile; `maskable` fills the whole square and keeps the bear inside
-// the middle 80%, which launchers may cut to any shape.
-function iconSvg(bear, size, maskable) {
+// The bear on its sunny tile (dist/icon.svg.in, the desktop's icon too), at a size; `maskable`
+// fills the whole square and keeps the bear inside the middle 80%, which launchers may cut to
+// any shape.
+function iconSvg(tile, bear, size, maskable) {
   const inner = svgInner(bear);
-  const tile = maskable
-    ? `<rect width="512" height="512" fill="${THEME.iconBack}"/>`
-    : `<rect x="16" y="16" width="480" height="480" rx="112" fill="${THEME.iconBack}"/>`;
-  const b = maskable ? 300 : 400;
-  const o = (512 - b) / 2;
-  return `<svg xmlns="http://www.w3.org/2000/svg" width="${size}" height="${size}" viewBox="0 0 512 512">${tile}` +
-    `<svg x="${o}" y="${o + (maskable ? 10 : 14)}" width="${b}" height="${b}" viewBox="0 0 512 512">${inner}</svg></svg>`;
+  const sized = (svg) => svg.replace('width="512" height="512"', `width="${size}" height="${size}"`);
+  if (!maskable) return sized(tile.trim().replace('@TAPALONG_ICON_BEAR@', inner));
+  return sized(`<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512" viewBox="0 0 512 512">` +
+    `<rect width="512" height="512" fill="${THEME.iconBack}"/>` +
+    `<svg x="106" y="116" width="300" height="300" viewBox="0 0 512 512">${inner}</svg></svg>`);
 }
 
 function png(svg) {
@@ -83,9 +82,10 @@ export function makePage({ from, web, art, version }) {
 
   const bear = readFileSync(join(art, 'mascot/happy.svg'), 'utf8');
   const star = readFileSync(join(art, 'ui/star.svg'), 'utf8');
-  put('icon.svg', Buffer.from(iconSvg(bear, 512, false)));
-  for (const s of ICON_SIZES) put(`icon-${s}.png`, png(iconSvg(bear, s, false)));
-  put('icon-maskable-512.png', png(iconSvg(bear, 512, true)));
+  const tile = readFileSync(join(art, '../../dist/icon.svg.in'), 'utf8');
+  put('icon.svg', Buffer.from(iconSvg(tile, bear, 512, false)));
+  for (const s of ICON_SIZES) put(`icon-${s}.png`, png(iconSvg(tile, bear, s, false)));
+  put('icon-maskable-512.png', png(iconSvg(tile, bear, 512, true)));
 
   const manifest = {
     id: './',
