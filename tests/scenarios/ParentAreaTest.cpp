@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/core/Trace.h"
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
 #include "engine/store/StoreDatabase.h"
 #include "scenarios/RunnerProcess.h"
 
