@@ -134,9 +134,9 @@ EngineOptions CommandLine::engineOptions() const {
 
 fs::path CommandLine::defaultAssets(const fs::path& binDir, const fs::path& installedFromBin) {
     std::error_code ec;
-    const fs::path beside = binDir / "assets";
+    fs::path beside = binDir / "assets";
     if (fs::is_directory(beside, ec)) return beside;
-    const fs::path installed = (binDir / installedFromBin).lexically_normal();
+    fs::path installed = (binDir / installedFromBin).lexically_normal();
     if (fs::is_directory(installed, ec)) return installed;
     return beside;
 }
