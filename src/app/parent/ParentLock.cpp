@@ -22,7 +22,7 @@ struct Destination {
 };
 
 // The one list of places behind the gate.
-constexpr std::array<Destination, 7> kDestinations{{
+constexpr std::array<Destination, 8> kDestinations{{
     {"TBSITE", nullptr, msg::ParentGateReturn, "tbsite"},
     {"RATING", "opening rating", msg::ParentGateReturn, "rateme"},
     {"PRIVACY", "opening privacy", msg::ParentGateReturn, "privacy"},
@@ -30,6 +30,8 @@ constexpr std::array<Destination, 7> kDestinations{{
     {"CONTACTUS", "opening contactus", msg::ParentGateReturn, "contactus"},
     {"MOREGAMES", "opening moregames", msg::ParentGateReturn, "moregames"},
     {"CROSSPROMO", nullptr, msg::OnGoToLink, nullptr},
+    // The grown-ups' progress panel, inside the app but for grown-ups only.
+    {"PROGRESS", "opening progress", msg::ParentGateReturn, "progress"},
 }};
 
 bool space(char c) {
