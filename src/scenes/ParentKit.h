@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/Vec3.h"
+#include "engine/base/Vec3.h"
 
 namespace tl {
 

@@ -42,13 +42,7 @@ void fillChips(const std::vector<TextLabel*>& chips, TextLabel* none,
 }  // namespace
 
 void ProgressController::onEnable() {
-    engine().bus().subscribe(msg::ParentGateReturn,
-                             Handler::of<&ProgressController::OnParentGateReturn>(this), true);
-}
-
-void ProgressController::onDisable() {
-    engine().bus().unsubscribe(msg::ParentGateReturn,
-                               Handler::of<&ProgressController::OnParentGateReturn>(this), true);
+    subscribe<&ProgressController::OnParentGateReturn>(msg::ParentGateReturn);
 }
 
 void ProgressController::onStart() {

@@ -52,7 +52,6 @@ class ProgressController : public ComponentOf<ProgressController> {
     TextLabel* practiceText = nullptr;
 
     void onEnable() override;
-    void onDisable() override;
     void onStart() override;
 
     // The settings panel's "Progress" button.
