@@ -63,17 +63,9 @@ ParentLock::Verdict ParentLock::judgeYear(std::string_view text, int oldest, int
 }
 
 void ParentLock::onEnable() {
-    auto& bus = engine().bus();
-    bus.subscribe(msg::ParentGate, Handler::of<&ParentLock::OnShowParentGate>(this), true);
-    bus.subscribe(msg::ParentGateHide, Handler::of<&ParentLock::OnHideParentGate>(this), true);
-    bus.subscribe(msg::OnShakeParent, Handler::of<&ParentLock::OnShakeParent>(this), true);
-}
-
-void ParentLock::onDisable() {
-    auto& bus = engine().bus();
-    bus.unsubscribe(msg::ParentGate, Handler::of<&ParentLock::OnShowParentGate>(this), true);
-    bus.unsubscribe(msg::ParentGateHide, Handler::of<&ParentLock::OnHideParentGate>(this), true);
-    bus.unsubscribe(msg::OnShakeParent, Handler::of<&ParentLock::OnShakeParent>(this), true);
+    subscribe<&ParentLock::OnShowParentGate>(msg::ParentGate);
+    subscribe<&ParentLock::OnHideParentGate>(msg::ParentGateHide);
+    subscribe<&ParentLock::OnShakeParent>(msg::OnShakeParent);
 }
 
 void ParentLock::onStart() {

@@ -21,7 +21,8 @@ const char* const CommandLine::kUsage =
     "  --trace FILE        write the run's events as JSON Lines\n"
     "  --data-dir DIR      where the app keeps its saved data\n"
     "  --settings FILE     settings to use instead of assets/settings.json\n"
-    "  --assets DIR        the assets folder (default: assets/ beside the binary)\n"
+    "  --assets DIR        the assets folder (default: assets/ beside the binary, else the\n"
+    "                      installed ones)\n"
     "  --clock TICKS       fix the local clock (100 ns ticks since year 1); it then follows game time\n"
     "  --scene NAME        open this scene first instead of the level screen\n"
     "  --help              show this help\n"
@@ -93,14 +94,18 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv) {
 
 namespace {
 
-fs::path besideBinary(const char* name) {
+fs::path binaryDir() {
     if (char* base = SDL_GetBasePath()) {
-        fs::path p = fs::path(base) / name;
+        fs::path p(base);
         SDL_free(base);
         return p;
     }
-    return fs::path(name);
+    return {};
 }
+
+#ifndef TAPALONG_INSTALLED_ASSETS
+#define TAPALONG_INSTALLED_ASSETS "../share/tapalong/assets"
+#endif
 
 fs::path prefPath() {
     if (char* pref = SDL_GetPrefPath("Tapalong", "tapalong")) {
@@ -115,7 +120,7 @@ fs::path prefPath() {
 
 EngineOptions CommandLine::engineOptions() const {
     EngineOptions eo;
-    eo.assets = assets ? fs::path(*assets) : besideBinary("assets");
+    eo.assets = assets ? fs::path(*assets) : defaultAssets(binaryDir(), TAPALONG_INSTALLED_ASSETS);
     eo.dataDir = dataDir ? fs::path(*dataDir) : prefPath();
     eo.clockStart = clock;
     eo.waitForBackgroundLoads = headless;
@@ -125,6 +130,15 @@ EngineOptions CommandLine::engineOptions() const {
     eo.paceFrames = !headless;
 #endif
     return eo;
+}
+
+fs::path CommandLine::defaultAssets(const fs::path& binDir, const fs::path& installedFromBin) {
+    std::error_code ec;
+    fs::path beside = binDir / "assets";
+    if (fs::is_directory(beside, ec)) return beside;
+    fs::path installed = (binDir / installedFromBin).lexically_normal();
+    if (fs::is_directory(installed, ec)) return installed;
+    return beside;
 }
 
 fs::path CommandLine::settingsFile(const EngineOptions& engine) const {
