@@ -26,13 +26,14 @@ std::string count(size_t n) {
 }
 }  // namespace
 
-void ChoiceBoard::chooseSet(int difficulty, std::initializer_list<const std::vector<SpriteRef>*> sets,
-                            std::vector<SpriteRef>& inUse) {
+void ChoiceBoard::chooseSet(int difficulty, std::vector<SpriteRef>& inUse) {
+    const auto sets = pictureSets();
     if (difficulty >= 1 && static_cast<size_t>(difficulty) <= sets.size())
-        inUse = *sets.begin()[difficulty - 1];
+        inUse = *sets[static_cast<size_t>(difficulty - 1)];
 }
 
-void ChoiceBoard::ask(const std::vector<SpriteRef>& set, const std::string& caption, const char* audioKey) {
+void ChoiceBoard::ask(const std::vector<SpriteRef>& set) {
+    const char* audioKey = info().start;
     const int n = static_cast<int>(set.size());
     if (btn.empty() || set.size() < minimumSet()) {
         // No set chosen yet, or one too small to fill the board: drawing would never finish.
@@ -45,7 +46,7 @@ void ChoiceBoard::ask(const std::vector<SpriteRef>& set, const std::string& capt
     currentPosition = {};
     const std::vector<int> shown = fill(n);
     const std::string said = word(set);
-    publish(msg::OnSetQuestion, replaceName(caption, said));
+    publish(msg::OnSetQuestion, replaceName(info().caption, said));
     openButtons();
     for (size_t k = 0; k < btn.size() && k < shown.size(); ++k)
         setImage(k, set[static_cast<size_t>(shown[k])]);

@@ -32,7 +32,7 @@ void GameDecider::OnStartGame() {
     const Level& l = kLevels[static_cast<size_t>(level)];
     if (static_cast<size_t>(l.board) < gameList.size() && gameList[static_cast<size_t>(l.board)])
         gameList[static_cast<size_t>(l.board)]->setActive(true);
-    engine().bus().publish(this, l.start, l.difficulty);
+    engine().bus().publish(this, kGames[static_cast<size_t>(l.board)].start, l.difficulty);
 }
 
 }  // namespace tl

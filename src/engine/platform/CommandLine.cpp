@@ -25,6 +25,7 @@ const char* const CommandLine::kUsage =
     "                      installed ones)\n"
     "  --clock TICKS       fix the local clock (100 ns ticks since year 1); it then follows game time\n"
     "  --scene NAME        open this scene first instead of the level screen\n"
+    "  --verbose           print the debug log too (a normal run prints only warnings)\n"
     "  --help              show this help\n"
     "\n"
     "Script lines: frames N | wait S | tap PATH | tap X Y | drag PATH X Y | type TEXT |\n"
@@ -68,6 +69,8 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv) {
             if (a == "--help" || a == "-h") return {std::nullopt, 0, kUsage};
             if (a == "--headless")
                 o.headless = true;
+            else if (a == "--verbose")
+                o.verbose = true;
             else if (a == "--script")
                 o.script = value();
             else if (a == "--trace")
@@ -123,6 +126,7 @@ EngineOptions CommandLine::engineOptions() const {
     eo.assets = assets ? fs::path(*assets) : defaultAssets(binaryDir(), TAPALONG_INSTALLED_ASSETS);
     eo.dataDir = dataDir ? fs::path(*dataDir) : prefPath();
     eo.clockStart = clock;
+    eo.verbose = verbose;
     eo.waitForBackgroundLoads = headless;
 #ifdef __EMSCRIPTEN__
     eo.paceFrames = false;  // the browser calls each frame at its time; a wait there would block the page

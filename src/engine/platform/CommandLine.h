@@ -17,6 +17,7 @@ struct CommandLine {
     static const char* const kUsage;
 
     bool headless = false;
+    bool verbose = false;
     std::optional<std::string> script, trace, dataDir, settings, assets, scene;
     std::optional<int64_t> clock;
 

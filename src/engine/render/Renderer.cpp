@@ -45,7 +45,7 @@ std::shared_ptr<Renderer> Renderer::createHeadless(Engine& engine) {
     r->canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kRefWidth, kRefHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     if (r->canvas_) r->sdl_ = SDL_CreateSoftwareRenderer(r->canvas_);
     if (!r->sdl_) {
-        engine.log(std::string("Cannot make the offscreen renderer: ") + SDL_GetError());
+        engine.warn(std::string("Cannot make the offscreen renderer: ") + SDL_GetError());
         return nullptr;
     }
     // Headless, pictures are drawn only for a screenshot: their pixels wait until then.
@@ -56,7 +56,7 @@ std::shared_ptr<Renderer> Renderer::createHeadless(Engine& engine) {
 std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::string& title) {
     auto r = std::make_shared<Renderer>(engine, Token{});
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        engine.log(std::string("Cannot start video: ") + SDL_GetError());
+        engine.warn(std::string("Cannot start video: ") + SDL_GetError());
         return nullptr;
     }
     r->ownsVideo_ = true;
@@ -66,13 +66,13 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
                                   kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!r->window_) {
-        engine.log(std::string("Cannot open the window: ") + SDL_GetError());
+        engine.warn(std::string("Cannot open the window: ") + SDL_GetError());
         return nullptr;
     }
     r->sdl_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED);
     if (!r->sdl_) r->sdl_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!r->sdl_) {
-        engine.log(std::string("Cannot make a renderer: ") + SDL_GetError());
+        engine.warn(std::string("Cannot make a renderer: ") + SDL_GetError());
         return nullptr;
     }
     SDL_RenderSetLogicalSize(r->sdl_, kRefWidth, kRefHeight);
@@ -344,7 +344,7 @@ bool writePngAtomically(SDL_Surface* shot, const std::string& path, std::string&
 bool Renderer::screenshot(const std::string& pngPath, std::string* why) {
     std::string reason;
     auto fail = [&](const std::string& r) {
-        engine_.log("Screenshot \"" + pngPath + "\" failed: " + r);
+        engine_.warn("Screenshot \"" + pngPath + "\" failed: " + r);
         if (why) *why = r;
         return false;
     };
