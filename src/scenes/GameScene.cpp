@@ -175,6 +175,7 @@ void buildGameScene(Scene& s) {
     SceneObject& control = s.create("SceneControl");
     auto& nav = control.add<UIButtonScenes>();
     kit::homeButton(s, nav);
+    kit::rotateHint(s);
 
     addRewardBurst(s);
 

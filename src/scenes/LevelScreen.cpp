@@ -80,6 +80,7 @@ void buildLevelScreen(Scene& s) {
     kit::mascot(s, "Mascot", {-7.55f, -3.0f, 0}, 2.9f);
     buildParentArea(s);
     buildPromoPanel(s);
+    kit::rotateHint(s);
 }
 
 }  // namespace tl

@@ -1,5 +1,6 @@
 #include "app/games/ChoiceBoard.h"
 #include "app/contracts/Messages.h"
+#include "app/contracts/QuestionHint.h"
 
 #include "app/games/CardReaction.h"
 #include "app/question/ScoreManager.h"
@@ -43,6 +44,7 @@ void ChoiceBoard::ask(const std::vector<SpriteRef>& set) {
     }
     seedFromClock();
     findColor = drawTarget(n);
+    takeHint(set, audioKey);
     currentPosition = {};
     const std::vector<int> shown = fill(n);
     const std::string said = word(set);
@@ -67,6 +69,15 @@ std::string ChoiceBoard::word(const std::vector<SpriteRef>& set) const {
 
 int ChoiceBoard::draw(int a, int b) {
     return engine().random().range(a, b + 1);
+}
+
+void ChoiceBoard::takeHint(const std::vector<SpriteRef>& set, const char* audioKey) {
+    QuestionHint* hint = engine().service<QuestionHint>();
+    if (!hint) return;
+    const std::string item = hint->take(audioKey);
+    if (item.empty()) return;
+    for (size_t i = 0; i < set.size(); ++i)
+        if (set[i] && set[i]->name == item) findColor = static_cast<int>(i);
 }
 
 void ChoiceBoard::seedFromClock() {

@@ -79,6 +79,9 @@ class ChoiceBoard : public Component {
 
   private:
     void seedFromClock();
+    // A target chosen for this question from outside (the practice of tricky items), when it is
+    // in the set in use, replaces the drawn one.
+    void takeHint(const std::vector<SpriteRef>& set, const char* audioKey);
     // Shows and enables every button and records their home positions.
     void openButtons();
     void setImage(size_t slot, const SpriteRef& sprite);

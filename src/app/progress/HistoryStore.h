@@ -42,7 +42,8 @@ class HistoryStore {
     struct Item {
         int game = 0;
         std::string item;
-        int count = 0;  // missed: times missed at the first tap; mastered: times answered
+        int count = 0;       // missed: times missed at the first tap; mastered: times answered
+        int difficulty = 1;  // missed: the highest it was asked at
     };
 
     struct Summary {

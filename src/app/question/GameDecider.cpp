@@ -1,6 +1,7 @@
 #include "app/question/GameDecider.h"
 
 #include "app/parent/MusicManager.h"
+#include "app/progress/Practice.h"
 #include "engine/core/Engine.h"
 
 namespace tl {
@@ -25,7 +26,8 @@ void GameDecider::OnStartGame() {
     MainAppManager* manager = mainAppManager.get();
     if (!manager) return;
     int level = manager->levelNumber;
-    if (level == kMixedLevel) level = kMixed[static_cast<size_t>(engine().random().range(0, 22))];
+    if (level == kMixedLevel)
+        level = Practice::mixedLevel(engine(), kMixed[static_cast<size_t>(engine().random().range(0, 22))]);
     for (SceneObject* board : gameList)
         if (board) board->setActive(false);
     if (level < 0 || level >= static_cast<int>(kLevels.size())) return;
