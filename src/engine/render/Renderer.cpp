@@ -150,7 +150,14 @@ bool Renderer::drawFrame(bool always) {
         ++framesSkipped_;
         return false;
     }
+    // What shows at the picture's edges: the frontmost opaque picture that fills the screen (a
+    // full-screen hint over the game), else the backmost drawable.
     const Drawable* back = drawables.empty() ? nullptr : drawables.front().first;
+    for (auto it = drawables.rbegin(); it != drawables.rend(); ++it)
+        if (const auto* sr = fillsScreen(it->first); sr && sr->color.a == 255) {
+            back = sr;
+            break;
+        }
     if (headless()) {
         clearWithBars(back);
         context_->flush();
@@ -233,14 +240,19 @@ Renderer::Edges Renderer::edgesOf(SDL_Surface* surface) {
     return e;
 }
 
-void Renderer::clearWithBars(const Drawable* backmost) {
-    // Only a picture behind everything that fills the screen is a background to continue.
-    const auto* back = dynamic_cast<const SpriteRenderer*>(backmost);
-    const auto rect = back ? back->worldRect() : std::nullopt;
+const SpriteRenderer* Renderer::fillsScreen(const Drawable* d) {
+    const auto* sr = dynamic_cast<const SpriteRenderer*>(d);
+    const auto rect = sr ? sr->worldRect() : std::nullopt;
     const float slack = 0.05f;
     const bool fills = rect && rect->left <= -kHalfWidth + slack && rect->right >= kHalfWidth - slack &&
                        rect->bottom <= -kHalfHeight + slack && rect->top >= kHalfHeight - slack;
-    const Sprite* sprite = fills && back->sprite ? back->sprite.get() : nullptr;
+    return fills ? sr : nullptr;
+}
+
+void Renderer::clearWithBars(const Drawable* backmost) {
+    // Only a picture that fills the screen is a background to continue.
+    const SpriteRenderer* back = fillsScreen(backmost);
+    const Sprite* sprite = back && back->sprite ? back->sprite.get() : nullptr;
     if (sprite != edgeSprite_) {
         edgeSprite_ = sprite;
         edges_ = sprite ? edgesOf(sprite->pixels().get()) : Edges{};
@@ -264,6 +276,12 @@ void Renderer::clearWithBars(const Drawable* backmost) {
     for (const SDL_Rect& bar : lower)
         if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(sdl_, &bar);
     SDL_RenderSetLogicalSize(sdl_, kRefWidth, kRefHeight);
+}
+
+bool Renderer::portrait() const {
+    int w = 0, h = 0;
+    if (headless() || SDL_GetRendererOutputSize(sdl_, &w, &h) != 0) return false;
+    return h > w;
 }
 
 SDL_Rect Renderer::outputViewport() const {
