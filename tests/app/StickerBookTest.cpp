@@ -280,6 +280,43 @@ TEST(StickerBook, AnUnreadableBookIsMovedAsideAndStartsEmpty) {
     EXPECT_EQ(aside, 1);
 }
 
+// A placement the store cannot keep is not counted as kept: the visit's count stays, and the log
+// says so. (A folder that cannot be written at all is the scenario tests'.)
+TEST(StickerBook, APlacementThatCannotBeStoredIsNotCounted) {
+    struct Case {
+        const char* name;
+        bool lockedByAnotherWriter;  // else: a data directory that is no folder, kept in memory
+    };
+    for (const Case c : {Case{"the store is locked by another writer", true},
+                         Case{"the data directory cannot be used", false}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::filesystem::path data = c.lockedByAnotherWriter ? dir.path() : dir.path() / "plain-file";
+        if (!c.lockedByAnotherWriter) std::ofstream(data) << "x";
+        Visit v(data);
+        StickerController& book = *StickerController::Instance();
+        if (c.lockedByAnotherWriter) {
+            Trace trace;
+            Log log(trace);
+            log.setEcho(false);
+            PrefStore other(std::make_shared<StoreDatabase>(dir.path(), log));
+            // The other writer holds the store for longer than the book waits.
+            other.transaction([&] {
+                other.setString("elsewhere", "busy");
+                v.tap(v.choice(1));
+            });
+        } else {
+            v.tap(v.choice(1));
+        }
+        EXPECT_TRUE(v.logged("sticker placed"));
+        EXPECT_TRUE(v.logged("sticker not saved"));
+        EXPECT_EQ(book.numberOfStickers, 0);
+        if (c.lockedByAnotherWriter) {
+            EXPECT_EQ(v.prefs().getInt("numberOfStickers"), 0);
+        }
+    }
+}
+
 TEST(StickerBook, ADraggedStickerStaysOnTheScreen) {
     Visit v({});
     SceneObject& c = v.choice(1);

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Vec3.h"
 #include "engine/bus/BusMessage.h"
 #include "engine/bus/Handler.h"
 #include "engine/core/Component.h"
-#include "engine/core/Vec3.h"
 #include "engine/render/Sprite.h"
 
 namespace tl {

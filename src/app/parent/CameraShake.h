@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/base/Vec3.h"
 #include "engine/bus/BusMessage.h"
 #include "engine/core/Component.h"
-#include "engine/core/Vec3.h"
 
 namespace tl {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/Vec3.h"
 #include "engine/bus/BusMessage.h"
 #include "engine/core/Component.h"
-#include "engine/core/Vec3.h"
 
 namespace tl {
 

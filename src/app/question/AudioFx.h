@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "engine/base/WeakRef.h"
 #include "engine/bus/BusMessage.h"
 #include "engine/core/Component.h"
-#include "engine/core/WeakRef.h"
 
 namespace tl {
 

@@ -95,11 +95,15 @@ void StickerController::newSaveSticker(SceneObject& sticker) {
     const int index = drag ? drag->spriteNumber : 0;
     engine().log(std::to_string(index));
     const Vec3 at = sticker.position();
-    const int n = numberOfStickers + 1;
-    // The count and the record it points at are written together or not at all.
+    int n = numberOfStickers + 1;
+    // The count and the record it points at are written together or not at all. The number is
+    // claimed from the count as it stands inside the transaction, which holds the store's write
+    // lock: another copy of the game on the same data may have placed stickers since this visit
+    // began, and its records must not be written over.
     bool saved = false;
     if (PrefStore* prefs = engine().service<PrefStore>()) {
         saved = prefs->transaction([&] {
+            n = prefs->getInt(kCountKey, 0) + 1;
             prefs->setInt(kCountKey, n);
             prefs->setInt(spriteKey(n), index);
             prefs->setFloat(positionKey(n, 'x'), at.x);

@@ -2,8 +2,8 @@
 
 #include <cassert>
 
-#include "engine/core/Log.h"
-#include "engine/core/Trace.h"
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
 
 namespace tl {
 

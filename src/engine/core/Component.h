@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "engine/base/Vec3.h"
+#include "engine/base/WeakRef.h"
 #include "engine/core/Routine.h"
-#include "engine/core/Vec3.h"
-#include "engine/core/WeakRef.h"
 
 namespace tl {
 

@@ -7,9 +7,9 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "engine/base/DataSync.h"
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/platform/DataSync.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/SaveStore.h"
 
@@ -54,7 +54,13 @@ StoreDatabase::StoreDatabase(const fs::path& dataDir, Log& log) : log_(log) {
     if (!dataDir.empty()) {
         const fs::path file = dataDir / kFileName;
         if (open(file)) return;
+        // A folder that cannot be written (a read-only medium, say) still shows what is kept there.
+        if (openReadOnly(file)) {
+            log_.write("Store: " + file.string() + " can only be read; nothing new is kept");
+            return;
+        }
         log_.write("Store: " + file.string() + " cannot be used; keeping this run's values in memory");
+        unkept_ = true;
     }
     file_.clear();
     open({});
@@ -94,7 +100,33 @@ bool StoreDatabase::open(const fs::path& file) {
     return false;
 }
 
-int StoreDatabase::prepareSchema(std::string& why) {
+bool StoreDatabase::openReadOnly(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return false;
+    // A file in write-ahead-log mode needs its shared-memory file to be read; where that cannot be
+    // made beside it and is not there, the file is read as it stands (the log is empty once the
+    // last writer closed cleanly).
+    const std::string plain = file.string();
+    const std::string immutable = "file:" + plain + "?immutable=1";
+    for (const std::string* name : {&plain, &immutable}) {
+        file_ = file;
+        const int rc = sqlite3_open_v2(name->c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db_, 1);
+            statements_ = std::make_unique<Statements>();
+            std::string why;
+            if (quickCheck(why) == SQLITE_OK) {
+                readOnly_ = true;
+                return true;
+            }
+        }
+        close();
+    }
+    file_.clear();
+    return false;
+}
+
+int StoreDatabase::quickCheck(std::string& why) {
     // A file that is not a database, or a damaged one, fails here rather than on a later read.
     sqlite3_stmt* check = nullptr;
     int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
@@ -108,6 +140,11 @@ int StoreDatabase::prepareSchema(std::string& why) {
         why = sqlite3_errmsg(db_);
     }
     sqlite3_finalize(check);
+    return rc;
+}
+
+int StoreDatabase::prepareSchema(std::string& why) {
+    int rc = quickCheck(why);
     if (rc != SQLITE_OK) return rc;
     // A write-ahead log costs one sync per commit; with a full sync a commit survives a power cut.
     // Where there is no shared memory for the log (in memory, some file systems) the default
@@ -215,6 +252,75 @@ std::optional<StoreDatabase::Value> StoreDatabase::get(const char* table, const 
     return result;
 }
 
+void StoreDatabase::bind(sqlite3_stmt* s, int index, const Value& value) {
+    if (const auto* i = std::get_if<int64_t>(&value)) {
+        sqlite3_bind_int64(s, index, *i);
+    } else if (const auto* d = std::get_if<double>(&value)) {
+        sqlite3_bind_double(s, index, *d);
+    } else {
+        const auto& text = std::get<std::string>(value);
+        sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+}
+
+bool StoreDatabase::createTables(const char* script) {
+    if (!db_) return false;
+    if (exec(script)) return true;
+    // A script that stopped half-way must not leave its transaction open.
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    return false;
+}
+
+bool StoreDatabase::execute(const std::string& sql, const std::vector<Value>& binds) {
+    if (depth_ > 0 && doomed_) return false;
+    sqlite3_stmt* s = statement(sql);
+    bool ok = false;
+    if (s) {
+        for (size_t i = 0; i < binds.size(); ++i) bind(s, static_cast<int>(i) + 1, binds[i]);
+        ok = sqlite3_step(s) == SQLITE_DONE;
+        if (!ok) report(sqlite3_errmsg(db_));
+        sqlite3_reset(s);
+        if (ok && depth_ == 0 && sqlite3_changes(db_) > 0) syncDataDir();
+    }
+    if (unkept_) ok = false;  // held for this run only
+    if (!ok && depth_ > 0) doomed_ = true;
+    return ok;
+}
+
+bool StoreDatabase::query(const std::string& sql, const std::vector<Value>& binds,
+                          const std::function<void(const std::vector<Value>&)>& row) {
+    sqlite3_stmt* s = statement(sql);
+    if (!s) return false;
+    for (size_t i = 0; i < binds.size(); ++i) bind(s, static_cast<int>(i) + 1, binds[i]);
+    std::vector<Value> columns(static_cast<size_t>(sqlite3_column_count(s)));
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const int col = static_cast<int>(c);
+            switch (sqlite3_column_type(s, col)) {
+                case SQLITE_INTEGER:
+                    columns[c] = static_cast<int64_t>(sqlite3_column_int64(s, col));
+                    break;
+                case SQLITE_FLOAT:
+                    columns[c] = sqlite3_column_double(s, col);
+                    break;
+                case SQLITE_TEXT:
+                    columns[c] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, col)),
+                                             static_cast<size_t>(sqlite3_column_bytes(s, col)));
+                    break;
+                default:
+                    columns[c] = std::string();
+                    break;
+            }
+        }
+        row(columns);
+    }
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok) report(sqlite3_errmsg(db_));
+    sqlite3_reset(s);
+    return ok;
+}
+
 bool StoreDatabase::put(const char* table, const std::string& key, const Value& value) {
     if (depth_ > 0 && doomed_) return false;
     // Unchanged values are not rewritten; a change of type counts as a change.
@@ -225,31 +331,35 @@ bool StoreDatabase::put(const char* table, const std::string& key, const Value& 
     bool ok = false;
     if (s) {
         sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        if (const auto* i = std::get_if<int64_t>(&value)) {
-            sqlite3_bind_int64(s, 2, *i);
-        } else if (const auto* d = std::get_if<double>(&value)) {
-            sqlite3_bind_double(s, 2, *d);
-        } else {
-            const auto& text = std::get<std::string>(value);
-            sqlite3_bind_text(s, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        }
+        bind(s, 2, value);
         ok = sqlite3_step(s) == SQLITE_DONE;
         if (!ok) report("writing " + key + ": " + sqlite3_errmsg(db_));
         sqlite3_reset(s);
         if (ok && depth_ == 0 && sqlite3_changes(db_) > 0) syncDataDir();  // committed on its own
     }
+    // Held for this run only: the caller is told it was not kept.
+    if (unkept_) ok = false;
     if (!ok && depth_ > 0) doomed_ = true;
     return ok;
 }
 
 bool StoreDatabase::transaction(const std::function<void()>& fn) {
     if (!db_) return false;
+    // The outermost transaction takes the write lock at its start (waiting out another process's
+    // writer up to the busy timeout), so what it reads is what it writes over: a count read inside
+    // cannot be moved by another copy of the game before this one commits. Inner ones are savepoints.
+    const bool outer = depth_ == 0;
     const std::string name = "t" + std::to_string(depth_);
-    if (!exec(("SAVEPOINT " + name).c_str())) return false;
+    if (!exec(outer ? "BEGIN IMMEDIATE" : ("SAVEPOINT " + name).c_str())) return false;
     ++depth_;
     auto undo = [&] {
-        exec(("ROLLBACK TO " + name).c_str());
-        exec(("RELEASE " + name).c_str());
+        if (outer) {
+            // A failed statement may have ended the transaction already.
+            if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+        } else {
+            exec(("ROLLBACK TO " + name).c_str());
+            exec(("RELEASE " + name).c_str());
+        }
         if (--depth_ == 0) doomed_ = false;
     };
     try {
@@ -262,7 +372,7 @@ bool StoreDatabase::transaction(const std::function<void()>& fn) {
         undo();
         return false;
     }
-    if (!exec(("RELEASE " + name).c_str())) {
+    if (!exec(outer ? "COMMIT" : ("RELEASE " + name).c_str())) {
         // The commit itself failed (disk full, I/O error): nothing of it is kept.
         undo();
         return false;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,8 +25,9 @@ class StoreDatabase {
     using Value = std::variant<int64_t, double, std::string>;
     static constexpr const char* kFileName = "tapalong.db";
 
-    // An empty directory keeps everything in memory (tests, or a data directory that cannot be
-    // written).
+    // An empty directory keeps everything in memory (tests). A file that cannot be written is
+    // read only; a data directory that cannot be used at all keeps this run's values in memory,
+    // and writes then report that nothing was kept.
     StoreDatabase(const std::filesystem::path& dataDir, Log& log);
     ~StoreDatabase();
     StoreDatabase(const StoreDatabase&) = delete;
@@ -39,22 +41,37 @@ class StoreDatabase {
     static int asInt(const std::optional<Value>& value, int def);
 
     std::optional<Value> get(const char* table, const std::string& key);
-    // False when the write failed; inside a transaction a failure also dooms the transaction.
+    // False when the write failed or is not kept; inside a transaction that dooms the transaction.
     bool put(const char* table, const std::string& key, const Value& value);
     // Runs fn; its writes are committed together, or not at all if fn throws (the exception is
     // passed on) or a write fails (false is returned). Transactions nest.
     bool transaction(const std::function<void()>& fn);
 
+    // For stores with tables of their own in the same file. `sql` is fixed text of the caller's;
+    // every value from outside goes in `binds` (?1, ?2, ...), never into the text.
+    // Creates the caller's tables (a script of statements without values); false on failure.
+    bool createTables(const char* script);
+    // One statement that returns no rows; false on failure, which also dooms an open transaction.
+    bool execute(const std::string& sql, const std::vector<Value>& binds = {});
+    // One query; `row` sees each row's columns in order (a NULL reads as an empty text).
+    bool query(const std::string& sql, const std::vector<Value>& binds,
+               const std::function<void(const std::vector<Value>&)>& row);
+
     const std::filesystem::path& file() const { return file_; }
     bool inMemory() const { return file_.empty(); }
+    // The file could be opened only for reading: every write fails.
+    bool readOnly() const { return readOnly_; }
 
   private:
     bool open(const std::filesystem::path& file);
+    bool openReadOnly(const std::filesystem::path& file);
+    int quickCheck(std::string& why);     // an SQLite result code
     int prepareSchema(std::string& why);  // an SQLite result code
     void close();
     void moveAside(const std::string& why);
     bool exec(const char* sql);
     sqlite3_stmt* statement(const std::string& sql);
+    void bind(sqlite3_stmt* s, int index, const Value& value);
     void report(const std::string& what);
 
     Log& log_;
@@ -62,6 +79,10 @@ class StoreDatabase {
     sqlite3* db_ = nullptr;
     int depth_ = 0;
     bool doomed_ = false;
+    bool readOnly_ = false;
+    // The data directory could not be used at all: values live in memory for this run, and every
+    // write reports that it was not kept.
+    bool unkept_ = false;
     struct Statements;
     std::unique_ptr<Statements> statements_;
 };

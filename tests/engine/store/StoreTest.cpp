@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/core/Trace.h"
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/SaveStore.h"
 #include "engine/store/StoreDatabase.h"
@@ -318,7 +318,10 @@ TEST(StoreTest, UnusableDataDirectoryKeepsValuesInMemory) {
     Stores s(notADir);
     EXPECT_TRUE(s.db->inMemory());
     EXPECT_TRUE(s.logged("in memory"));
-    EXPECT_TRUE(s.prefs->setInt("numberOfStickers", 4));
+    // Held for the run, and reported as not kept.
+    EXPECT_FALSE(s.prefs->setInt("numberOfStickers", 4));
+    EXPECT_EQ(s.prefs->getInt("numberOfStickers"), 4);
+    EXPECT_FALSE(s.prefs->transaction([&] { s.prefs->setInt("numberOfStickers", 5); }));
     EXPECT_EQ(s.prefs->getInt("numberOfStickers"), 4);
 }
 
@@ -336,4 +339,29 @@ TEST(StoreTest, InstalledAsEngineServicesOnTheDataDirectory) {
     Stores s(dir.path());
     EXPECT_EQ(s.prefs->getString("jsonversion"), "3");
     EXPECT_TRUE(s.saves->hasKey("musicCheck"));
+}
+
+// A store with a table of its own in the same file: values are bound, never read as SQL, and a
+// statement that fails undoes the whole transaction it was part of.
+TEST(StoreTest, OwnTablesTakeBoundValuesAndAFailedStatementUndoesItsTransaction) {
+    TempDir dir;
+    Stores s(dir.path());
+    ASSERT_TRUE(
+        s.db->createTables("CREATE TABLE IF NOT EXISTS notes(id INTEGER PRIMARY KEY, text TEXT NOT NULL);"));
+    const std::string hostile = "x'); DROP TABLE notes; --";
+    ASSERT_TRUE(s.db->execute("INSERT INTO notes(id, text) VALUES(?1, ?2)", {int64_t{1}, hostile}));
+    s.prefs->setInt("numberOfStickers", 4);
+    EXPECT_FALSE(s.db->transaction([&] {
+        s.db->execute("INSERT INTO notes(id, text) VALUES(?1, ?2)", {int64_t{2}, std::string("two")});
+        s.prefs->setInt("numberOfStickers", 5);
+        s.db->execute("INSERT INTO notes(id, text) VALUES(?1, ?2)", {int64_t{1}, std::string("taken id")});
+    }));
+    s.reopen();
+    std::vector<std::pair<int, std::string>> rows;
+    ASSERT_TRUE(s.db->query("SELECT id, text FROM notes ORDER BY id", {}, [&](const auto& r) {
+        rows.emplace_back(StoreDatabase::asInt(r[0], -1), std::get<std::string>(r[1]));
+    }));
+    EXPECT_EQ(rows, (std::vector<std::pair<int, std::string>>{{1, hostile}}));
+    EXPECT_EQ(s.prefs->getInt("numberOfStickers"), 4);
+    EXPECT_FALSE(s.db->query("SELECT nothing FROM nowhere", {}, [](const auto&) {}));
 }

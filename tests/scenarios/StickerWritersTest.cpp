@@ -1,0 +1,152 @@
+// The sticker book on one data directory written by more than one copy of the game, and on one
+// that cannot be written at all.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <utility>
+
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
+#include "engine/store/PrefStore.h"
+#include "engine/store/StoreDatabase.h"
+#include "scenarios/RunnerProcess.h"
+#include "support/TempDir.h"
+
+namespace tl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Record {
+    int sprite = -1;
+    float x = 0, y = 0;
+    bool whole = false;  // all four keys are there
+};
+
+// The book as the store holds it: the count and every record up to one past it.
+std::pair<int, std::vector<Record>> readBook(const fs::path& data) {
+    Trace trace;
+    Log log(trace);
+    log.setEcho(false);
+    PrefStore prefs(std::make_shared<StoreDatabase>(data, log));
+    const int count = prefs.getInt("numberOfStickers", 0);
+    std::vector<Record> records;
+    for (int i = 1; i <= count + 1; ++i) {
+        const std::string n = std::to_string(i);
+        Record r;
+        r.whole = prefs.hasKey("savedStickerListNumber" + n) && prefs.hasKey("savedSticker" + n + "x") &&
+                  prefs.hasKey("savedSticker" + n + "y") && prefs.hasKey("savedSticker" + n + "z");
+        r.sprite = prefs.getInt("savedStickerListNumber" + n, -1);
+        r.x = prefs.getFloat("savedSticker" + n + "x");
+        r.y = prefs.getFloat("savedSticker" + n + "y");
+        records.push_back(r);
+    }
+    return {count, records};
+}
+
+bool logged(const fs::path& trace, const std::string& text) {
+    const auto lines = loggedLines(trace);
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+// Two copies of the game open the book on one data directory at the same time and take turns
+// placing stickers, each at a place of its own. Each copy began its visit with the same count,
+// so a copy that numbered its records from that count would write over the other's.
+TEST(StickerWriters, TwoCopiesOnOneBookKeepEveryPlacement) {
+    constexpr int kEach = 10;
+    TempDir dir;
+    const fs::path data = dir.path() / "book";
+    const fs::path traces[2] = {dir.path() / "first.jsonl", dir.path() / "second.jsonl"};
+    RunnerProcess first(
+        {"--scene", "StickerScene", "--data-dir", data.string(), "--trace", traces[0].string()});
+    RunnerProcess second(
+        {"--scene", "StickerScene", "--data-dir", data.string(), "--trace", traces[1].string()});
+    RunnerProcess* copies[2] = {&first, &second};
+    for (RunnerProcess* c : copies) {
+        c->send("frames 1");
+        c->dump();  // the visit has begun: the book is open in both
+    }
+    std::set<std::pair<long, long>> placed;  // in hundredths of a world unit
+    const auto key = [](float x, float y) { return std::pair{std::lround(x * 100), std::lround(y * 100)}; };
+    for (int k = 0; k < kEach; ++k) {
+        for (int c = 0; c < 2; ++c) {
+            const float x = -7.0f + 1.25f * static_cast<float>(k), y = c == 0 ? 2.5f : 0.5f;
+            copies[c]->send("drag sticker" + std::to_string(1 + k % 4) + " " + std::to_string(x) + " " +
+                            std::to_string(y));
+            copies[c]->dump();  // the placement is made before the other copy's next one
+            placed.insert(key(x, y));
+        }
+    }
+    for (RunnerProcess* c : copies) {
+        c->send("quit");
+        EXPECT_EQ(c->finish(), 0);
+    }
+
+    const auto [count, records] = readBook(data);
+    EXPECT_EQ(count, 2 * kEach);
+    std::set<std::pair<long, long>> stored;
+    for (int i = 0; i < count && i < static_cast<int>(records.size()); ++i) {
+        SCOPED_TRACE("record " + std::to_string(i + 1));
+        EXPECT_TRUE(records[static_cast<size_t>(i)].whole);
+        EXPECT_GE(records[static_cast<size_t>(i)].sprite, 1);
+        stored.insert(key(records[static_cast<size_t>(i)].x, records[static_cast<size_t>(i)].y));
+    }
+    EXPECT_EQ(stored, placed) << "every placement of both copies has a record of its own";
+    EXPECT_FALSE(records.back().whole) << "nothing lies beyond the count";
+    for (const fs::path& t : traces) EXPECT_FALSE(logged(t, "sticker not saved"));
+}
+
+// A data directory that can only be read: the book still shows what it holds, and a placement says
+// it was not saved instead of seeming to succeed.
+TEST(StickerWriters, AReadOnlyBookShowsItsStickersAndSavesNothing) {
+    TempDir dir;
+    const fs::path data = dir.path() / "book";
+    const fs::path out = dir.path() / "out";
+    fs::create_directories(out);
+    {
+        std::ofstream(dir.path() / "place.txt") << "frames 1\ntap sticker1\ntap sticker2\nframes 1\nquit\n";
+        const std::string cmd = std::string(TAPALONG_BIN) + " --headless --scene StickerScene --data-dir " +
+                                data.string() + " --script " + (dir.path() / "place.txt").string() +
+                                " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    ASSERT_EQ(readBook(data).first, 2);
+    // The game closed the book cleanly: its log and shared-memory files are gone.
+    ASSERT_FALSE(fs::exists(data / "tapalong.db-wal"));
+    ASSERT_FALSE(fs::exists(data / "tapalong.db-shm"));
+
+    // Without write permission on the book's folder and file. File permissions do not hold back the
+    // superuser, so then the game runs as the unprivileged user.
+    const bool root = geteuid() == 0;
+    for (const fs::path& p : {dir.path(), data, out}) ::chmod(p.c_str(), p == out ? 0777 : 0755);
+    for (const auto& f : fs::directory_iterator(data)) ::chmod(f.path().c_str(), 0444);
+    ::chmod(data.c_str(), 0555);
+    const fs::path dump = out / "start.json", trace = out / "trace.jsonl", script = out / "place.txt";
+    std::ofstream(script) << "frames 1\ndump " << dump.string() << "\ntap sticker3\nframes 1\nquit\n";
+    ::chmod(script.c_str(), 0644);
+    const std::string cmd = std::string(root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") +
+                            TAPALONG_BIN + " --headless --scene StickerScene --data-dir " + data.string() +
+                            " --script " + script.string() + " --trace " + trace.string() +
+                            " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ::chmod(data.c_str(), 0755);  // so the folder can be removed
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    std::ifstream in(dump);
+    const auto shown = nlohmann::json::parse(in);
+    int restored = 0;
+    for (const auto& o : shown["objects"]) restored += o["path"] == "Sticker" && o["active"];
+    EXPECT_EQ(restored, 2) << "the stickers of earlier visits are in the book";
+    EXPECT_TRUE(logged(trace, "sticker not saved"));
+    EXPECT_EQ(readBook(data).first, 2);
+}
+
+}  // namespace
+}  // namespace tl::test
