@@ -53,6 +53,7 @@ void buildStickerScene(Scene& s) {
 
     auto& nav = s.create("SceneControl").add<UIButtonScenes>();
     kit::homeButton(s, nav);
+    kit::rotateHint(s);
 
     auto& book = s.create("StickerController").add<StickerController>();
     for (const std::string& name : stickerNames())

@@ -14,7 +14,6 @@ class CameraShake : public ComponentOf<CameraShake> {
     Vec3 positionVibrate{1, 0, 0};
 
     void onCreate() override;
-    void onDisable() override;
     void OnsetShake(const BusMessage& message);
 };
 

@@ -29,6 +29,8 @@ constexpr Destination kDestinations[] = {
     {"CONTACTUS", "opening contactus", msg::ParentGateReturn, "contactus"},
     {"MOREGAMES", "opening moregames", msg::ParentGateReturn, "moregames"},
     {"CROSSPROMO", nullptr, msg::OnGoToLink, nullptr},
+    // The grown-ups' progress panel, inside the app but for grown-ups only.
+    {"PROGRESS", "opening progress", msg::ParentGateReturn, "progress"},
 };
 
 bool space(char c) {
@@ -63,17 +65,9 @@ ParentLock::Verdict ParentLock::judgeYear(std::string_view text, int oldest, int
 }
 
 void ParentLock::onEnable() {
-    auto& bus = engine().bus();
-    bus.subscribe(msg::ParentGate, Handler::of<&ParentLock::OnShowParentGate>(this), true);
-    bus.subscribe(msg::ParentGateHide, Handler::of<&ParentLock::OnHideParentGate>(this), true);
-    bus.subscribe(msg::OnShakeParent, Handler::of<&ParentLock::OnShakeParent>(this), true);
-}
-
-void ParentLock::onDisable() {
-    auto& bus = engine().bus();
-    bus.unsubscribe(msg::ParentGate, Handler::of<&ParentLock::OnShowParentGate>(this), true);
-    bus.unsubscribe(msg::ParentGateHide, Handler::of<&ParentLock::OnHideParentGate>(this), true);
-    bus.unsubscribe(msg::OnShakeParent, Handler::of<&ParentLock::OnShakeParent>(this), true);
+    subscribe<&ParentLock::OnShowParentGate>(msg::ParentGate);
+    subscribe<&ParentLock::OnHideParentGate>(msg::ParentGateHide);
+    subscribe<&ParentLock::OnShakeParent>(msg::OnShakeParent);
 }
 
 void ParentLock::onStart() {

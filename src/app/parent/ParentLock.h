@@ -40,7 +40,6 @@ class ParentLock : public ComponentOf<ParentLock> {
 
     void onEnable() override;
     void onStart() override;
-    void onDisable() override;
 
     void checkYearBirth();
     void closeTapped();

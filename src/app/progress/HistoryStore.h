@@ -16,7 +16,7 @@ class StoreDatabase;
 // answer is one transaction, written as it is given. Nothing here is ever sent anywhere.
 class HistoryStore {
   public:
-    // A game by its board's position in kBoards; the mixed level's sets count under kMixed.
+    // A game by its board's position in kGames; the mixed level's sets count under kMixed.
     static constexpr int kMixed = 6;
     // Right at the first tap this many times in a row: mastered.
     static constexpr int kMasteredAfter = 5;
@@ -42,7 +42,8 @@ class HistoryStore {
     struct Item {
         int game = 0;
         std::string item;
-        int count = 0;  // missed: times missed at the first tap; mastered: times answered
+        int count = 0;       // missed: times missed at the first tap; mastered: times answered
+        int difficulty = 1;  // missed: the highest it was asked at
     };
 
     struct Summary {

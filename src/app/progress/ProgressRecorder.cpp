@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/contracts/Boards.h"
+#include "app/contracts/Games.h"
 #include "app/contracts/Messages.h"
 #include "app/question/GameDecider.h"
 #include "app/question/MainAppManager.h"
@@ -15,8 +15,8 @@ namespace {
 
 // The board whose game starts with this message or speaks under this key, or -1.
 int gameOf(std::string_view key) {
-    for (size_t i = 0; i < kBoards.size(); ++i)
-        if (key == kBoards[i].start) return static_cast<int>(i);
+    for (size_t i = 0; i < kGames.size(); ++i)
+        if (key == kGames[i].start) return static_cast<int>(i);
     return -1;
 }
 
@@ -24,26 +24,15 @@ int gameOf(std::string_view key) {
 
 void ProgressRecorder::onEnable() {
     if (!engine().service<HistoryStore>()) return;  // nowhere to keep anything
-    auto& bus = engine().bus();
-    for (const BoardInfo& b : kBoards)
-        bus.subscribe(b.start, Handler::of<&ProgressRecorder::OnStartMessage>(this), true);
-    bus.subscribe(msg::QuestionAudio, Handler::of<&ProgressRecorder::OnQuestionAudio>(this), true);
-    bus.subscribe(msg::OnWrong, Handler::of<&ProgressRecorder::OnWrong>(this), true);
-    bus.subscribe(msg::OnCorrect, Handler::of<&ProgressRecorder::OnCorrect>(this), true);
-    subscribed_ = true;
+    for (const GameInfo& b : kGames) subscribe<&ProgressRecorder::OnStartMessage>(b.start);
+    subscribe<&ProgressRecorder::OnQuestionAudio>(msg::QuestionAudio);
+    subscribe<&ProgressRecorder::OnWrong>(msg::OnWrong);
+    subscribe<&ProgressRecorder::OnCorrect>(msg::OnCorrect);
 }
 
 void ProgressRecorder::onDisable() {
     // The scene is ending (Home, or a scene change) with a question still asked.
     leaveOpenQuestion();
-    if (!subscribed_) return;
-    auto& bus = engine().bus();
-    for (const BoardInfo& b : kBoards)
-        bus.unsubscribe(b.start, Handler::of<&ProgressRecorder::OnStartMessage>(this), true);
-    bus.unsubscribe(msg::QuestionAudio, Handler::of<&ProgressRecorder::OnQuestionAudio>(this), true);
-    bus.unsubscribe(msg::OnWrong, Handler::of<&ProgressRecorder::OnWrong>(this), true);
-    bus.unsubscribe(msg::OnCorrect, Handler::of<&ProgressRecorder::OnCorrect>(this), true);
-    subscribed_ = false;
 }
 
 void ProgressRecorder::onQuit() {
@@ -119,7 +108,7 @@ std::optional<int> ProgressRecorder::setGame() const {
 
 void ProgressRecorder::describe(nlohmann::json& j) const {
     if (!open_) return;
-    j["asking"] = {{"game", kBoards[static_cast<size_t>(open_->game)].start},
+    j["asking"] = {{"game", kGames[static_cast<size_t>(open_->game)].start},
                    {"difficulty", open_->difficulty},
                    {"item", open_->item},
                    {"wrongTaps", open_->wrongTaps}};

@@ -55,14 +55,7 @@ std::optional<std::string> CanvasCrossPromo::feedVersion(const nlohmann::json& f
 }
 
 void CanvasCrossPromo::onCreate() {
-    engine().bus().subscribe(msg::OnGoToLink, Handler::of<&CanvasCrossPromo::OnGoToLink>(this), true);
-    subscribed_ = true;
-}
-
-void CanvasCrossPromo::onDisable() {
-    if (subscribed_)
-        engine().bus().unsubscribe(msg::OnGoToLink, Handler::of<&CanvasCrossPromo::OnGoToLink>(this), true);
-    subscribed_ = false;
+    subscribe<&CanvasCrossPromo::OnGoToLink>(msg::OnGoToLink);
 }
 
 void CanvasCrossPromo::onStart() {

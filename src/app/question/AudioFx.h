@@ -20,7 +20,6 @@ class AudioFx : public ComponentOf<AudioFx> {
     static std::weak_ptr<const AudioClip> wrongFx;
 
     void onStart() override;
-    void onDisable() override;
     void OnplayCorrectAudio(const BusMessage& message);
     void OnplayWrongAudio(const BusMessage& message);
 

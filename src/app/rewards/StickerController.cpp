@@ -114,7 +114,7 @@ void StickerController::newSaveSticker(SceneObject& sticker) {
     if (saved)
         numberOfStickers = n;
     else
-        engine().log("sticker not saved");
+        engine().warn("sticker not saved");
     if (sheet) sheet->setActive(false);
     engine().bus().publish(this, msg::OnParticle, at);
     engine().bus().publish(this, msg::OnCorrect, 1);

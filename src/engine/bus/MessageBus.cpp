@@ -1,7 +1,5 @@
 #include "engine/bus/MessageBus.h"
 
-#include <cassert>
-
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 
@@ -18,15 +16,11 @@ nlohmann::json toJson(const BusData& data) {
     return std::visit(V{}, data);
 }
 
-void MessageBus::subscribe(const std::string& type, Handler handler, bool immediate) {
-    assert(immediate && "deferred subscription changes are not offered");
-    (void)immediate;
+void MessageBus::subscribe(const std::string& type, Handler handler) {
     table_[type].push_back(handler);
 }
 
-void MessageBus::unsubscribe(const std::string& type, Handler handler, bool immediate) {
-    assert(immediate && "deferred subscription changes are not offered");
-    (void)immediate;
+void MessageBus::unsubscribe(const std::string& type, Handler handler) {
     auto it = table_.find(type);
     if (it == table_.end()) return;
     auto& list = it->second;

@@ -18,7 +18,9 @@ Engine::Engine(EngineOptions options)
       assets_(options_.assets),
       scenes_(*this),
       input_(scenes_) {
-    log_.setEcho(options_.echoLog);
+    log_.setEcho(!options_.echoLog  ? Log::Echo::None
+                 : options_.verbose ? Log::Echo::All
+                                    : Log::Echo::Warnings);
     if (gameClock_) gameClock_->follow(&time_);
 }
 

@@ -42,7 +42,10 @@ struct EngineOptions {
     // time, else the system's local clock.
     std::shared_ptr<Clock> clock;
     std::optional<int64_t> clockStart;
+    // Echo the log to stderr: false for none of it; otherwise the warnings, and with `verbose`
+    // every diagnostic line too.
     bool echoLog = true;
+    bool verbose = false;
     // Headless runs wait for a background load's preparation at the first frame it may swap,
     // so a script sees the same frames every run.
     bool waitForBackgroundLoads = false;
@@ -64,6 +67,7 @@ class Engine {
     Trace& trace() { return trace_; }
     Log& log() { return log_; }
     void log(std::string_view text) { log_.write(text); }
+    void warn(std::string_view text) { log_.warn(text); }
     Random& random() { return random_; }
     const Clock& clock() const { return *clock_; }
     // The clock when it follows game time (from `clockStart`), else null.

@@ -11,6 +11,9 @@
 
 namespace tl {
 
+class Drawable;
+class SpriteRenderer;
+
 // Draws the engine's drawables onto a window or an offscreen canvas of the reference size.
 // Both factories register the renderer as an engine service and as the engine's presenter,
 // and install the SpriteCache.
@@ -40,6 +43,9 @@ class Renderer final : public Presenter {
     bool pumpEvents(Engine& engine);
 
     bool headless() const { return window_ == nullptr; }
+    // True while the window is taller than it is wide (a phone or a tablet held upright); never
+    // headless, whose screen is the reference one.
+    bool portrait() const;
     SDL_Window* window() const { return window_; }
     RenderContext& context() { return *context_; }
     static constexpr SDL_Color kSky{150, 210, 245, 255};
@@ -77,6 +83,8 @@ class Renderer final : public Presenter {
     // Clears to the edge colours of the backmost picture: its top colour above the letterboxed
     // area, its bottom colour below (side bars split at the middle).
     void clearWithBars(const Drawable* back);
+    // The drawable as a picture that covers the whole screen, or nullptr.
+    static const SpriteRenderer* fillsScreen(const Drawable* d);
     // Repaints the changed part of the frame texture and copies it to the window (or, where the
     // window keeps its pixels, repaints the changed part of the window).
     void drawIntoFrameTexture(const Drawable* back);

@@ -601,7 +601,7 @@ SpriteCache::Made readPicture(const std::string& assetPath, const std::filesyste
 SpriteRef SpriteCache::finish(const std::string& assetPath, Entry& entry, Made made) {
     entry.pending = {};
     if (!made.source) {
-        engine_.log("Cannot decode sprite \"" + assetPath + "\": " + made.error);
+        engine_.warn("Cannot decode sprite \"" + assetPath + "\": " + made.error);
         return nullptr;
     }
     const std::string name = std::filesystem::path(assetPath).filename().string();
@@ -622,7 +622,7 @@ SpriteRef SpriteCache::get(const std::string& assetPath) {
     Entry& e = entries_[assetPath];
     const auto file = engine_.assets().find(assetPath, {".svg", ".png"});
     if (!file) {
-        engine_.log("Sprite \"" + assetPath + "\" is missing");
+        engine_.warn("Sprite \"" + assetPath + "\" is missing");
         return nullptr;
     }
     return finish(assetPath, e,

@@ -156,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
             DestinationCase{"LIKEUS", "opening likeus", "PARENTGATERETURN", std::string("likeus")},
             DestinationCase{"CONTACTUS", "opening contactus", "PARENTGATERETURN", std::string("contactus")},
             DestinationCase{"MOREGAMES", "opening moregames", "PARENTGATERETURN", std::string("moregames")},
+            DestinationCase{"PROGRESS", "opening progress", "PARENTGATERETURN", std::string("progress")},
             DestinationCase{"CROSSPROMO", "", "OnGoToLink", 0}, DestinationCase{"privacy", "", "", {}},
             DestinationCase{"ELSEWHERE", "", "", {}}),
         ::testing::Bool()),
@@ -248,7 +249,8 @@ TEST(ParentGate, ListensOnlyWhileEnabled) {
     EXPECT_TRUE(g.panel().activeSelf());
 }
 
-TEST(CameraShake, ShakesItsObjectUntilDisabledOnce) {
+// Heard from creation; a disable drops the subscription and the next enable brings it back.
+TEST(CameraShake, ShakesItsObjectWhileEnabled) {
     TestEngine te;
     CameraShake* shake = nullptr;
     te.build([&](Scene& s) { shake = &s.create("Cam").add<CameraShake>(); });
@@ -258,8 +260,10 @@ TEST(CameraShake, ShakesItsObjectUntilDisabledOnce) {
     te.seconds(0.6);
     EXPECT_EQ(te->tweener().count(shake->object()), 0u);
     shake->setEnabled(false);
-    shake->setEnabled(true);
     EXPECT_EQ(te->bus().subscriberCount("OnsetShake"), 0u);
+    shake->setEnabled(true);
+    te->bus().publish(nullptr, "OnsetShake", 0);
+    EXPECT_EQ(te->tweener().count(shake->object()), 1u);
 }
 
 }  // namespace
