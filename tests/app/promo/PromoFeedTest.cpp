@@ -100,8 +100,12 @@ TEST_F(PromoFeedTest, TheVersionCheckStoresANewVersionOrReplacesADamagedCopy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(file());
-        if (c.keptText) ASSERT_TRUE(writeFileAtomically(file(), *c.keptText));
-        if (c.storedVersion) ASSERT_TRUE(prefs.setString(PromoFeed::kVersionKey, c.storedVersion));
+        if (c.keptText) {
+            ASSERT_TRUE(writeFileAtomically(file(), *c.keptText));
+        }
+        if (c.storedVersion) {
+            ASSERT_TRUE(prefs.setString(PromoFeed::kVersionKey, c.storedVersion));
+        }
         PromoFeed fresh{dir.path(), kUrl, log, &prefs};
         const auto fetched = PromoFeed::parse(feedText("v1"));
         ASSERT_TRUE(fetched);
