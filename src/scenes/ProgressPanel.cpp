@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/contracts/Boards.h"
+#include "app/contracts/Games.h"
 #include "app/progress/ProgressController.h"
 #include "engine/render/Button.h"
 #include "scenes/ParentKit.h"
@@ -26,13 +26,13 @@ struct GameName {
     const char* name;
     const char* object;
 };
-constexpr GameName kGames[] = {{kColorBoard, "Colours", "ColorsRow"},
-                               {kLettersBoard, "Letters", "LettersRow"},
-                               {kNumberBoard, "Numbers", "NumbersRow"},
-                               {kShapesBoard, "Shapes", "ShapesRow"},
-                               {kDifferentBoard, "Odd one out", "DifferentRow"},
-                               {kSizeBoard, "Sizes", "SizesRow"},
-                               {HistoryStore::kMixed, "Rainbow mix", "MixedRow"}};
+constexpr GameName kRows[] = {{kColorBoard, "Colours", "ColorsRow"},
+                              {kLettersBoard, "Letters", "LettersRow"},
+                              {kNumberBoard, "Numbers", "NumbersRow"},
+                              {kShapesBoard, "Shapes", "ShapesRow"},
+                              {kDifferentBoard, "Odd one out", "DifferentRow"},
+                              {kSizeBoard, "Sizes", "SizesRow"},
+                              {HistoryStore::kMixed, "Rainbow mix", "MixedRow"}};
 
 SceneObject& bar(Scene& s, const std::string& name, SceneObject& parent, const Vec3& at, float width,
                  float height, SDL_Color color, int order) {
@@ -56,8 +56,8 @@ void gamesTable(Scene& s, SceneObject& p, ProgressController& pc) {
     text(s, "QuestionsHeading", "Questions", {kQuestions, 3.1f, 0}, 28, kSoftInk, L + 2, &table);
     text(s, "FirstTryHeading", "Right first time", {(kShare + kBarX + kBarWidth / 2) / 2, 3.1f, 0}, 28,
          kSoftInk, L + 2, &table);
-    for (size_t i = 0; i < std::size(kGames); ++i) {
-        const GameName& g = kGames[i];
+    for (size_t i = 0; i < std::size(kRows); ++i) {
+        const GameName& g = kRows[i];
         const float y = 2.5f - 0.56f * static_cast<float>(i);
         SceneObject& row = s.create(g.object, &table);
         row.setLocalPosition({0, y, 0});

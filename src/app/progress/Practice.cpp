@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/contracts/Boards.h"
+#include "app/contracts/Games.h"
 #include "app/contracts/QuestionHint.h"
 #include "app/progress/HistoryStore.h"
 #include "app/question/GameDecider.h"
@@ -37,7 +37,7 @@ int Practice::mixedLevel(Engine& engine, int drawnLevel) {
         if (l.board != pick.game || l.difficulty != pick.difficulty) continue;
         QuestionHint* hint = engine.service<QuestionHint>();
         if (!hint) hint = &engine.addService(std::make_shared<QuestionHint>());
-        hint->game = l.start;
+        hint->game = kGames[static_cast<size_t>(l.board)].start;
         hint->item = pick.item;
         return static_cast<int>(level);
     }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/contracts/Boards.h"
+#include "app/contracts/Games.h"
 #include "app/contracts/Messages.h"
 #include "app/progress/Practice.h"
 #include "engine/core/Engine.h"

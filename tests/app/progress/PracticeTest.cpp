@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "app/contracts/Boards.h"
+#include "app/contracts/Games.h"
 #include "app/progress/HistoryStore.h"
 #include "app/progress/Practice.h"
 #include "app/question/MainAppManager.h"
@@ -44,7 +44,7 @@ struct MixedLevel {
             std::string start;
             int difficulty = 0;
             for (const auto& e : te.eventsSince(mark, "publish")) {
-                for (const BoardInfo& b : kBoards)
+                for (const GameInfo& b : kGames)
                     if (e["type"] == b.start) {
                         start = b.start;
                         difficulty = e["data"];
