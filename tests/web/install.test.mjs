@@ -6,7 +6,8 @@
 // TAPALONG_WEB_OUT: the built page (default build-web/), emcc's own output in its .cmake/emcc-out.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -19,6 +20,7 @@ import { makePage, writePage } from '../../web/package.mjs';
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const pageDir = process.env.TAPALONG_WEB_OUT || join(root, 'build-web');
 const emccDir = join(pageDir, '.cmake', 'emcc-out');
+const webAssets = join(pageDir, '.cmake', 'web-assets');  // what the .data packs
 const shotsDir = process.env.TAPALONG_WEB_SHOTS;
 
 const W = 1024, H = 480;
@@ -203,6 +205,7 @@ test('a first visit: the loading screen from the start with the real progress, u
   await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen');
   assert.equal(await page.evaluate('document.getElementById("loading") && !document.getElementById("loading").classList.contains("tl-done")'), false,
     'the loading screen is still over the game');
+  assert.deepEqual(page.console, [], 'a normal start writes to the console');
   assert.deepEqual(page.errors, []);
 });
 
@@ -234,6 +237,7 @@ test('a repeat visit with nothing changed sends under 50 KB', { timeout: 60000 }
     20000, 'the service worker to keep the game');
   sent.length = 0;
   await start(page, () => page.call('Page.reload', {}));
+  await sleep(3000);  // the browser's look for a new sw.js after the start is counted too
   const total = bytes(sent);
   assert.ok(total <= 50e3, `a repeat visit sent ${kB(total)}: ${sent.map((s) => `${s.status} ${s.path}`)}`);
   assert.deepEqual(sent.filter((s) => s.status === 200 && /\.[0-9a-f]{12}\./.test(s.path)).map((s) => s.path), [],
@@ -271,6 +275,10 @@ test('offline, a reload starts the game with the sticker placed before', { timeo
     assert.equal(kept[0].sprite, offered.sprite);
     kept[0].position.forEach((v, i) => assert.ok(Math.abs(v - placed[i]) < 1e-3, `kept at ${kept[0].position}, placed at ${placed}`));
     if (shotsDir) writeFileSync(join(shotsDir, 'offline-book.png'), await page.screenshot());
+    // the questions and the praise were heard: the Ogg clips decode
+    assert.ok(await count(`e.event === 'audio' && e.action === 'play' && /^audio\\/colors\\//.test(e.clip)`) >= 5);
+    assert.deepEqual(await page.evaluate(
+      `window.tapalong.events.filter(e => e.event === 'log' && /Could not decode/.test(e.text)).map(e => e.text)`), []);
   } finally {
     await startServer();
   }
@@ -336,4 +344,40 @@ test('first frame on slow lines, with the loading screen throughout (figures)', 
     }
   }
   console.log(`# first frame from an empty cache: ${figures.join('; ')}`);
+});
+
+// sox's figures of a clip: its level in dB and its length in seconds.
+function soxStats(file) {
+  const r = spawnSync('sox', [file, '-n', 'stats'], { encoding: 'utf8' });
+  assert.equal(r.status, 0, `sox could not read ${file}: ${r.stderr}`);
+  const get = (name) => Number(new RegExp(`^${name}\\s+(-?[\\d.]+)`, 'm').exec(r.stderr)[1]);
+  return { rms: get('RMS lev dB'), peak: get('Pk lev dB'), seconds: get('Length s') };
+}
+
+test('the browser\'s clips are Ogg Vorbis, as loud and as long as the WAVs', { timeout: 60000 }, () => {
+  const wavs = [];
+  const walk = (dir) => {
+    for (const e of readdirSync(dir, { withFileTypes: true })) {
+      if (e.isDirectory()) walk(join(dir, e.name));
+      else if (e.name.endsWith('.wav')) wavs.push(join(dir, e.name));
+    }
+  };
+  walk(join(root, 'assets/audio'));
+  assert.ok(wavs.length > 50, `${wavs.length} clips`);
+  let worst = { rms: 0, peak: 0, seconds: 0 };
+  for (const wav of wavs) {
+    const rel = wav.slice(join(root, 'assets').length + 1).replace(/\.wav$/, '');
+    assert.ok(!existsSync(join(webAssets, rel + '.wav')), `${rel}.wav is packed for the browser`);
+    const ogg = join(webAssets, rel + '.ogg');
+    assert.ok(existsSync(ogg), `no ${rel}.ogg for the browser`);
+    assert.equal(readFileSync(ogg).subarray(0, 4).toString('latin1'), 'OggS', rel);
+    const a = soxStats(wav), b = soxStats(ogg);
+    const d = { rms: Math.abs(a.rms - b.rms), peak: Math.abs(a.peak - b.peak), seconds: Math.abs(a.seconds - b.seconds) };
+    assert.ok(d.rms <= 0.5, `${rel}: RMS ${a.rms} dB as WAV, ${b.rms} dB as Ogg`);
+    assert.ok(d.peak <= 1.5, `${rel}: peak ${a.peak} dB as WAV, ${b.peak} dB as Ogg`);
+    assert.ok(d.seconds <= 0.03, `${rel}: ${a.seconds} s as WAV, ${b.seconds} s as Ogg`);
+    for (const k of Object.keys(worst)) worst[k] = Math.max(worst[k], d[k]);
+  }
+  console.log(`# ${wavs.length} clips as Ogg Vorbis: largest differences RMS ${worst.rms.toFixed(2)} dB, ` +
+    `peak ${worst.peak.toFixed(2)} dB, length ${(worst.seconds * 1000).toFixed(0)} ms`);
 });

@@ -16,6 +16,7 @@
 #include "engine/bus/MessageBus.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Component.h"
+#include "engine/core/FrameTimes.h"
 #include "engine/core/InputRouter.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
@@ -92,6 +93,8 @@ class Engine {
         return ref;
     }
     void setPresenter(Presenter* p) { presenter_ = p; }
+    // Each later frame's work time is added to `times` (null stops it); it must outlive the steps.
+    void recordFrameTimes(FrameTimes* times) { frameTimes_ = times; }
 
     // The frame loop.
     void step(double dt);
@@ -126,6 +129,7 @@ class Engine {
     RoutineScheduler routines_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     Presenter* presenter_ = nullptr;
+    FrameTimes* frameTimes_ = nullptr;
 
     std::vector<Component*> components_;
     size_t liveComponents_ = 0;

@@ -183,15 +183,28 @@ void grow(std::optional<SDL_FRect>& area, const SDL_FRect& r) {
 }  // namespace
 
 std::optional<SDL_FRect> RenderContext::changedArea() const {
-    const SDL_FRect all{0, 0, static_cast<float>(kRefWidth), static_cast<float>(kRefHeight)};
-    if (texturesMade_ != texturesAtLastFlush_ || calls_.size() != lastCalls_.size()) return all;
+    // A texture is compared by its address: one that lasts frame drew is alive until this
+    // frame's calls are played, so a texture made since never takes its address.
     std::optional<SDL_FRect> area;
-    for (size_t i = 0; i < calls_.size(); ++i) {
-        if (calls_[i] == lastCalls_[i]) continue;
-        // What was drawn there before and what is drawn now.
-        grow(area, reach(lastCalls_[i].dst, lastCalls_[i].angle));
-        grow(area, reach(calls_[i].dst, calls_[i].angle));
+    const auto changed = [&area](const Call& c) { grow(area, reach(c.dst, c.angle)); };
+    const size_t n = calls_.size(), m = lastCalls_.size();
+    if (n == m) {
+        for (size_t i = 0; i < n; ++i) {
+            if (calls_[i] == lastCalls_[i]) continue;
+            // What was drawn there before and what is drawn now.
+            changed(lastCalls_[i]);
+            changed(calls_[i]);
+        }
+        return area;
     }
+    // Calls came or went (particles of a burst, a card shown): the calls before and after them
+    // are matched from each end, and what lies between, before and now, has changed.
+    size_t head = 0;
+    while (head < std::min(n, m) && calls_[head] == lastCalls_[head]) ++head;
+    size_t tail = 0;
+    while (tail < std::min(n, m) - head && calls_[n - 1 - tail] == lastCalls_[m - 1 - tail]) ++tail;
+    for (size_t i = head; i < m - tail; ++i) changed(lastCalls_[i]);
+    for (size_t i = head; i < n - tail; ++i) changed(calls_[i]);
     return area;
 }
 

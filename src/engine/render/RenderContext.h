@@ -69,7 +69,8 @@ class RenderContext {
     // made since, which may reuse an old texture's address).
     bool frameChanged() const;
     // The part of the reference screen where this frame differs from the last flushed one
-    // (all of it after a new texture or a change in the number of calls); nullopt when none.
+    // (where calls came or went, the span between the calls that match at either end); nullopt
+    // when none.
     std::optional<SDL_FRect> changedArea() const;
     // Plays the recorded calls onto the renderer and keeps them to compare the next frame with.
     // Given an area (reference pixels, the clip the caller set), only the calls that can touch

@@ -76,6 +76,8 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
         return nullptr;
     }
     SDL_RenderSetLogicalSize(r->sdl_, kRefWidth, kRefHeight);
+    SDL_RendererInfo info{};
+    r->keepsWindowPixels_ = SDL_GetRendererInfo(r->sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     // Touch comes as finger events; the mouse copies SDL makes of them would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // nor finger copies of the mouse
@@ -182,6 +184,19 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
         context_->flush();
         return;
     }
+    const SDL_FRect all{0, 0, static_cast<float>(kRefWidth), static_cast<float>(kRefHeight)};
+    if (keepsWindowPixels_) {
+        // A software renderer draws into the window's own surface, which keeps its pixels from
+        // frame to frame: the changed part is repainted there, with no frame texture to keep and
+        // copy (the bars are drawn only with a whole frame).
+        if (mustRedraw_) {
+            clearWithBars(back);
+            context_->flush();
+            return;
+        }
+        repaint(context_->changedArea().value_or(SDL_FRect{0, 0, 0, 0}));
+        return;
+    }
     const SDL_Rect vp = outputViewport();
     int tw = 0, th = 0;
     if (frame_) SDL_QueryTexture(frame_.get(), nullptr, nullptr, &tw, &th);
@@ -192,7 +207,6 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
         if (frame_) SDL_SetTextureScaleMode(frame_.get(), SDL_ScaleModeNearest);
         mustRedraw_ = true;
     }
-    const SDL_FRect all{0, 0, static_cast<float>(kRefWidth), static_cast<float>(kRefHeight)};
     const std::optional<SDL_FRect> changed = mustRedraw_ ? all : context_->changedArea();
     if (!frame_ || SDL_SetRenderTarget(sdl_, frame_.get()) != 0) {
         // No render targets: the whole frame straight to the window.
@@ -201,7 +215,15 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
         return;
     }
     SDL_RenderSetScale(sdl_, static_cast<float>(vp.w) / kRefWidth, static_cast<float>(vp.h) / kRefHeight);
-    const SDL_FRect a = changed.value_or(SDL_FRect{0, 0, 0, 0});
+    repaint(changed.value_or(SDL_FRect{0, 0, 0, 0}));
+    SDL_SetRenderTarget(sdl_, nullptr);
+    clearWithBars(back);
+    const SDL_Rect whole{0, 0, kRefWidth, kRefHeight};
+    SDL_RenderCopy(sdl_, frame_.get(), nullptr, &whole);
+}
+
+void Renderer::repaint(const SDL_FRect& a) {
+    // Whole reference pixels around the area, and one more for the pixels a scaled edge touches.
     const SDL_Rect clip{static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
                         static_cast<int>(std::ceil(a.w)) + 1, static_cast<int>(std::ceil(a.h)) + 1};
     SDL_RenderSetClipRect(sdl_, &clip);
@@ -210,10 +232,6 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
     SDL_RenderFillRect(sdl_, &clip);
     context_->flush(&clip);
     SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_SetRenderTarget(sdl_, nullptr);
-    clearWithBars(back);
-    const SDL_Rect whole{0, 0, kRefWidth, kRefHeight};
-    SDL_RenderCopy(sdl_, frame_.get(), nullptr, &whole);
 }
 
 Renderer::Edges Renderer::edgesOf(SDL_Surface* surface) {

@@ -85,8 +85,11 @@ class Renderer final : public Presenter {
     void clearWithBars(const Drawable* back);
     // The drawable as a picture that covers the whole screen, or nullptr.
     static const SpriteRenderer* fillsScreen(const Drawable* d);
-    // Repaints the changed part of the frame texture and copies it to the window.
+    // Repaints the changed part of the frame texture and copies it to the window (or, where the
+    // window keeps its pixels, repaints the changed part of the window).
     void drawIntoFrameTexture(const Drawable* back);
+    // Repaints an area of the reference screen on the current target, clipped to it.
+    void repaint(const SDL_FRect& area);
 
     Engine& engine_;
     SDL_Surface* canvas_ = nullptr;  // headless target
@@ -101,6 +104,7 @@ class Renderer final : public Presenter {
     int outputW_ = 0;
     int outputH_ = 0;
     bool mustRedraw_ = true;
+    bool keepsWindowPixels_ = false;  // a software renderer, drawing into the window's surface
     std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> frame_{nullptr, SDL_DestroyTexture};
     long framesDrawn_ = 0;
     long framesSkipped_ = 0;
