@@ -76,10 +76,6 @@
     return {};
   };
 
-  // The game's log lines are for whoever debugs it: the console's verbose level.
-  const printErr = Module.printErr;
-  Module.printErr = (text) => (text.startsWith('[tapalong] ') ? console.debug(text) : printErr(text));
-
   // The first frame: the first scene is loaded, and the browser has drawn the canvas since.
   const started = Module.tapalongStarted;
   Module.tapalongStarted = () => {

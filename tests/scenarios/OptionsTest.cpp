@@ -157,7 +157,9 @@ TEST_P(TerminalOutput, DiagnosticLinesOnlyWithVerboseWarningsAlways) {
     EXPECT_EQ(err.find("[tapalong] on\n") != std::string::npos, c.printsDebug) << err;
     EXPECT_EQ(err.find("(RecycleGameObject)") != std::string::npos, c.printsDebug) << err;
     EXPECT_EQ(err.find("[tapalong] Settings: ") != std::string::npos, c.printsWarning) << err;
-    if (!c.printsDebug && !c.printsWarning) EXPECT_EQ(err, "");
+    if (!c.printsDebug && !c.printsWarning) {
+        EXPECT_EQ(err, "");
+    }
     const auto lines = loggedLines(trace);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "on"), 1) << "the trace keeps the diagnostic lines";
     EXPECT_EQ(countStartingWith(lines, "Settings: "), c.badSettings ? 1 : 0);

@@ -152,6 +152,11 @@ TEST(ProgressPanel, TwoSetsWithKnownMistakesShowBehindTheGateAndClear) {
         d = openProgress(child, "1980");
         EXPECT_EQ(lettersFigures(d), (Shown{"0", "0", "\u2013", "", {}}));
         EXPECT_EQ(text(d, "PracticeButton/PracticeText"), "On") << "the practice switch is kept";
+        child.send("tap CloseProgress");
+        child.send("frames 1");
+        d = child.dump();
+        EXPECT_FALSE(shown(d, ""));
+        EXPECT_TRUE(objectAt(d, "ParentArea/SettingsPanel")["activeInHierarchy"]) << "back to the settings";
         child.send("quit");
         ASSERT_EQ(child.finish(), 0);
     }

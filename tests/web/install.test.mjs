@@ -205,6 +205,7 @@ test('a first visit: the loading screen from the start with the real progress, u
   await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen');
   assert.equal(await page.evaluate('document.getElementById("loading") && !document.getElementById("loading").classList.contains("tl-done")'), false,
     'the loading screen is still over the game');
+  assert.deepEqual(page.console, [], 'a normal start writes to the console');
   assert.deepEqual(page.errors, []);
 });
 
@@ -236,6 +237,7 @@ test('a repeat visit with nothing changed sends under 50 KB', { timeout: 60000 }
     20000, 'the service worker to keep the game');
   sent.length = 0;
   await start(page, () => page.call('Page.reload', {}));
+  await sleep(3000);  // the browser's look for a new sw.js after the start is counted too
   const total = bytes(sent);
   assert.ok(total <= 50e3, `a repeat visit sent ${kB(total)}: ${sent.map((s) => `${s.status} ${s.path}`)}`);
   assert.deepEqual(sent.filter((s) => s.status === 200 && /\.[0-9a-f]{12}\./.test(s.path)).map((s) => s.path), [],
@@ -275,7 +277,8 @@ test('offline, a reload starts the game with the sticker placed before', { timeo
     if (shotsDir) writeFileSync(join(shotsDir, 'offline-book.png'), await page.screenshot());
     // the questions and the praise were heard: the Ogg clips decode
     assert.ok(await count(`e.event === 'audio' && e.action === 'play' && /^audio\\/colors\\//.test(e.clip)`) >= 5);
-    assert.deepEqual(page.console.filter((l) => /Could not decode/.test(l)), []);
+    assert.deepEqual(await page.evaluate(
+      `window.tapalong.events.filter(e => e.event === 'log' && /Could not decode/.test(e.text)).map(e => e.text)`), []);
   } finally {
     await startServer();
   }

@@ -1,9 +1,14 @@
 #include "app/progress/HistoryStore.h"
 
+#include "app/contracts/Games.h"
 #include "engine/core/Engine.h"
 #include "engine/store/StoreDatabase.h"
 
 namespace tl {
+
+// The mixed level's sets are kept under the number after the games; a new game needs a new one.
+static_assert(HistoryStore::kMixed == static_cast<int>(kGames.size()),
+              "the mixed level's number is a game's");
 
 namespace {
 

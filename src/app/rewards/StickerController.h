@@ -12,6 +12,7 @@ namespace tl {
 
 class Animator;
 class SceneObject;
+class StickerOffer;
 
 // The sticker book: offers four stickers, restores every sticker placed on earlier visits and
 // records each new placement, then returns to the level screen. One per visit.
@@ -32,12 +33,15 @@ class StickerController : public ComponentOf<StickerController>, public SingleIn
     // release so the whole book shows; and the draw order of the choices (0: the template's).
     SceneObject* sheet = nullptr;
     int choiceOrder = 0;
+    StickerOffer* offer = nullptr;  // the offered stickers' look and the hint (scene content)
 
     void onCreate() override;
     void onStart() override;
 
     void loadSavedSticker();
     void newSaveSticker(SceneObject& sticker);
+    // A sticker taken up by the child (before its drag and release).
+    void pickUp(SceneObject& sticker);
 
   private:
     void setupStickersChoices();

@@ -71,7 +71,9 @@ void trickyHistory(MixedLevel& m) {
 std::vector<Question> playMixed(bool history, std::optional<bool> practice, int n) {
     MixedLevel m;
     if (history) trickyHistory(m);
-    if (practice) EXPECT_TRUE(Practice::set(*m.te, *practice));
+    if (practice) {
+        EXPECT_TRUE(Practice::set(*m.te, *practice));
+    }
     return m.play(n);
 }
 
