@@ -10,11 +10,6 @@ namespace tl {
 
 namespace {
 
-#ifdef __EMSCRIPTEN__
-constexpr bool kWorkerThreads = false;  // the browser build has one thread
-#else
-constexpr bool kWorkerThreads = true;
-#endif
 // Two workers: a very large picture then holds up only half of those behind it.
 constexpr unsigned kWorkers = 2;
 // A headless frame waits at most this long for one job; a decode within the size limits takes
@@ -88,10 +83,10 @@ std::shared_ptr<ImageDecoder::Job> ImageDecoder::decode(Request request) {
     job->frame_ = frame_;
     job->asked_ = frame_ ? frame_() : 0;
     job->wait_ = wait_;
-    if (!kWorkerThreads) {
-        job->result_ = run(job->request_);
-        return job;
-    }
+#ifdef __EMSCRIPTEN__
+    // The browser build has one thread: the job is done as it is asked for.
+    job->result_ = run(job->request_);
+#else
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(job);
@@ -99,6 +94,7 @@ std::shared_ptr<ImageDecoder::Job> ImageDecoder::decode(Request request) {
             workers_.emplace_back([this] { work(); });
     }
     wake_.notify_one();
+#endif
     return job;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "app/promo/PromoFeed.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
@@ -119,8 +121,8 @@ TEST_F(PromoImagesTest, DecodedPicturesAreTakenWithinEachFramesTurns) {
         else
             images.startDownload(k, "got" + std::to_string(k), png);
     }
-    std::vector<int> waiting;
-    for (int k = 0; k < PromoImages::kImages; ++k) waiting.push_back(k);
+    std::vector<int> waiting(PromoImages::kImages);
+    std::iota(waiting.begin(), waiting.end(), 0);
     long frames = 0;
     while (!waiting.empty() && frames < 100) {
         ++frame;

@@ -87,6 +87,7 @@ TEST(ImageDecoder, WaitingForResultsDoneByTheNextFrame) {
     long frame = 1;
     ImageDecoder decoder([&frame] { return frame; }, true);
     std::vector<std::shared_ptr<ImageDecoder::Job>> jobs;
+    jobs.reserve(12);
     for (int k = 0; k < 12; ++k) jobs.push_back(decoder.decode(Request::ofBytes(pngBytes(300 + k, 200, k))));
     ++frame;
     for (auto& job : jobs) {
