@@ -1,5 +1,6 @@
 #include "scenes/AppSetup.h"
 
+#include "app/progress/HistoryStore.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
@@ -19,6 +20,7 @@ void installServices(Engine& engine, const AppSetup& setup) {
     engine.addService(settings);
 
     StoreDatabase::install(engine);
+    HistoryStore::install(engine);
     engine.addService(setup.silent ? AudioSystem::openSilent(engine) : AudioSystem::open(engine));
     engine.addService(std::make_shared<LinkOpener>(
         engine, setup.openLinks ? LinkOpener::Mode::Open : LinkOpener::Mode::RecordOnly));

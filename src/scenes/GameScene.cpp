@@ -2,17 +2,21 @@
 
 #include "app/contracts/Boards.h"
 #include "app/contracts/SceneNames.h"
+#include "app/games/CardReaction.h"
 #include "app/games/ColorGame.h"
 #include "app/games/DifferentGame.h"
 #include "app/games/LettersGame.h"
 #include "app/games/NumberGame.h"
 #include "app/games/ShapesGame.h"
 #include "app/games/SizeGame.h"
+#include "app/progress/ProgressRecorder.h"
 #include "app/question/AudioFx.h"
 #include "app/question/CharacterController.h"
 #include "app/question/GameDecider.h"
+#include "app/question/ProgressStars.h"
 #include "app/question/QuestionAudioManager.h"
 #include "app/question/QuestionManager.h"
+#include "app/question/QuestionRepeater.h"
 #include "app/question/ScoreManager.h"
 #include "app/shell/UIButtonScenes.h"
 #include "engine/audio/AudioSource.h"
@@ -82,6 +86,7 @@ void answerButton(Scene& s, SceneObject& board, ChoiceBoard& game, const Vec3& a
     img.width = img.height = card;
     img.pose.scale = picture / card;
     b.add<Button>().bind<&ChoiceBoard::checkIfcorrect>(game, static_cast<int>(slot));
+    b.add<CardReaction>();
     SceneObject& back = kit::picture(s, {.name = "card",
                                          .sprite = "sprites/ui/card",
                                          .height = card,
@@ -105,6 +110,25 @@ void sizeBoard(Scene& s, SceneObject& board, ChoiceBoard& game) {
     spot(s, board, game, {0.0f, 1.0f, 0}, 3.0f);
     answerButton(s, board, game, {-3.6f, kGround + kSmall / 2, 0}, kSmall, kSmall * 0.82f);
     answerButton(s, board, game, {3.4f, kGround + kBig / 2, 0}, kBig, kBig * 0.86f);
+}
+
+// Five stars under the progress pill, filled one by one as the right answers come.
+ProgressStars& progressStars(Scene& s) {
+    constexpr float kStar = 0.78f, kStep = 0.8f, kRightmost = 8.42f, kY = 3.05f;
+    SceneObject& row = s.create("ProgressStars");
+    auto& stars = row.add<ProgressStars>();
+    stars.emptyStar = kit::sprite(s.engine(), "sprites/ui/star-empty");
+    stars.fullStar = kit::sprite(s.engine(), "sprites/ui/star");
+    for (int k = 0; k < ScoreManager::kSetSize; ++k) {
+        const float x = kRightmost - kStep * static_cast<float>(ScoreManager::kSetSize - 1 - k);
+        stars.stars.push_back(&kit::picture(s, {.name = "ProgressStar" + std::to_string(k + 1),
+                                                .sprite = "sprites/ui/star-empty",
+                                                .at = {x, kY, 0},
+                                                .height = kStar,
+                                                .order = kit::kUi,
+                                                .parent = &row}));
+    }
+    return stars;
 }
 
 }  // namespace
@@ -145,12 +169,12 @@ void buildGameScene(Scene& s) {
     sizeBoard(s, *list[kSizeBoard], size);
     fourCardBoard(s, *list[kNumberBoard], numbers);
 
-    kit::picture(s, {.name = "QuestionBar",
-                     .sprite = "sprites/ui/caption",
-                     .at = {0.4f, 4.15f, 0},
-                     .height = 1.35f,
-                     .order = kit::kPanel,
-                     .width = 10.5f});
+    SceneObject& bar = kit::picture(s, {.name = "QuestionBar",
+                                        .sprite = "sprites/ui/caption",
+                                        .at = {0.4f, 4.15f, 0},
+                                        .height = 1.35f,
+                                        .order = kit::kPanel,
+                                        .width = 10.5f});
     TextLabel& caption =
         kit::label(s, "QuestionText", "", {0.4f, 4.15f, 0}, 78, {60, 50, 120, 255}, kit::kText);
     caption.shadow = false;
@@ -165,13 +189,18 @@ void buildGameScene(Scene& s) {
     TextLabel& progress =
         kit::label(s, "ScoreText", "", {7.35f, 4.15f, 0}, 72, {60, 50, 120, 255}, kit::kText);
     progress.shadow = false;
-    progress.object().add<ScoreManager>();
+    progress.object().add<ScoreManager>().stars = &progressStars(s);
 
-    kit::mascot(s, "Mascot", {-6.0f, 0.7f, 0}, 3.6f).add<CharacterController>();
+    SceneObject& mascot = kit::mascot(s, "Mascot", {-6.0f, 0.7f, 0}, 3.6f);
+    mascot.add<CharacterController>();
 
     SceneObject& voice = s.create("QuestionAudio");
     voice.add<AudioSource>();
-    voice.add<QuestionAudioManager>();
+    auto& repeater = voice.add<QuestionRepeater>();
+    repeater.voice = &voice.add<QuestionAudioManager>();
+    // A child who missed the question taps the bear or the caption to hear it again.
+    mascot.add<Button>().bind<&QuestionRepeater::repeatQuestion>(repeater);
+    bar.add<Button>().bind<&QuestionRepeater::repeatQuestion>(repeater);
     SceneObject& fx = s.create("AudioFx");
     fx.add<AudioSource>();
     fx.add<AudioFx>();
@@ -181,6 +210,9 @@ void buildGameScene(Scene& s) {
     kit::homeButton(s, nav);
 
     addRewardBurst(s);
+
+    // Keeps each answer for the grown-ups' progress panel.
+    s.create("ProgressRecorder").add<ProgressRecorder>();
 
     // Created last: its first question is held for the bus's next step anyway.
     s.create("GameDecider").add<GameDecider>().gameList = list;

@@ -22,11 +22,12 @@ std::vector<char*> argvOf(std::vector<std::string>& args) {
 }
 }  // namespace
 
-RunnerProcess::RunnerProcess(std::vector<std::string> args) {
+RunnerProcess::RunnerProcess(std::vector<std::string> args, Display display) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> full{TAPALONG_BIN, "--headless", "--script",
-                                  "-",          "--data-dir", (dir_.path() / "data").string()};
+    std::vector<std::string> full{TAPALONG_BIN, "--script", "-", "--data-dir",
+                                  (dir_.path() / "data").string()};
+    if (display == Display::Headless) full.insert(full.begin() + 1, "--headless");
     full.insert(full.end(), args.begin(), args.end());
     pid_ = fork();
     if (pid_ == 0) {

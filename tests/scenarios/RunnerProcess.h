@@ -14,8 +14,11 @@ namespace tl::test {
 // The real binary in headless mode, driven line by line over its standard input.
 class RunnerProcess {
   public:
-    // Starts `tapalong --headless --script - <args>` with its data in a fresh temporary folder.
-    explicit RunnerProcess(std::vector<std::string> args = {});
+    // Starts `tapalong --headless --script - <args>` with its data in a fresh temporary folder;
+    // with `Window`, without --headless: the game in a window (the dummy video driver's in tests),
+    // where the script's finger, mouse and window lines work.
+    enum class Display { Headless, Window };
+    explicit RunnerProcess(std::vector<std::string> args = {}, Display display = Display::Headless);
     ~RunnerProcess();
     RunnerProcess(const RunnerProcess&) = delete;
     RunnerProcess& operator=(const RunnerProcess&) = delete;

@@ -20,8 +20,10 @@ TestEngine::TestEngine(TestOptions options) {
     }
     if (!options.dataDir.empty())
         o.dataDir = options.dataDir;
-    else if (options.scratchData)
+    else if (options.scratchData) {
         o.dataDir = scratch() / "data";
+        fs::create_directories(o.dataDir);  // as the binary makes its data folder
+    }
     if (options.fixedClock)
         o.clock = std::make_shared<FixedClock>(options.ticks);
     else

@@ -1,6 +1,7 @@
 #include "app/games/ChoiceBoard.h"
 #include "app/contracts/Messages.h"
 
+#include "app/games/CardReaction.h"
 #include "app/question/ScoreManager.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Button.h"
@@ -120,6 +121,7 @@ void ChoiceBoard::setImage(size_t slot, const SpriteRef& sprite) {
 void ChoiceBoard::checkIfcorrect(int num) {
     if (num < 0 || static_cast<size_t>(num) >= btn.size()) return;
     if (num != ranPlace) {
+        if (auto* reaction = btn[static_cast<size_t>(num)]->get<CardReaction>()) reaction->react();
         publish(msg::OnWrong);
         publish(msg::NegativeAudio);
         return;

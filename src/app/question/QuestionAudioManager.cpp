@@ -114,6 +114,16 @@ Routine QuestionAudioManager::playQuestion() {
     }
 }
 
+bool QuestionAudioManager::repeatQuestion() {
+    if (!questionPart1) return false;
+    startRoutine(playQuestion());
+    return true;
+}
+
+bool QuestionAudioManager::speaking() const {
+    return audioPlayer && audioPlayer->isPlaying();
+}
+
 void QuestionAudioManager::playRandomPhrase(const std::string& prefix) {
     const int n = engine().random().range(1, kPhrases + 1);
     playClip(load(prefix + std::to_string(n)));

@@ -32,6 +32,12 @@ class QuestionAudioManager : public ComponentOf<QuestionAudioManager> {
     void OnSingleAudio(const BusMessage& message);
     Routine playQuestion();
 
+    // Says the current question again: a new run of playQuestion over the parts as they are.
+    // False when no question has been asked yet.
+    bool repeatQuestion();
+    // Whether the voice is still saying something (a question, praise or encouragement).
+    bool speaking() const;
+
   private:
     ClipRef load(const std::string& path) const;
     void playClip(const ClipRef& clip);

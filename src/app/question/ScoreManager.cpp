@@ -1,6 +1,9 @@
 #include "app/question/ScoreManager.h"
 
+#include <algorithm>
+
 #include "app/contracts/SceneNames.h"
+#include "app/question/ProgressStars.h"
 #include "engine/core/Engine.h"
 #include "engine/render/TextLabel.h"
 
@@ -15,6 +18,8 @@ void ScoreManager::onCreate() {
 
 void ScoreManager::increaseQuestionNumber() {
     ++questionNumber;
+    // One star for each right answer so far; all five stay lit while the set's reward plays.
+    if (stars) stars->show(std::min(questionNumber - 1, kSetSize));
     if (questionNumber <= kSetSize) {
         if (tmp) tmp->setText(progressText(questionNumber));
         return;
@@ -22,6 +27,10 @@ void ScoreManager::increaseQuestionNumber() {
     // The set is complete: the text stays at 5/5 while the reward plays out.
     startRoutine(getSticker());
     questionNumber = 1;
+}
+
+void ScoreManager::remap(const CloneMap& map) {
+    stars = map.map(stars);
 }
 
 Routine ScoreManager::getSticker() {

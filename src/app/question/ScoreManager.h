@@ -8,6 +8,7 @@
 namespace tl {
 
 class TextLabel;
+class ProgressStars;
 
 // The child's progress through a set of five questions; the fifth right answer leads to the
 // sticker scene.
@@ -16,6 +17,7 @@ class ScoreManager : public ComponentOf<ScoreManager>, public SingleInstance<Sco
     static constexpr int kSetSize = 5;
 
     TextLabel* tmp = nullptr;
+    ProgressStars* stars = nullptr;  // the same progress as stars, set in the scene
     int questionNumber = 1;
 
     void onCreate() override;
@@ -23,6 +25,7 @@ class ScoreManager : public ComponentOf<ScoreManager>, public SingleInstance<Sco
     int checkScore() const { return questionNumber; }
     void resetQuestionNumber() { questionNumber = 1; }
     Routine getSticker();
+    void remap(const CloneMap& map) override;
 
     static std::string progressText(int number) {
         return std::to_string(number) + "/" + std::to_string(kSetSize);

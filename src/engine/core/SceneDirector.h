@@ -48,6 +48,8 @@ class SceneDirector {
     void loadInBackground(const std::string& name);
     // Builds a scene right now, outside the frame loop (tests, tools).
     void loadNow(const std::string& name);
+    // A load has been asked for and the current scene has not been replaced yet.
+    bool changing() const { return pending_.has_value(); }
 
     Scene* current() const { return current_.get(); }
     Scene& persistent() { return *persistent_; }

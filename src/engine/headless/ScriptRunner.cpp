@@ -1,9 +1,10 @@
 #include "engine/headless/ScriptRunner.h"
 
-#include <SDL2/SDL_hints.h>
+#include <SDL2/SDL.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -143,6 +144,9 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
         {"tap", 1, 2, &ScriptRunner::tapCommand},
         {"drag", 3, 3, &ScriptRunner::dragCommand},
         {"type", 1, SIZE_MAX, &ScriptRunner::typeCommand},
+        {"window", 2, 2, &ScriptRunner::windowCommand},
+        {"finger", 3, 3, &ScriptRunner::fingerCommand},
+        {"mouse", 3, 3, &ScriptRunner::mouseCommand},
         {"screenshot", 1, 1, &ScriptRunner::screenshotCommand},
         {"dump", 0, 1, &ScriptRunner::dumpCommand},
         {"quit", 0, 0, &ScriptRunner::quitCommand},
@@ -218,6 +222,83 @@ void ScriptRunner::typeCommand(const Line& l) {
     // The text is the rest of the line as written, spaces included.
     const size_t at = l.text.find_first_not_of(" \t", l.command.size());
     engine_.input().push(InputEvent{InputEvent::Kind::Text, {}, l.text.substr(at)});
+    frames(1);
+}
+
+Renderer& ScriptRunner::window(const Line& l) const {
+    Renderer* r = engine_.service<Renderer>();
+    if (!r || r->headless())
+        throw ScriptError(l.command + " needs a window (run without --headless): " + l.text);
+    return *r;
+}
+
+void ScriptRunner::windowCommand(const Line& l) {
+    const double w = l.number(0), h = l.number(1);
+    if (w < 1 || h < 1 || w > 16384 || h > 16384 || w != std::floor(w) || h != std::floor(h))
+        throw ScriptError("window takes a width and a height of 1 to 16384: " + l.text);
+    Renderer& r = window(l);
+    SDL_SetWindowSize(r.window(), static_cast<int>(w), static_cast<int>(h));
+    r.pumpEvents(engine_);
+    frames(1);
+}
+
+namespace {
+// "down", "move" or "up" to the event types of a finger and of the mouse.
+int phaseOf(const std::string& word) {
+    if (word == "down") return 0;
+    if (word == "move") return 1;
+    if (word == "up") return 2;
+    return -1;
+}
+}  // namespace
+
+void ScriptRunner::fingerCommand(const Line& l) {
+    const int phase = phaseOf(l.args[0]);
+    if (phase < 0) throw ScriptError("finger takes down, move or up: " + l.text);
+    const double x = l.number(1), y = l.number(2);
+    Renderer& r = window(l);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(r.window(), &w, &h);
+    // As a touch screen reports it: the finger's place as a fraction of the window.
+    SDL_Event e{};
+    e.type = phase == 0 ? SDL_FINGERDOWN : phase == 1 ? SDL_FINGERMOTION : SDL_FINGERUP;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = 1;
+    e.tfinger.windowID = SDL_GetWindowID(r.window());
+    e.tfinger.x = static_cast<float>(x / std::max(w, 1));
+    e.tfinger.y = static_cast<float>(y / std::max(h, 1));
+    e.tfinger.pressure = phase == 2 ? 0.0f : 1.0f;
+    SDL_PushEvent(&e);
+    r.pumpEvents(engine_);
+    frames(1);
+}
+
+void ScriptRunner::mouseCommand(const Line& l) {
+    const int phase = phaseOf(l.args[0]);
+    if (phase < 0) throw ScriptError("mouse takes down, move or up: " + l.text);
+    // Far outside any window is as good as a million pixels away, and fits an int.
+    const auto pixel = [&](size_t i) {
+        return static_cast<int>(std::lround(std::clamp(l.number(i), -1e6, 1e6)));
+    };
+    const int x = pixel(1), y = pixel(2);
+    Renderer& r = window(l);
+    SDL_Event e{};
+    if (phase == 1) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(r.window());
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.type = phase == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(r.window());
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = phase == 0 ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+    r.pumpEvents(engine_);
     frames(1);
 }
 

@@ -14,6 +14,7 @@ namespace tl {
 
 class Engine;
 class SceneObject;
+class Renderer;
 
 // A line the runner cannot carry out: the run stops with exit status 2.
 class ScriptError : public std::runtime_error {
@@ -77,11 +78,16 @@ class ScriptRunner {
     void tapCommand(const Line& l);
     void dragCommand(const Line& l);
     void typeCommand(const Line& l);
+    void windowCommand(const Line& l);
+    void fingerCommand(const Line& l);
+    void mouseCommand(const Line& l);
     void screenshotCommand(const Line& l);
     void dumpCommand(const Line& l);
     void quitCommand(const Line& l);
 
     void frames(double n);
+    // The window the finger, mouse and window lines act on; throws in a headless run.
+    Renderer& window(const Line& l) const;
     void pointer(InputEvent::Kind kind, const Vec3& world);
     bool readLine(std::string& line);
 

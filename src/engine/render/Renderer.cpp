@@ -77,7 +77,8 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     SDL_RenderSetLogicalSize(r->sdl_, kRefWidth, kRefHeight);
     // Touch comes as finger events; the mouse copies SDL makes of them would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_StopTextInput();  // until a field takes the focus
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // nor finger copies of the mouse
+    SDL_StopTextInput();                            // until a field takes the focus
     // For measuring start and idle costs: end the run after this many frames.
     if (const char* n = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES")) r->quitAfterFrames_ = std::atol(n);
     auto installed = install(engine, std::move(r));
@@ -453,6 +454,8 @@ void Renderer::mouseEvent(Engine& engine, const SDL_Event& e) {
 
 void Renderer::touchEvent(Engine& engine, const SDL_Event& e) {
     using Kind = InputEvent::Kind;
+    // The mouse is read from its own events, never from SDL's finger copies of it.
+    if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
     // One finger drives the pointer; the others are ignored until it lifts.
     if (e.type == SDL_FINGERDOWN && !fingerDown_) {
         fingerDown_ = true;
@@ -460,10 +463,10 @@ void Renderer::touchEvent(Engine& engine, const SDL_Event& e) {
     } else if (!fingerDown_ || e.tfinger.fingerId != finger_) {
         return;
     }
-    int ww = kRefWidth, wh = kRefHeight;
-    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
-    float lx = e.tfinger.x * ww, ly = e.tfinger.y * wh;
-    if (window_) SDL_RenderWindowToLogical(sdl_, static_cast<int>(lx), static_cast<int>(ly), &lx, &ly);
+    // SDL's renderer has already mapped the finger from the window onto the letterboxed picture,
+    // as it maps the mouse: the fraction is of the reference screen, not of the window. (Taken
+    // as a fraction of the window and mapped again, a finger landed off by the bars' size.)
+    const float lx = e.tfinger.x * kRefWidth, ly = e.tfinger.y * kRefHeight;
     const Kind kind = e.type == SDL_FINGERDOWN ? Kind::PointerDown
                       : e.type == SDL_FINGERUP ? Kind::PointerUp
                                                : Kind::PointerMove;

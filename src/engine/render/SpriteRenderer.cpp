@@ -35,6 +35,8 @@ void SpriteRenderer::draw(RenderContext& ctx) {
 
 void SpriteRenderer::describe(nlohmann::json& j) const {
     j["sprite"] = sprite ? nlohmann::json(sprite->name) : nlohmann::json(nullptr);
+    if (color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255)
+        j["tint"] = {color.r, color.g, color.b, color.a};
 }
 
 }  // namespace tl

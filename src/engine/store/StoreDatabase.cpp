@@ -252,6 +252,75 @@ std::optional<StoreDatabase::Value> StoreDatabase::get(const char* table, const 
     return result;
 }
 
+void StoreDatabase::bind(sqlite3_stmt* s, int index, const Value& value) {
+    if (const auto* i = std::get_if<int64_t>(&value)) {
+        sqlite3_bind_int64(s, index, *i);
+    } else if (const auto* d = std::get_if<double>(&value)) {
+        sqlite3_bind_double(s, index, *d);
+    } else {
+        const auto& text = std::get<std::string>(value);
+        sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+}
+
+bool StoreDatabase::createTables(const char* script) {
+    if (!db_) return false;
+    if (exec(script)) return true;
+    // A script that stopped half-way must not leave its transaction open.
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    return false;
+}
+
+bool StoreDatabase::execute(const std::string& sql, const std::vector<Value>& binds) {
+    if (depth_ > 0 && doomed_) return false;
+    sqlite3_stmt* s = statement(sql);
+    bool ok = false;
+    if (s) {
+        for (size_t i = 0; i < binds.size(); ++i) bind(s, static_cast<int>(i) + 1, binds[i]);
+        ok = sqlite3_step(s) == SQLITE_DONE;
+        if (!ok) report(sqlite3_errmsg(db_));
+        sqlite3_reset(s);
+        if (ok && depth_ == 0 && sqlite3_changes(db_) > 0) syncDataDir();
+    }
+    if (unkept_) ok = false;  // held for this run only
+    if (!ok && depth_ > 0) doomed_ = true;
+    return ok;
+}
+
+bool StoreDatabase::query(const std::string& sql, const std::vector<Value>& binds,
+                          const std::function<void(const std::vector<Value>&)>& row) {
+    sqlite3_stmt* s = statement(sql);
+    if (!s) return false;
+    for (size_t i = 0; i < binds.size(); ++i) bind(s, static_cast<int>(i) + 1, binds[i]);
+    std::vector<Value> columns(static_cast<size_t>(sqlite3_column_count(s)));
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const int col = static_cast<int>(c);
+            switch (sqlite3_column_type(s, col)) {
+                case SQLITE_INTEGER:
+                    columns[c] = static_cast<int64_t>(sqlite3_column_int64(s, col));
+                    break;
+                case SQLITE_FLOAT:
+                    columns[c] = sqlite3_column_double(s, col);
+                    break;
+                case SQLITE_TEXT:
+                    columns[c] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, col)),
+                                             static_cast<size_t>(sqlite3_column_bytes(s, col)));
+                    break;
+                default:
+                    columns[c] = std::string();
+                    break;
+            }
+        }
+        row(columns);
+    }
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok) report(sqlite3_errmsg(db_));
+    sqlite3_reset(s);
+    return ok;
+}
+
 bool StoreDatabase::put(const char* table, const std::string& key, const Value& value) {
     if (depth_ > 0 && doomed_) return false;
     // Unchanged values are not rewritten; a change of type counts as a change.
@@ -262,14 +331,7 @@ bool StoreDatabase::put(const char* table, const std::string& key, const Value& 
     bool ok = false;
     if (s) {
         sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        if (const auto* i = std::get_if<int64_t>(&value)) {
-            sqlite3_bind_int64(s, 2, *i);
-        } else if (const auto* d = std::get_if<double>(&value)) {
-            sqlite3_bind_double(s, 2, *d);
-        } else {
-            const auto& text = std::get<std::string>(value);
-            sqlite3_bind_text(s, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        }
+        bind(s, 2, value);
         ok = sqlite3_step(s) == SQLITE_DONE;
         if (!ok) report("writing " + key + ": " + sqlite3_errmsg(db_));
         sqlite3_reset(s);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -46,6 +47,16 @@ class StoreDatabase {
     // passed on) or a write fails (false is returned). Transactions nest.
     bool transaction(const std::function<void()>& fn);
 
+    // For stores with tables of their own in the same file. `sql` is fixed text of the caller's;
+    // every value from outside goes in `binds` (?1, ?2, ...), never into the text.
+    // Creates the caller's tables (a script of statements without values); false on failure.
+    bool createTables(const char* script);
+    // One statement that returns no rows; false on failure, which also dooms an open transaction.
+    bool execute(const std::string& sql, const std::vector<Value>& binds = {});
+    // One query; `row` sees each row's columns in order (a NULL reads as an empty text).
+    bool query(const std::string& sql, const std::vector<Value>& binds,
+               const std::function<void(const std::vector<Value>&)>& row);
+
     const std::filesystem::path& file() const { return file_; }
     bool inMemory() const { return file_.empty(); }
     // The file could be opened only for reading: every write fails.
@@ -60,6 +71,7 @@ class StoreDatabase {
     void moveAside(const std::string& why);
     bool exec(const char* sql);
     sqlite3_stmt* statement(const std::string& sql);
+    void bind(sqlite3_stmt* s, int index, const Value& value);
     void report(const std::string& what);
 
     Log& log_;

@@ -148,7 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"screenshot", "wrong number of arguments"},
         RefusedCase{"screenshot a.png b.png", "wrong number of arguments"},
         RefusedCase{"screenshot a.png", "no renderer"}, RefusedCase{"dump a b", "wrong number of arguments"},
-        RefusedCase{"quit now", "wrong number of arguments"}),
+        RefusedCase{"quit now", "wrong number of arguments"},
+        // Finger, mouse and window lines act on a window, which a headless run has not.
+        RefusedCase{"finger down 10 10", "needs a window"}, RefusedCase{"mouse up 10 10", "needs a window"},
+        RefusedCase{"window 800 600", "needs a window"},
+        RefusedCase{"finger 10 10", "wrong number of arguments"},
+        RefusedCase{"finger press 10 10", "takes down, move or up"},
+        RefusedCase{"mouse down 10 y", "cannot read a number"}, RefusedCase{"window 0 600", "1 to 16384"},
+        RefusedCase{"window 800.5 600", "1 to 16384"}),
     [](const auto& info) { return caseName(info.param.line, info.index); });
 
 TEST_F(Runner, TheLongestRunAllowedIsAcceptedAndTheBudgetCutsItShort) {

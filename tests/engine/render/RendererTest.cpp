@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 
 #include <filesystem>
+#include <vector>
 
+#include "engine/core/Drawable.h"
 #include "engine/render/Button.h"
 #include "engine/render/InputField.h"
 #include "engine/render/RenderAssets.h"
@@ -290,6 +293,77 @@ TEST_F(RenderWindowTest, MouseAndTouchBecomeWorldPointerEvents) {
     finger(SDL_FINGERUP, {2.2f, 0.8f});
     pump();
     EXPECT_EQ(clicks, 2);
+}
+
+// Records the world points of the pointer over the whole screen.
+class PointerLog : public ComponentOf<PointerLog>, public Drawable {
+  public:
+    std::vector<Vec3> points;
+    int drawOrder() const override { return 1000; }
+    std::optional<WorldRect> worldRect() const override {
+        return WorldRect{-kHalfWidth, -kHalfHeight, kHalfWidth, kHalfHeight};
+    }
+    void draw(RenderContext&) override {}
+    bool wantsPointer() const override { return true; }
+    void onPointerDown(const PointerEvent& e) override { points.push_back(e.world); }
+    void onPointerDrag(const PointerEvent& e) override { points.push_back(e.world); }
+    void onPointerUp(const PointerEvent& e) override { points.push_back(e.world); }
+};
+
+// A mouse and a finger at the same spot of the window reach the same world point, whatever the
+// window's shape: along the letterboxed axis too, where the bars shift the picture. The window
+// point is worked out here from the letterbox alone (the 16:9 picture as large as fits, centred).
+TEST_F(RenderWindowTest, MouseAndFingerLandOnTheSameWorldPointInEveryWindowShape) {
+    auto& log = te->scenes().create("Log").add<PointerLog>();
+    struct Shape {
+        int w, h;
+    };
+    const Shape shapes[] = {{1280, 720}, {1024, 480}, {1024, 700}, {844, 390}, {390, 844}, {768, 1024}};
+    const Vec3 spots[] = {{0, 0}, {-7.5f, 4.2f}, {6.8f, -4.4f}, {-4.5f, 2.25f}, {2.5f, -3.0f}};
+    for (const Shape& shape : shapes) {
+        SDL_SetWindowSize(window, shape.w, shape.h);
+        pump();
+        const float scale = std::min(shape.w / 1920.0f, shape.h / 1080.0f);
+        const float ox = (shape.w - 1920 * scale) / 2, oy = (shape.h - 1080 * scale) / 2;
+        // One window pixel, in world units: the most a whole-pixel mouse position may be off.
+        const float pixel = 1.0f / (scale * kPixelsPerUnit);
+        for (const Vec3& spot : spots) {
+            const SDL_FPoint ref = worldToScreen(spot);
+            const float wx = ox + ref.x * scale, wy = oy + ref.y * scale;
+            log.points.clear();
+            // (SDL converts a pushed event in place: each push gets a fresh one.)
+            for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+                SDL_Event m{};
+                m.type = type;
+                m.button.windowID = SDL_GetWindowID(window);
+                m.button.button = SDL_BUTTON_LEFT;
+                m.button.x = static_cast<int>(std::lround(wx));
+                m.button.y = static_cast<int>(std::lround(wy));
+                SDL_PushEvent(&m);
+            }
+            // SDL hands fingers over as fractions of the window.
+            for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERMOTION, SDL_FINGERUP}) {
+                SDL_Event f{};
+                f.type = type;
+                f.tfinger.windowID = SDL_GetWindowID(window);
+                f.tfinger.fingerId = 7;
+                f.tfinger.x = wx / static_cast<float>(shape.w);
+                f.tfinger.y = wy / static_cast<float>(shape.h);
+                SDL_PushEvent(&f);
+            }
+            pump();
+            ASSERT_EQ(log.points.size(), 5u) << shape.w << "x" << shape.h;
+            for (size_t i = 0; i < log.points.size(); ++i) {
+                const Vec3& got = log.points[i];
+                EXPECT_NEAR(got.x, spot.x, 1.5f * pixel)
+                    << shape.w << "x" << shape.h << (i < 2 ? " mouse" : " finger") << " at " << spot.x << ","
+                    << spot.y;
+                EXPECT_NEAR(got.y, spot.y, 1.5f * pixel)
+                    << shape.w << "x" << shape.h << (i < 2 ? " mouse" : " finger") << " at " << spot.x << ","
+                    << spot.y;
+            }
+        }
+    }
 }
 
 TEST_F(RenderWindowTest, TypingReachesTheFocusedFieldAndQuitEndsThePump) {

@@ -340,3 +340,28 @@ TEST(StoreTest, InstalledAsEngineServicesOnTheDataDirectory) {
     EXPECT_EQ(s.prefs->getString("jsonversion"), "3");
     EXPECT_TRUE(s.saves->hasKey("musicCheck"));
 }
+
+// A store with a table of its own in the same file: values are bound, never read as SQL, and a
+// statement that fails undoes the whole transaction it was part of.
+TEST(StoreTest, OwnTablesTakeBoundValuesAndAFailedStatementUndoesItsTransaction) {
+    TempDir dir;
+    Stores s(dir.path());
+    ASSERT_TRUE(
+        s.db->createTables("CREATE TABLE IF NOT EXISTS notes(id INTEGER PRIMARY KEY, text TEXT NOT NULL);"));
+    const std::string hostile = "x'); DROP TABLE notes; --";
+    ASSERT_TRUE(s.db->execute("INSERT INTO notes(id, text) VALUES(?1, ?2)", {int64_t{1}, hostile}));
+    s.prefs->setInt("numberOfStickers", 4);
+    EXPECT_FALSE(s.db->transaction([&] {
+        s.db->execute("INSERT INTO notes(id, text) VALUES(?1, ?2)", {int64_t{2}, std::string("two")});
+        s.prefs->setInt("numberOfStickers", 5);
+        s.db->execute("INSERT INTO notes(id, text) VALUES(?1, ?2)", {int64_t{1}, std::string("taken id")});
+    }));
+    s.reopen();
+    std::vector<std::pair<int, std::string>> rows;
+    ASSERT_TRUE(s.db->query("SELECT id, text FROM notes ORDER BY id", {}, [&](const auto& r) {
+        rows.emplace_back(StoreDatabase::asInt(r[0], -1), std::get<std::string>(r[1]));
+    }));
+    EXPECT_EQ(rows, (std::vector<std::pair<int, std::string>>{{1, hostile}}));
+    EXPECT_EQ(s.prefs->getInt("numberOfStickers"), 4);
+    EXPECT_FALSE(s.db->query("SELECT nothing FROM nowhere", {}, [](const auto&) {}));
+}

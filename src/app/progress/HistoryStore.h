@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tl {
+
+class Engine;
+class StoreDatabase;
+
+// What the child answered, kept on the device in tables of their own in the store's file, as
+// counts per day and per asked item, so a year of daily play stays far below a megabyte. Each
+// answer is one transaction, written as it is given. Nothing here is ever sent anywhere.
+class HistoryStore {
+  public:
+    // A game by its board's position in kBoards; the mixed level's sets count under kMixed.
+    static constexpr int kMixed = 6;
+    // Right at the first tap this many times in a row: mastered.
+    static constexpr int kMasteredAfter = 5;
+    static constexpr int kDays = 14;
+    static constexpr int64_t kTicksPerDay = 864000000000LL;
+
+    // One question as it ended.
+    struct Answer {
+        int game = 0;  // board index
+        int difficulty = 1;
+        std::string item;   // what was asked: "red", "D", "7", "heart", "different", "smaller"
+        int wrongTaps = 0;  // before the right one
+        bool left = false;  // never answered: the game was left or the app closed
+    };
+
+    struct GameFigures {
+        int sets = 0;      // sets of five finished
+        int answered = 0;  // questions answered
+        int firstTry = 0;  // of them right at the first tap
+        int left = 0;      // questions left unanswered
+    };
+
+    struct Item {
+        int game = 0;
+        std::string item;
+        int count = 0;  // missed: times missed at the first tap; mastered: times answered
+    };
+
+    struct Summary {
+        std::array<GameFigures, kMixed + 1> games{};  // by board index, then the mixed level
+        std::vector<Item> missed;       // most often missed first; mastered items are not among them
+        std::vector<Item> mastered;     // right at the first tap the last kMasteredAfter times
+        std::array<int, kDays> days{};  // questions answered per day, the oldest first, today last
+        bool empty() const;
+    };
+
+    // `db` must outlive the store (both are services of one engine).
+    explicit HistoryStore(StoreDatabase& db);
+
+    // Makes the store on the engine's StoreDatabase service and adds it as a service; nullptr
+    // (and nothing added) when there is no database.
+    static HistoryStore* install(Engine& engine);
+    // The local day number of a clock reading (days since 1 January of year 1).
+    static int64_t dayOf(int64_t ticks) { return ticks / kTicksPerDay; }
+
+    // Keeps one answer, and when it finished a set, that set under `finishedSet` (a board index
+    // or kMixed), all in one transaction. False when it could not be stored.
+    bool record(int64_t day, const Answer& answer, std::optional<int> finishedSet = std::nullopt);
+
+    Summary summary(int64_t today, size_t missedLimit = 8, size_t masteredLimit = 12) const;
+    // The items most often missed at the first tap and not mastered, the most missed first.
+    std::vector<Item> mostMissed(size_t limit) const;
+    // Deletes every answer and set kept; false when that failed.
+    bool clear();
+
+  private:
+    StoreDatabase* db_;
+    bool ready_ = false;
+};
+
+}  // namespace tl

@@ -1,0 +1,128 @@
+#include "app/progress/ProgressRecorder.h"
+
+#include <string_view>
+
+#include "app/contracts/Boards.h"
+#include "app/contracts/Messages.h"
+#include "app/question/GameDecider.h"
+#include "app/question/MainAppManager.h"
+#include "app/question/ScoreManager.h"
+#include "engine/core/Engine.h"
+
+namespace tl {
+
+namespace {
+
+// The board whose game starts with this message or speaks under this key, or -1.
+int gameOf(std::string_view key) {
+    for (size_t i = 0; i < kBoards.size(); ++i)
+        if (key == kBoards[i].start) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+void ProgressRecorder::onEnable() {
+    if (!engine().service<HistoryStore>()) return;  // nowhere to keep anything
+    auto& bus = engine().bus();
+    for (const BoardInfo& b : kBoards)
+        bus.subscribe(b.start, Handler::of<&ProgressRecorder::OnStartMessage>(this), true);
+    bus.subscribe(msg::QuestionAudio, Handler::of<&ProgressRecorder::OnQuestionAudio>(this), true);
+    bus.subscribe(msg::OnWrong, Handler::of<&ProgressRecorder::OnWrong>(this), true);
+    bus.subscribe(msg::OnCorrect, Handler::of<&ProgressRecorder::OnCorrect>(this), true);
+    subscribed_ = true;
+}
+
+void ProgressRecorder::onDisable() {
+    // The scene is ending (Home, or a scene change) with a question still asked.
+    leaveOpenQuestion();
+    if (!subscribed_) return;
+    auto& bus = engine().bus();
+    for (const BoardInfo& b : kBoards)
+        bus.unsubscribe(b.start, Handler::of<&ProgressRecorder::OnStartMessage>(this), true);
+    bus.unsubscribe(msg::QuestionAudio, Handler::of<&ProgressRecorder::OnQuestionAudio>(this), true);
+    bus.unsubscribe(msg::OnWrong, Handler::of<&ProgressRecorder::OnWrong>(this), true);
+    bus.unsubscribe(msg::OnCorrect, Handler::of<&ProgressRecorder::OnCorrect>(this), true);
+    subscribed_ = false;
+}
+
+void ProgressRecorder::onQuit() {
+    leaveOpenQuestion();
+}
+
+void ProgressRecorder::OnStartMessage(const BusMessage& message) {
+    const int game = gameOf(message.type);
+    // A game that heard its start before this component has already asked: its question is open
+    // and takes the difficulty now. Otherwise the question follows within this delivery.
+    if (open_ && open_->game == game && !difficultyKnown_) {
+        open_->difficulty = message.asInt();
+        difficultyKnown_ = true;
+        return;
+    }
+    pendingStart_ = {game, message.asInt()};
+}
+
+void ProgressRecorder::OnQuestionAudio(const BusMessage& message) {
+    const StringPair said = message.asPair();
+    const int game = gameOf(said[0]);
+    if (game < 0) return;
+    std::string item = said[1];
+    if (game == kDifferentBoard) item = "different";  // the game names no picture
+    if (item.empty()) return;
+    // The same question spoken again is not a new one.
+    if (open_ && open_->game == game && open_->item == item) return;
+    leaveOpenQuestion();
+    HistoryStore::Answer a;
+    a.game = game;
+    a.item = std::move(item);
+    difficultyKnown_ = pendingStart_ && pendingStart_->first == game;
+    if (difficultyKnown_) a.difficulty = pendingStart_->second;
+    pendingStart_.reset();
+    open_ = std::move(a);
+}
+
+void ProgressRecorder::OnWrong(const BusMessage&) {
+    if (open_) ++open_->wrongTaps;
+}
+
+void ProgressRecorder::OnCorrect(const BusMessage&) {
+    if (!open_) return;
+    ++rightThisVisit_;
+    const bool setDone = rightThisVisit_ % ScoreManager::kSetSize == 0;
+    keep(*open_, setDone ? setGame() : std::nullopt);
+    open_.reset();
+}
+
+void ProgressRecorder::leaveOpenQuestion() {
+    if (!open_) return;
+    HistoryStore::Answer a = *open_;
+    open_.reset();
+    a.left = true;
+    keep(a, std::nullopt);
+}
+
+void ProgressRecorder::keep(const HistoryStore::Answer& answer, std::optional<int> finishedSet) {
+    HistoryStore* store = engine().service<HistoryStore>();
+    if (!store) return;
+    if (!store->record(HistoryStore::dayOf(engine().clock().localTicks()), answer, finishedSet))
+        engine().log("Progress: an answer could not be kept");
+}
+
+std::optional<int> ProgressRecorder::setGame() const {
+    const MainAppManager* manager = MainAppManager::Instance();
+    if (!manager) return std::nullopt;
+    const int level = manager->levelNumber;
+    if (level == GameDecider::kMixedLevel) return HistoryStore::kMixed;
+    if (level < 0 || level >= static_cast<int>(GameDecider::kLevels.size())) return std::nullopt;
+    return GameDecider::kLevels[static_cast<size_t>(level)].board;
+}
+
+void ProgressRecorder::describe(nlohmann::json& j) const {
+    if (!open_) return;
+    j["asking"] = {{"game", kBoards[static_cast<size_t>(open_->game)].start},
+                   {"difficulty", open_->difficulty},
+                   {"item", open_->item},
+                   {"wrongTaps", open_->wrongTaps}};
+}
+
+}  // namespace tl

@@ -1,0 +1,72 @@
+#include "app/question/QuestionRepeater.h"
+
+#include "app/contracts/Messages.h"
+#include "app/question/QuestionAudioManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+
+namespace tl {
+
+void QuestionRepeater::onEnable() {
+    MessageBus& bus = engine().bus();
+    bus.subscribe(msg::QuestionAudio, Handler::of<&QuestionRepeater::OnQuestion>(this), true);
+    bus.subscribe(msg::OnWrong, Handler::of<&QuestionRepeater::OnWrong>(this), true);
+    bus.subscribe(msg::OnCorrect, Handler::of<&QuestionRepeater::OnCorrect>(this), true);
+}
+
+void QuestionRepeater::onDisable() {
+    MessageBus& bus = engine().bus();
+    bus.unsubscribe(msg::QuestionAudio, Handler::of<&QuestionRepeater::OnQuestion>(this), true);
+    bus.unsubscribe(msg::OnWrong, Handler::of<&QuestionRepeater::OnWrong>(this), true);
+    bus.unsubscribe(msg::OnCorrect, Handler::of<&QuestionRepeater::OnCorrect>(this), true);
+}
+
+void QuestionRepeater::OnQuestion(const BusMessage&) {
+    asking_ = true;
+    repeats_ = 0;
+    quiet_ = 0.0f;
+}
+
+void QuestionRepeater::OnWrong(const BusMessage&) {
+    wrongAt_ = engine().time();
+    repeats_ = 0;
+    quiet_ = 0.0f;
+}
+
+void QuestionRepeater::OnCorrect(const BusMessage&) {
+    asking_ = false;  // the reward runs until the next question is asked
+}
+
+bool QuestionRepeater::busy() const {
+    if (!asking_ || !voice || engine().scenes().changing()) return true;
+    if (engine().time() - wrongAt_ < feedbackSeconds) return true;
+    return voice->speaking();
+}
+
+void QuestionRepeater::onFrame() {
+    // The quiet is counted only once the voice and the feedback have finished.
+    if (busy()) return;
+    quiet_ += engine().deltaTime();
+    const float wait = repeats_ == 0 ? firstWait : secondWait;
+    if (repeats_ < 2 && quiet_ >= wait) {
+        ++repeats_;
+        sayAgain("after a wait");
+    }
+}
+
+void QuestionRepeater::repeatQuestion() {
+    if (busy()) return;
+    repeats_ = 0;  // the child asked: the waiting repeats start over
+    sayAgain("on a tap");
+}
+
+void QuestionRepeater::sayAgain(const char* why) {
+    quiet_ = 0.0f;
+    if (voice->repeatQuestion()) engine().log(std::string("question said again ") + why);
+}
+
+void QuestionRepeater::remap(const CloneMap& map) {
+    voice = map.map(voice);
+}
+
+}  // namespace tl

@@ -1,0 +1,167 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/store/StoreDatabase.h"
+#include "support/TempDir.h"
+
+namespace tl::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+extern "C" char** environ;
+
+// The game from its level screen, its output thrown away; returns its process id.
+pid_t startGame(const fs::path& data, const fs::path& script) {
+    std::vector<std::string> args{TAPALONG_BIN,  "--headless", "--data-dir",
+                                  data.string(), "--script",   script.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("could not start the game");
+    return pid;
+}
+
+struct History {
+    int answered = 0;
+    int sets = 0;
+    std::string problem;  // empty when every answer is whole
+};
+
+// Reads the kept answers as the panel will, and checks that each answer's rows agree: the per-day
+// counts and the per-item recent record are written together, or neither is.
+History readHistory(const fs::path& data) {
+    Trace trace;
+    Log log(trace);
+    log.setEcho(false);
+    StoreDatabase db(data, log);
+    History h;
+    std::map<std::pair<int64_t, std::string>, int> perItem, recent;
+    const auto i = [](const StoreDatabase::Value& v) { return StoreDatabase::asInt(v, -1); };
+    const auto text = [](const StoreDatabase::Value& v) {
+        const auto* s = std::get_if<std::string>(&v);
+        return s ? *s : std::string();
+    };
+    const bool read =
+        db.query("SELECT game, item, answered, first_try, wrong_taps, left_unanswered FROM progress_answers",
+                 {},
+                 [&](const std::vector<StoreDatabase::Value>& r) {
+                     perItem[{i(r[0]), text(r[1])}] += i(r[2]);
+                     h.answered += i(r[2]);
+                     if (i(r[3]) > i(r[2]) || i(r[3]) < 0 || i(r[5]) < 0)
+                         h.problem = "a row with more first tries than answers: " + text(r[1]);
+                 }) &&
+        db.query("SELECT game, item, answered FROM progress_recent", {},
+                 [&](const std::vector<StoreDatabase::Value>& r) {
+                     recent[{i(r[0]), text(r[1])}] = i(r[2]);
+                 }) &&
+        db.query("SELECT SUM(sets) FROM progress_sets", {},
+                 [&](const std::vector<StoreDatabase::Value>& r) { h.sets = StoreDatabase::asInt(r[0], 0); });
+    if (!read) h.problem = "the tables could not be read";
+    if (perItem != recent) h.problem = "per-day counts and the recent records disagree";
+    for (const auto& line : log.lines())
+        if (line.find("unreadable") != std::string::npos) h.problem = line;
+    return h;
+}
+
+// A child answering question after question, killed at random moments, over and over: after each
+// kill every answer kept is whole, nothing kept before is lost, and each set finished is kept
+// with its fifth answer.
+TEST(ProgressDurability, AKillDuringAnswersLeavesWholeAnswersOnly) {
+    constexpr int kSets = 5, kPerRun = 5 * kSets;
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    const fs::path script = dir.path() / "play.txt";
+    {
+        // The colour level; every card tapped from left to right, so some answers come after
+        // wrong taps. Each fifth answer finishes a set; home before the sticker book opens (so no
+        // rate prompt ever covers the level cards), and the level again.
+        std::ofstream s(script);
+        s << "frames 2\n";
+        for (int set = 0; set < kSets; ++set) {
+            s << "tap LevelButton0\nframes 3\n";
+            for (int q = 1; q <= 5; ++q) {
+                for (int x : {409, 777, 1144, 1511}) s << "tap " << x << " 837\n";
+                s << (q < 5 ? "wait 3.1\n" : "frames 2\ntap HomeButton\nframes 3\n");
+            }
+        }
+        s << "quit\n";
+    }
+
+    const pid_t first = startGame(data, script);
+    int status = 0;
+    waitpid(first, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    History history = readHistory(data);
+    ASSERT_EQ(history.problem, "");
+    ASSERT_EQ(history.answered, kPerRun);
+    ASSERT_EQ(history.sets, kSets);
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> afterAnswers(1, kPerRun - 2);
+    std::uniform_int_distribution<long> thenWithin(0, 4000);
+    int killedMidway = 0;
+    std::string rounds;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const History before = history;
+        const pid_t pid = startGame(data, script);
+        bool ended = false;
+        {
+            Trace trace;
+            Log log(trace);
+            log.setEcho(false);
+            StoreDatabase watch(data, log);
+            const int target = before.answered + afterAnswers(rng);
+            int now = before.answered;
+            const auto giveUp = Clock::now() + std::chrono::seconds(20);
+            while (now < target && Clock::now() < giveUp && !ended) {
+                ended = waitpid(pid, &status, WNOHANG) == pid;
+                watch.query(
+                    "SELECT SUM(answered) FROM progress_answers", {},
+                    [&](const std::vector<StoreDatabase::Value>& r) { now = StoreDatabase::asInt(r[0], 0); });
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+            if (!ended) std::this_thread::sleep_for(std::chrono::microseconds(thenWithin(rng)));
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        history = readHistory(data);
+        ASSERT_EQ(history.problem, "");
+        const int added = history.answered - before.answered;
+        EXPECT_GE(added, 0) << "a kill never takes away what was kept before";
+        EXPECT_LE(added, kPerRun);
+        EXPECT_EQ(history.sets - before.sets, added / 5)
+            << "each run starts a set; its fifth answer keeps it";
+        if (added > 0 && added < kPerRun) ++killedMidway;
+        rounds += " +" + std::to_string(added) + (ended ? "(ended)" : "");
+    }
+    EXPECT_GE(killedMidway, 4) << "the kills should land among the answers; kept per round:" << rounds;
+}
+
+}  // namespace
+}  // namespace tl::test

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "scenarios/RunnerProcess.h"
+
+namespace tl::test {
+namespace {
+
+// A window shape, and where a world point of the 16:9 picture lands in it: the picture as large as
+// fits, centred, 108 reference pixels to a world unit, y up.
+struct Shape {
+    int w, h;
+    float scale() const { return std::min(w / 1920.0f, h / 1080.0f); }
+    float windowX(float worldX) const { return (w - 1920 * scale()) / 2 + (960 + worldX * 108) * scale(); }
+    float windowY(float worldY) const { return (h - 1080 * scale()) / 2 + (540 - worldY * 108) * scale(); }
+    // One window pixel in world units.
+    float pixel() const { return 1.0f / (scale() * 108); }
+    std::string name() const { return std::to_string(w) + "x" + std::to_string(h); }
+};
+
+void PrintTo(const Shape& s, std::ostream* os) {
+    *os << s.name();
+}
+
+std::string at(const Shape& s, float x, float y) {
+    return std::to_string(s.windowX(x)) + " " + std::to_string(s.windowY(y));
+}
+
+// A finger lifted where it went down, on the middle of the object at `path`.
+void fingerTap(RunnerProcess& game, const Shape& s, const nlohmann::json& dump, const std::string& path) {
+    const auto& p = objectAt(dump, path)["position"];
+    const std::string where = at(s, p[0].get<float>(), p[1].get<float>());
+    game.send("finger down " + where);
+    game.send("finger up " + where);
+}
+
+// The game in a window that is then given this shape.
+void shapeWindow(RunnerProcess& game, const Shape& s) {
+    game.send("window " + std::to_string(s.w) + " " + std::to_string(s.h));
+    game.send("frames 2");
+}
+
+class FingerInEveryShape : public ::testing::TestWithParam<Shape> {};
+
+// A card chosen, a wrong and a right answer, each by a finger, in a window of this shape.
+TEST_P(FingerInEveryShape, OpensACardAndAnswersOnTheBoard) {
+    const Shape s = GetParam();
+    RunnerProcess game({"--clock", "639000000000000000"}, RunnerProcess::Display::Window);
+    shapeWindow(game, s);
+    nlohmann::json d = game.dump();
+    ASSERT_EQ(d["scene"], "LevelScreen");
+    fingerTap(game, s, d, "LevelButton0");
+    // In a window the game scene loads in the background, in real time, and its first question
+    // comes a frame after.
+    for (int frame = 0; frame < 300 && (d = game.dump())["scene"] != "GameScene"; ++frame)
+        game.send("frames 1");
+    ASSERT_EQ(d["scene"], "GameScene") << "the finger missed the first card";
+    game.send("frames 3");
+    d = game.dump();
+
+    const std::string caption = objectAt(d, "QuestionText")["text"];
+    const std::string colour = caption.substr(15, caption.size() - 16);  // "Which color is red?"
+    std::string right, wrong;
+    for (int k = 0; k < 4; ++k) {
+        const auto& b = objectAt(d, "GameBoards/ColorBoard/btn" + std::to_string(k));
+        if (!b["activeInHierarchy"] || !b["sprite"].is_string()) continue;
+        (b["sprite"] == colour ? right : wrong) = b["path"];
+    }
+    ASSERT_FALSE(right.empty()) << caption;
+    ASSERT_FALSE(wrong.empty());
+    fingerTap(game, s, d, wrong);
+    EXPECT_EQ(objectAt(game.dump(), "Mascot")["anim"], "No") << "the wrong answer was not taken";
+    fingerTap(game, s, d, right);
+    d = game.dump();
+    EXPECT_EQ(objectAt(d, "Mascot")["anim"], "Yes") << "the right answer was not taken";
+    EXPECT_EQ(objectAt(d, "ScoreText")["text"], "2/5");
+    game.send("quit");
+    EXPECT_EQ(game.finish(), 0);
+}
+
+// A sticker carried by a finger lands where the finger lifts, to within a pixel of the window.
+TEST_P(FingerInEveryShape, DropsAStickerWhereTheFingerLifts) {
+    const Shape s = GetParam();
+    RunnerProcess game({"--scene", "StickerScene"}, RunnerProcess::Display::Window);
+    shapeWindow(game, s);
+    const nlohmann::json d = game.dump();
+    const auto& from = objectAt(d, "sticker2")["position"];
+    const float fx = from[0], fy = from[1], tx = -4.5f, ty = 2.25f;
+    game.send("finger down " + at(s, fx, fy));
+    for (int k = 1; k <= 6; ++k)
+        game.send("finger move " + at(s, fx + (tx - fx) * k / 6.0f, fy + (ty - fy) * k / 6.0f));
+    game.send("finger up " + at(s, tx, ty));
+    const nlohmann::json after = game.dump();
+    const auto& placed = objectAt(after, "sticker2")["position"];
+    EXPECT_NEAR(placed[0].get<float>(), tx, s.pixel()) << s.name();
+    EXPECT_NEAR(placed[1].get<float>(), ty, s.pixel()) << s.name();
+    game.send("quit");
+    EXPECT_EQ(game.finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenario, FingerInEveryShape,
+                         ::testing::Values(Shape{1280, 720}, Shape{1024, 480}, Shape{1024, 700},
+                                           Shape{844, 390}),
+                         [](const auto& info) { return info.param.name(); });
+
+}  // namespace
+}  // namespace tl::test
