@@ -90,10 +90,12 @@ void makeBook(const fs::path& data, int n) {
     });
 }
 
+// The stickers of earlier visits the book shows: copies of the template, or drawn by the book.
 int restoredStickers(Engine& engine) {
     int n = 0;
     engine.scenes().forEachObject([&](SceneObject& o) { n += o.name() == "Sticker" && o.activeSelf(); });
-    return n;
+    const StickerController* book = StickerController::Instance();
+    return n + (book ? static_cast<int>(book->restored().size()) : 0);
 }
 
 struct Figures {
@@ -154,6 +156,7 @@ int child(const std::string& entry, const fs::path& data, int placements) {
     for (int i = 0; i < 30 * 20 && !shown; ++i) {
         const long drawn = renderer->framesDrawn();
         const double ms = frame();
+        if (std::getenv("DBG")) std::fprintf(stderr, "DBG frame %d %.1f ms %s\n", i, ms, inBook() ? "book" : "");
         f.longestMs = std::max(f.longestMs, ms);
         f.over33 += ms > 33.0;
         if (fromGame && !inBook()) {
@@ -194,7 +197,7 @@ Figures run(const std::vector<std::string>& args, const std::vector<std::string>
         for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
         dup2(out[1], 1);
         close(out[0]);
-        std::freopen("/dev/null", "w", stderr);
+        if (!std::getenv("DBG")) std::freopen("/dev/null", "w", stderr);
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

@@ -8,6 +8,7 @@
 #include "app/shell/UIButtonScenes.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Button.h"
+#include "engine/render/SpriteLayer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "scenes/RewardBurst.h"
 #include "scenes/SceneKit.h"
@@ -27,7 +28,7 @@ const std::vector<std::string>& stickerNames() {
 
 void buildStickerScene(Scene& s) {
     Engine& e = s.engine();
-    kit::background(s, "sprites/backgrounds/sticker");
+    SceneObject& page = kit::background(s, "sprites/backgrounds/sticker");
     // The sheet of new stickers lies over the book, the four on it over everything else.
     SceneObject& sheet = kit::picture(s, {.name = "StickerSheet",
                                           .sprite = "sprites/stickers/sheet",
@@ -42,6 +43,12 @@ void buildStickerScene(Scene& s) {
     templ.add<SpriteRenderer>(nullptr, kit::kPicture);
     templ.add<DragScript>().liftOrder = kit::kFlying;
     templ.setActive(false);
+    // The stickers of earlier visits, painted once over the page as one picture: a book of
+    // thousands costs a frame no more than an empty one. Nothing may be drawn between the page and
+    // this layer, which covers the whole screen.
+    auto& restored = s.create("RestoredStickers").add<SpriteLayer>();
+    restored.order = kit::kPicture;
+    restored.base = page.get<SpriteRenderer>();
 
     SceneObject& mascot = kit::mascot(s, "Mascot", {-6.6f, -2.55f, 0}, 3.6f);
     mascot.add<CharacterController>();
@@ -60,6 +67,7 @@ void buildStickerScene(Scene& s) {
     book.stickerPrefab = &templ;
     book.character = &mascot;
     book.sheet = &sheet;
+    book.restoredLayer = &restored;
     book.choiceOrder = kit::kPicture + 6;
 
     addRewardBurst(s);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -12,6 +14,7 @@ namespace tl {
 
 class Animator;
 class SceneObject;
+class SpriteLayer;
 
 // The sticker book: offers four stickers, restores every sticker placed on earlier visits and
 // records each new placement, then returns to the level screen. One per visit.
@@ -32,17 +35,44 @@ class StickerController : public ComponentOf<StickerController>, public SingleIn
     // release so the whole book shows; and the draw order of the choices (0: the template's).
     SceneObject* sheet = nullptr;
     int choiceOrder = 0;
+    // Where the stickers of earlier visits are drawn, all as one picture; without it each is a copy
+    // of the template of its own.
+    SpriteLayer* restoredLayer = nullptr;
+
+    // A restored sticker: its sprite index and where it was put.
+    struct Restored {
+        int sprite = 0;
+        Vec3 at;
+    };
+    // The records of the book, read in one pass; `records[i - 1]` is record i.
+    struct Records {
+        int count = 0;  // the count when they were read
+        std::vector<Restored> records;
+    };
 
     void onCreate() override;
     void onStart() override;
+    void describeCopies(const CopyVisit& visit) const override;
 
     void loadSavedSticker();
     void newSaveSticker(SceneObject& sticker);
+    // The stickers of earlier visits shown in the layer, oldest first.
+    const std::vector<Restored>& restored() const { return restored_; }
+
+    // Starts reading the book on another thread when the sticker scene is asked for, so that
+    // building the scene finds it read.
+    static void prepareBook(Engine& engine);
+    // Takes one preference of the book into `into` (other keys are left alone).
+    static void takeRecordKey(const std::string& key, const std::variant<int64_t, double, std::string>& value,
+                              Records& into);
 
   private:
     void setupStickersChoices();
     SceneObject& copySticker(const Vec3& at, int spriteIndex);
+    Records readRecords();
     Routine IdleStats();
+
+    std::vector<Restored> restored_;
 };
 
 }  // namespace tl

@@ -140,6 +140,51 @@ bool RenderContext::Call::operator==(const Call& o) const {
            flip == o.flip && radius == o.radius;
 }
 
+std::pair<int, int> RenderContext::outputPixels() const {
+    if (gridX_ <= 0.0f || gridY_ <= 0.0f) return {kRefWidth, kRefHeight};
+    return {std::max(1, static_cast<int>(std::lround(kRefWidth * gridX_))),
+            std::max(1, static_cast<int>(std::lround(kRefHeight * gridY_)))};
+}
+
+bool RenderContext::bake(TexturePtr& target, const std::function<void()>& paint) {
+    const auto [w, h] = outputPixels();
+    int tw = 0, th = 0;
+    if (target) SDL_QueryTexture(target.get(), nullptr, nullptr, &tw, &th);
+    if (!target || tw != w || th != h) {
+        target.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+        if (!target) return false;
+        // Copied pixel for pixel, over whatever lies under it.
+        SDL_SetTextureScaleMode(target.get(), SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(target.get(), SDL_BLENDMODE_NONE);
+    }
+    // The frame's calls so far wait while the baked ones are recorded and played.
+    std::vector<Call> frame;
+    frame.swap(calls_);
+    paint();
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    bool ok = SDL_SetRenderTarget(renderer_, target.get()) == 0;
+    if (ok) {
+        SDL_RenderSetScale(renderer_, static_cast<float>(w) / kRefWidth, static_cast<float>(h) / kRefHeight);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        for (const Call& c : calls_) play(c);
+        SDL_SetRenderTarget(renderer_, before);
+    }
+    calls_.swap(frame);
+    ++texturesMade_;  // new pixels behind an old address: the next frame is drawn whole
+    return ok;
+}
+
+void RenderContext::drawBaked(SDL_Texture* texture) {
+    if (!texture) return;
+    Call call{Call::Kind::Copy};
+    call.texture = texture;
+    call.dst = {0, 0, static_cast<float>(kRefWidth), static_cast<float>(kRefHeight)};
+    call.color = {255, 255, 255, 255};
+    record(call);
+}
+
 void RenderContext::beginFrame() {
     calls_.clear();
 }

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_render.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -63,6 +64,19 @@ class RenderContext {
         gridY_ = y;
     }
 
+    // The size in output pixels of the whole reference screen (the letterboxed area).
+    std::pair<int, int> outputPixels() const;
+    using TexturePtr = std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)>;
+    // Draws what `paint` draws (with the calls above) into `target` instead of the frame, at the
+    // output's pixel size and grid, so a copy of it shows exactly what drawing the calls would
+    // have; the target is made or remade to fit. The frame that shows it is drawn whole.
+    bool bake(TexturePtr& target, const std::function<void()>& paint);
+    // Copies a texture of outputPixels() over the whole reference screen, pixel for pixel.
+    void drawBaked(SDL_Texture* texture);
+    // Counts the times baked textures lost their pixels (the renderer's targets were reset).
+    int bakedGeneration() const { return bakedGeneration_; }
+    void bakedTexturesLost() { ++bakedGeneration_; }
+
     // Starts recording a frame.
     void beginFrame();
     // True when this frame's draw calls differ from the last flushed frame's (or a texture was
@@ -121,6 +135,7 @@ class RenderContext {
     int texturesAtLastFlush_ = -1;
     size_t played_ = 0;
     double lastSweep_ = 0.0;
+    int bakedGeneration_ = 0;
 };
 
 }  // namespace tl

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Drawable.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Sprite.h"
+
+namespace tl {
+
+class SpriteRenderer;
+
+// Many still pictures drawn as one: painted once into a picture of the screen's pixel size (again
+// when that size changes or the pictures do) and then copied whole each frame, so a frame costs the
+// same however many there are. Drawn exactly as separate pictures in the same order would be: the
+// layer starts with `base`, an opaque picture that fills the screen (a background), and pictures
+// that later ones hide completely are left out of the painting. The layer takes no pointer.
+class SpriteLayer : public ComponentOf<SpriteLayer>, public Drawable {
+  public:
+    struct Picture {
+        SpriteRef sprite;
+        WorldRect rect;
+    };
+
+    int order = 0;
+    // The picture under all of them; it must cover the whole screen without holes.
+    SpriteRenderer* base = nullptr;
+
+    SpriteLayer() = default;
+    SpriteLayer(const SpriteLayer& other);
+    SpriteLayer& operator=(const SpriteLayer&) = delete;
+
+    // Pictures are drawn in the order they are added, the last on top.
+    void add(SpriteRef sprite, const WorldRect& rect);
+    void reserve(size_t n) { pictures_.reserve(n); }
+    const std::vector<Picture>& pictures() const { return pictures_; }
+    // How many pictures the last painting drew (the others were hidden under later ones).
+    size_t paintedLastTime() const { return painted_; }
+
+    int drawOrder() const override { return order; }
+    std::optional<WorldRect> worldRect() const override;
+    void draw(RenderContext& ctx) override;
+
+  private:
+    // The part of a picture that is fully opaque, as fractions of its width and height.
+    struct Solid {
+        float left = 0, top = 0, right = 0, bottom = 0;
+        SurfacePtr pixels;  // what it was measured on
+    };
+    const Solid& solidPart(RenderContext& ctx, const SpriteRef& sprite, float w, float h);
+    std::vector<size_t> visiblePictures(RenderContext& ctx);
+    void paint(RenderContext& ctx);
+
+    std::vector<Picture> pictures_;
+    std::unordered_map<const Sprite*, Solid> solid_;
+    RenderContext::TexturePtr baked_{nullptr, SDL_DestroyTexture};
+    bool dirty_ = true;
+    int generation_ = -1;
+    std::pair<int, int> bakedSize_{0, 0};
+    size_t painted_ = 0;
+    std::vector<std::pair<SpriteRef, SurfacePtr>> used_;  // each picture painted, with its pixels
+};
+
+}  // namespace tl
