@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "app/promo/CanvasCrossPromo.h"
+#include "engine/base/Files.h"
 #include "engine/core/Engine.h"
-#include "engine/net/CacheFiles.h"
 #include "scenes/AppSetup.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "app/parent/RateOffer.h"
 #include "app/parent/RatePopup.h"
 #include "app/parent/SettingController.h"
+#include "app/parent/YearPad.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Settings.h"
 #include "engine/render/Button.h"
@@ -218,6 +219,8 @@ void ratePanel(Scene& s, SceneObject& area, const SettingController& settings, R
         ->bind<&RatePopup::hideRatePopup>(popup);
 }
 
+void yearPad(Scene& s, SceneObject& panel, InputField& input, ParentLock& lock);
+
 void gate(Scene& s, SceneObject& area, const Settings* cfg) {
     constexpr int L = kGateLayer;
     SceneObject& g = s.create("ParentGate", &area);
@@ -229,37 +232,83 @@ void gate(Scene& s, SceneObject& area, const Settings* cfg) {
     lock.validYear = years.latest;
     lock.AndroidParentGate = cfg ? cfg->get<bool>("AndroidParentGate", true) : true;
 
-    SceneObject& p = panel(s, "ParentGatePanel", g, 9.6f, 6.6f, L);
+    // The question on the left, the number keys on the right: a finger needs no keyboard.
+    SceneObject& p = panel(s, "ParentGatePanel", g, 14.6f, 8.6f, L);
     lock.popUpPanel = &p;
+    constexpr float kLeft = -3.55f;
     kit::picture(s, {.name = "Lock",
                      .sprite = "sprites/parent/lock",
-                     .at = {-4.0f, 2.85f, 0},
+                     .at = {-6.35f, 3.5f, 0},
                      .height = 0.6f,
                      .order = L + 2,
                      .parent = &p});
-    text(s, "Title", "For grown-ups", {-1.95f, 2.85f, 0}, 48, kInk, L + 2, &p);
-    text(s, "Prompt", "Please type your year of birth to continue.", {0, 1.5f, 0}, 38, kSoftInk, L + 2, &p);
+    text(s, "Title", "For grown-ups", {-4.3f, 3.5f, 0}, 48, kInk, L + 2, &p);
+    text(s, "Prompt", "Please type your year of birth to continue.", {kLeft, 1.5f, 0}, 38, kSoftInk, L + 2,
+         &p)
+        .maxWidth = 6.2f;
 
     SceneObject& field = kit::picture(s, {.name = "YearInput",
                                           .sprite = "sprites/parent/field",
-                                          .at = {0, 0.15f, 0},
-                                          .height = 1.2f,
+                                          .at = {kLeft, -0.35f, 0},
+                                          .height = 1.3f,
                                           .order = L + 2,
                                           .parent = &p,
-                                          .width = 4.0f});
+                                          .width = 4.4f});
     auto& input = field.add<InputField>();
     input.placeholder = "YYYY";
-    input.fontSize = 60;
+    input.fontSize = 64;
     input.order = L + 3;
     input.maxLength = 8;
     input.textColor = kInk;
     lock.textInput = &input;
     input.onSubmit = [&lock](const std::string&) { lock.checkYearBirth(); };
 
-    iconButton(s, "ConfirmButton", p, {0, -1.7f, 0}, 4.6f, "", "Continue", L, true)
+    iconButton(s, "ConfirmButton", p, {kLeft, -2.3f, 0}, 4.6f, "", "Continue", L, true)
         .get<Button>()
         ->bind<&ParentLock::checkYearBirth>(lock);
-    closeButton(s, "CloseButton", p, {4.2f, 2.85f, 0}, L).get<Button>()->bind<&ParentLock::closeTapped>(lock);
+    closeButton(s, "CloseButton", p, {6.75f, 3.75f, 0}, L)
+        .get<Button>()
+        ->bind<&ParentLock::closeTapped>(lock);
+    yearPad(s, p, input, lock);
+}
+
+// Keys 1-9 as on a phone, then delete, 0 and OK, each large enough for a grown-up's finger.
+void yearPad(Scene& s, SceneObject& panel, InputField& input, ParentLock& lock) {
+    constexpr int L = kGateLayer;
+    SceneObject& keys = s.create("YearPad", &panel);
+    auto& pad = keys.add<YearPad>();
+    pad.field = &input;
+    constexpr float kKey = 1.45f, kStep = 1.62f, kColumn0 = 1.9f, kRow0 = 2.2f;
+    const auto key = [&](const std::string& name, int column, int row, bool primary) -> SceneObject& {
+        const Vec3 at{kColumn0 + kStep * static_cast<float>(column), kRow0 - kStep * static_cast<float>(row),
+                      0};
+        SceneObject& k =
+            kit::picture(s, {.name = name,
+                             .sprite = primary ? "sprites/parent/key-primary" : "sprites/parent/key",
+                             .at = at,
+                             .height = kKey,
+                             .order = L + 2,
+                             .parent = &keys,
+                             .width = kKey});
+        k.add<Button>();
+        return k;
+    };
+    for (int digit = 0; digit <= 9; ++digit) {
+        const int column = digit == 0 ? 1 : (digit - 1) % 3, row = digit == 0 ? 3 : (digit - 1) / 3;
+        SceneObject& k = key("GateKey" + std::to_string(digit), column, row, false);
+        k.get<Button>()->bind<&YearPad::press>(pad, digit);
+        text(s, "Digit", std::to_string(digit), {0, 0.04f, 0}, 64, kInk, L + 3, &k);
+    }
+    SceneObject& erase = key("GateKeyDelete", 0, 3, false);
+    erase.get<Button>()->bind<&YearPad::erase>(pad);
+    kit::picture(s, {.name = "Icon",
+                     .sprite = "sprites/parent/delete",
+                     .height = 0.8f,
+                     .order = L + 3,
+                     .parent = &erase});
+    SceneObject& ok = key("GateKeyOk", 2, 3, true);
+    ok.get<Button>()->bind<&ParentLock::checkYearBirth>(lock);
+    text(s, "Caption", "OK", {0, 0.04f, 0}, 52, kOnPrimary, L + 3, &ok);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/core/Trace.h"
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
 #include "engine/store/StoreDatabase.h"
 #include "scenarios/RunnerProcess.h"
 
@@ -89,24 +90,33 @@ struct GateRun {
     const char* name;
     const char* year;
     bool opens;
+    // Keyed on the gate's number pad and confirmed with its OK key, rather than typed: its digits
+    // are keys, "D" is the delete key and "+" starts typing the rest on the keyboard.
+    bool pad = false;
 };
+
+// The script lines that enter the run's year.
+std::string enterYear(const GateRun& run) {
+    if (!run.pad) return std::string("tap YearInput\ntype ") + run.year + "\ntap ConfirmButton\n";
+    std::string lines;
+    for (const char* c = run.year; *c; ++c) {
+        if (*c == '+') {
+            lines += std::string("type ") + (c + 1) + "\n";
+            break;
+        }
+        lines += *c == 'D' ? std::string("tap GateKeyDelete\n") : std::string("tap GateKey") + *c + "\n";
+    }
+    return lines + "tap GateKeyOk\n";
+}
 
 class GateScenario : public ::testing::TestWithParam<GateRun> {};
 
-// A grown-up taps the privacy button, taps the year field, types a year and confirms.
+// A grown-up taps the privacy button, enters a year and confirms.
 TEST_P(GateScenario, PrivacyOpensOnlyForAGrownUpsYear) {
     TempDir dir;
     const fs::path trace = dir.path() / "trace.jsonl";
-    const std::string script = std::string("frames 2\n") +
-                               "tap SettingsButton\n"
-                               "tap privacy\n"
-                               "tap YearInput\n"
-                               "type " +
-                               GetParam().year +
-                               "\n"
-                               "tap ConfirmButton\n"
-                               "wait 1\n"
-                               "dump " +
+    const std::string script = std::string("frames 2\n") + "tap SettingsButton\n" + "tap privacy\n" +
+                               enterYear(GetParam()) + "wait 1\n" + "dump " +
                                (dir.path() / "dump.json").string() + "\nquit\n";
     std::string err;
     ASSERT_EQ(RunnerProcess::runScript(
@@ -124,12 +134,26 @@ TEST_P(GateScenario, PrivacyOpensOnlyForAGrownUpsYear) {
     const nlohmann::json d = nlohmann::json::parse(dumpFile);
     EXPECT_EQ(named(d, "ParentGatePanel")["active"], false);
     EXPECT_EQ(named(d, "SettingsPanel")["active"], true);
+    // Only a year out of range is logged as one; the rest shakes the panel without a word.
+    const auto logged = loggedLines(trace);
+    const bool wrongYear = std::find(logged.begin(), logged.end(), "Year Entered Wrong") != logged.end();
+    const std::string entered = named(d, "YearInput")["text"];
+    const bool fourDigits = entered.size() == 4 && std::all_of(entered.begin(), entered.end(),
+                                                               [](char c) { return c >= '0' && c <= '9'; });
+    EXPECT_EQ(wrongYear, !GetParam().opens && fourDigits) << entered;
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, GateScenario,
                          ::testing::Values(GateRun{"GrownUp", "1980", true}, GateRun{"Child", "2021", false},
                                            GateRun{"NotAYear", "abcd", false},
-                                           GateRun{"LeadingZero", "01980", false}),
+                                           GateRun{"LeadingZero", "01980", false},
+                                           GateRun{"PadGrownUp", "1980", true, true},
+                                           GateRun{"PadChild", "2021", false, true},
+                                           GateRun{"PadCorrected", "2021DDDD1980", true, true},
+                                           GateRun{"PadCorrectedToAChild", "1980DD21", false, true},
+                                           GateRun{"PadFiveDigits", "19805", false, true},
+                                           GateRun{"PadThreeDigits", "198", false, true},
+                                           GateRun{"PadThenKeyboard", "19+80", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct SettingsRun {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/net/CacheFiles.h"
+#include "engine/base/Files.h"
 #include "scenarios/RunnerProcess.h"
 #include "support/HttpTestServer.h"
 #include "support/PromoFeed.h"

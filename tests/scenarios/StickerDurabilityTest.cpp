@@ -10,8 +10,8 @@
 #include <random>
 #include <thread>
 
-#include "engine/core/Log.h"
-#include "engine/core/Trace.h"
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
 #include "support/TempDir.h"

@@ -12,8 +12,8 @@
 #include <set>
 #include <utility>
 
-#include "engine/core/Log.h"
-#include "engine/core/Trace.h"
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
 #include "scenarios/RunnerProcess.h"

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "engine/net/CacheFiles.h"
+#include "engine/base/Files.h"
 #include "engine/render/ImageCodec.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "support/PromoFeed.h"
 
-#include "engine/net/CacheFiles.h"
+#include "engine/base/Files.h"
 #include "support/ImageFixtures.h"
 
 namespace tl::test {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "engine/base/Vec3.h"
+#include "engine/base/WeakRef.h"
 #include "engine/core/Component.h"
-#include "engine/core/Vec3.h"
-#include "engine/core/WeakRef.h"
 
 namespace tl {
 

@@ -26,17 +26,6 @@ std::string count(size_t n) {
 }
 }  // namespace
 
-void ChoiceBoard::listen(const char* startMessage, Handler handler) {
-    startMessage_ = startMessage;
-    startHandler_ = handler;
-    engine().bus().subscribe(startMessage, handler, true);
-}
-
-void ChoiceBoard::onDisable() {
-    if (startHandler_) engine().bus().unsubscribe(startMessage_, *startHandler_, true);
-    startHandler_.reset();
-}
-
 void ChoiceBoard::chooseSet(int difficulty, std::initializer_list<const std::vector<SpriteRef>*> sets,
                             std::vector<SpriteRef>& inUse) {
     if (difficulty >= 1 && static_cast<size_t>(difficulty) <= sets.size())

@@ -2,14 +2,13 @@
 
 #include <array>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/base/Vec3.h"
 #include "engine/bus/BusMessage.h"
 #include "engine/bus/Handler.h"
 #include "engine/core/Component.h"
-#include "engine/core/Vec3.h"
 #include "engine/render/Sprite.h"
 
 namespace tl {
@@ -36,15 +35,11 @@ class ChoiceBoard : public Component {
     // Completion of the reward animation: everything home, then the next question.
     void MyCallback();
 
-    void onDisable() override;
     void remap(const CloneMap& map) override;
 
   protected:
     ChoiceBoard() = default;
     ChoiceBoard(const ChoiceBoard&) = default;
-
-    // Subscribes the game's start handler now; it is unsubscribed when the game is disabled.
-    void listen(const char* startMessage, Handler handler);
 
     // Asks one question over `set` on the board's btn.size() slots: draws the target and fills
     // the board, publishes `caption` (with kName replaced by the target's word), opens the
@@ -82,9 +77,6 @@ class ChoiceBoard : public Component {
     // Shows and enables every button and records their home positions.
     void openButtons();
     void setImage(size_t slot, const SpriteRef& sprite);
-
-    const char* startMessage_ = nullptr;
-    std::optional<Handler> startHandler_;
 };
 
 }  // namespace tl

@@ -4,7 +4,7 @@
 namespace tl {
 
 void ColorGame::onCreate() {
-    listen(msg::ColorGame, Handler::of<&ColorGame::OnColorGame>(this));
+    subscribe<&ColorGame::OnColorGame>(msg::ColorGame);
 }
 
 void ColorGame::OnColorGame(const BusMessage& message) {

@@ -4,7 +4,7 @@
 namespace tl {
 
 void DifferentGame::onCreate() {
-    listen(msg::DifferentGame, Handler::of<&DifferentGame::OnDifferentGame>(this));
+    subscribe<&DifferentGame::OnDifferentGame>(msg::DifferentGame);
 }
 
 void DifferentGame::OnDifferentGame(const BusMessage&) {

@@ -10,7 +10,7 @@ class LettersGame : public ComponentOf<LettersGame, ThreeSetGame> {
   public:
     LettersGame() : ComponentOf(Names{msg::LettersGame, "Which letter is ...?"}) {}
 
-    void onCreate() override { listen(game(), Handler::of<&LettersGame::OnLettersGame>(this)); }
+    void onCreate() override { subscribe<&LettersGame::OnLettersGame>(game()); }
     void OnLettersGame(const BusMessage& message) { start(message); }
 };
 

@@ -10,7 +10,7 @@ class NumberGame : public ComponentOf<NumberGame, ThreeSetGame> {
   public:
     NumberGame() : ComponentOf(Names{msg::NumberGame, "Which number is ...?"}) {}
 
-    void onCreate() override { listen(game(), Handler::of<&NumberGame::OnNumberGame>(this)); }
+    void onCreate() override { subscribe<&NumberGame::OnNumberGame>(game()); }
     void OnNumberGame(const BusMessage& message) { start(message); }
 };
 

@@ -11,7 +11,7 @@ constexpr std::array<int, 10> kTargetOfDraw{0, 1, 2, 3, 4, 4, 3, 2, 1, 0};
 }  // namespace
 
 void ShapesGame::onCreate() {
-    listen(msg::ShapesGame, Handler::of<&ShapesGame::OnShapesGame>(this));
+    subscribe<&ShapesGame::OnShapesGame>(msg::ShapesGame);
 }
 
 void ShapesGame::OnShapesGame(const BusMessage&) {

@@ -8,7 +8,7 @@
 namespace tl {
 
 void SizeGame::onCreate() {
-    listen(msg::SizeGame, Handler::of<&SizeGame::OnSizeGame>(this));
+    subscribe<&SizeGame::OnSizeGame>(msg::SizeGame);
 }
 
 void SizeGame::OnSizeGame(const BusMessage&) {

@@ -6,11 +6,7 @@
 namespace tl {
 
 void CameraShake::onCreate() {
-    engine().bus().subscribe(msg::OnsetShake, Handler::of<&CameraShake::OnsetShake>(this), true);
-}
-
-void CameraShake::onDisable() {
-    engine().bus().unsubscribe(msg::OnsetShake, Handler::of<&CameraShake::OnsetShake>(this), true);
+    subscribe<&CameraShake::OnsetShake>(msg::OnsetShake);
 }
 
 void CameraShake::OnsetShake(const BusMessage&) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/base/Vec3.h"
 #include "engine/bus/BusMessage.h"
 #include "engine/core/Component.h"
-#include "engine/core/Vec3.h"
 
 namespace tl {
 
@@ -14,7 +14,6 @@ class CameraShake : public ComponentOf<CameraShake> {
     Vec3 positionVibrate{1, 0, 0};
 
     void onCreate() override;
-    void onDisable() override;
     void OnsetShake(const BusMessage& message);
 };
 

@@ -9,13 +9,7 @@
 namespace tl {
 
 void CreditController::onEnable() {
-    engine().bus().subscribe(msg::ParentGateReturn, Handler::of<&CreditController::OnParentGateReturn>(this),
-                             true);
-}
-
-void CreditController::onDisable() {
-    engine().bus().unsubscribe(msg::ParentGateReturn,
-                               Handler::of<&CreditController::OnParentGateReturn>(this), true);
+    subscribe<&CreditController::OnParentGateReturn>(msg::ParentGateReturn);
 }
 
 void CreditController::creditEvent(int) {

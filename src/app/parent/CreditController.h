@@ -10,7 +10,6 @@ namespace tl {
 class CreditController : public ComponentOf<CreditController> {
   public:
     void onEnable() override;
-    void onDisable() override;
 
     void creditEvent(int numTapped);
     void OnParentGateReturn(const BusMessage& message);

@@ -1,6 +1,5 @@
 #include "app/parent/ParentLock.h"
 
-#include <array>
 #include <cctype>
 #include <cstdint>
 #include <limits>
@@ -21,8 +20,8 @@ struct Destination {
     const char* word;  // nullptr: the message carries the int 0
 };
 
-// The one list of places behind the gate.
-constexpr std::array<Destination, 7> kDestinations{{
+// The one list of places behind the gate; a new place is one more row.
+constexpr Destination kDestinations[] = {
     {"TBSITE", nullptr, msg::ParentGateReturn, "tbsite"},
     {"RATING", "opening rating", msg::ParentGateReturn, "rateme"},
     {"PRIVACY", "opening privacy", msg::ParentGateReturn, "privacy"},
@@ -30,7 +29,7 @@ constexpr std::array<Destination, 7> kDestinations{{
     {"CONTACTUS", "opening contactus", msg::ParentGateReturn, "contactus"},
     {"MOREGAMES", "opening moregames", msg::ParentGateReturn, "moregames"},
     {"CROSSPROMO", nullptr, msg::OnGoToLink, nullptr},
-}};
+};
 
 bool space(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
@@ -64,17 +63,9 @@ ParentLock::Verdict ParentLock::judgeYear(std::string_view text, int oldest, int
 }
 
 void ParentLock::onEnable() {
-    auto& bus = engine().bus();
-    bus.subscribe(msg::ParentGate, Handler::of<&ParentLock::OnShowParentGate>(this), true);
-    bus.subscribe(msg::ParentGateHide, Handler::of<&ParentLock::OnHideParentGate>(this), true);
-    bus.subscribe(msg::OnShakeParent, Handler::of<&ParentLock::OnShakeParent>(this), true);
-}
-
-void ParentLock::onDisable() {
-    auto& bus = engine().bus();
-    bus.unsubscribe(msg::ParentGate, Handler::of<&ParentLock::OnShowParentGate>(this), true);
-    bus.unsubscribe(msg::ParentGateHide, Handler::of<&ParentLock::OnHideParentGate>(this), true);
-    bus.unsubscribe(msg::OnShakeParent, Handler::of<&ParentLock::OnShakeParent>(this), true);
+    subscribe<&ParentLock::OnShowParentGate>(msg::ParentGate);
+    subscribe<&ParentLock::OnHideParentGate>(msg::ParentGateHide);
+    subscribe<&ParentLock::OnShakeParent>(msg::OnShakeParent);
 }
 
 void ParentLock::onStart() {

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/Vec3.h"
 #include "engine/bus/BusMessage.h"
 #include "engine/core/Component.h"
-#include "engine/core/Vec3.h"
 
 namespace tl {
 
@@ -40,7 +40,6 @@ class ParentLock : public ComponentOf<ParentLock> {
 
     void onEnable() override;
     void onStart() override;
-    void onDisable() override;
 
     void checkYearBirth();
     void closeTapped();

@@ -13,11 +13,7 @@ void RatePopup::onCreate() {
 }
 
 void RatePopup::onEnable() {
-    engine().bus().subscribe(msg::RateUsPopup, Handler::of<&RatePopup::OnShowRatePopup>(this), true);
-}
-
-void RatePopup::onDisable() {
-    engine().bus().unsubscribe(msg::RateUsPopup, Handler::of<&RatePopup::OnShowRatePopup>(this), true);
+    subscribe<&RatePopup::OnShowRatePopup>(msg::RateUsPopup);
 }
 
 void RatePopup::OnShowRatePopup(const BusMessage&) {

@@ -22,7 +22,6 @@ class RatePopup : public ComponentOf<RatePopup> {
 
     void onCreate() override;
     void onEnable() override;
-    void onDisable() override;
 
     void OnShowRatePopup(const BusMessage& message);
     void goRateStar(int numStar);

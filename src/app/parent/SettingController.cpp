@@ -30,13 +30,7 @@ void setActive(SceneObject* o, bool active) {
 
 void SettingController::onEnable() {
     if (vecText) vecText->setText(appVersion());
-    engine().bus().subscribe(msg::ParentGateReturn, Handler::of<&SettingController::OnParentGateReturn>(this),
-                             true);
-}
-
-void SettingController::onDisable() {
-    engine().bus().unsubscribe(msg::ParentGateReturn,
-                               Handler::of<&SettingController::OnParentGateReturn>(this), true);
+    subscribe<&SettingController::OnParentGateReturn>(msg::ParentGateReturn);
 }
 
 void SettingController::onStart() {

@@ -29,7 +29,6 @@ class SettingController : public ComponentOf<SettingController> {
 
     void onEnable() override;
     void onStart() override;
-    void onDisable() override;
 
     void BtnTapped(const std::string& btnName);
     void OnParentGateReturn(const BusMessage& message);

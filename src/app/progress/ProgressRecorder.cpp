@@ -24,26 +24,15 @@ int gameOf(std::string_view key) {
 
 void ProgressRecorder::onEnable() {
     if (!engine().service<HistoryStore>()) return;  // nowhere to keep anything
-    auto& bus = engine().bus();
-    for (const BoardInfo& b : kBoards)
-        bus.subscribe(b.start, Handler::of<&ProgressRecorder::OnStartMessage>(this), true);
-    bus.subscribe(msg::QuestionAudio, Handler::of<&ProgressRecorder::OnQuestionAudio>(this), true);
-    bus.subscribe(msg::OnWrong, Handler::of<&ProgressRecorder::OnWrong>(this), true);
-    bus.subscribe(msg::OnCorrect, Handler::of<&ProgressRecorder::OnCorrect>(this), true);
-    subscribed_ = true;
+    for (const BoardInfo& b : kBoards) subscribe<&ProgressRecorder::OnStartMessage>(b.start);
+    subscribe<&ProgressRecorder::OnQuestionAudio>(msg::QuestionAudio);
+    subscribe<&ProgressRecorder::OnWrong>(msg::OnWrong);
+    subscribe<&ProgressRecorder::OnCorrect>(msg::OnCorrect);
 }
 
 void ProgressRecorder::onDisable() {
     // The scene is ending (Home, or a scene change) with a question still asked.
     leaveOpenQuestion();
-    if (!subscribed_) return;
-    auto& bus = engine().bus();
-    for (const BoardInfo& b : kBoards)
-        bus.unsubscribe(b.start, Handler::of<&ProgressRecorder::OnStartMessage>(this), true);
-    bus.unsubscribe(msg::QuestionAudio, Handler::of<&ProgressRecorder::OnQuestionAudio>(this), true);
-    bus.unsubscribe(msg::OnWrong, Handler::of<&ProgressRecorder::OnWrong>(this), true);
-    bus.unsubscribe(msg::OnCorrect, Handler::of<&ProgressRecorder::OnCorrect>(this), true);
-    subscribed_ = false;
 }
 
 void ProgressRecorder::onQuit() {

@@ -39,7 +39,6 @@ class ProgressRecorder : public ComponentOf<ProgressRecorder> {
     std::optional<std::pair<int, int>> pendingStart_;
     bool difficultyKnown_ = false;  // the open question's difficulty came with its start
     int rightThisVisit_ = 0;
-    bool subscribed_ = false;
 };
 
 }  // namespace tl

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <filesystem>
 
+#include "engine/base/Files.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
-#include "engine/net/CacheFiles.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/LinkOpener.h"
 #include "engine/render/Image.h"
@@ -55,14 +55,7 @@ std::optional<std::string> CanvasCrossPromo::feedVersion(const nlohmann::json& f
 }
 
 void CanvasCrossPromo::onCreate() {
-    engine().bus().subscribe(msg::OnGoToLink, Handler::of<&CanvasCrossPromo::OnGoToLink>(this), true);
-    subscribed_ = true;
-}
-
-void CanvasCrossPromo::onDisable() {
-    if (subscribed_)
-        engine().bus().unsubscribe(msg::OnGoToLink, Handler::of<&CanvasCrossPromo::OnGoToLink>(this), true);
-    subscribed_ = false;
+    subscribe<&CanvasCrossPromo::OnGoToLink>(msg::OnGoToLink);
 }
 
 void CanvasCrossPromo::onStart() {
@@ -86,7 +79,9 @@ std::shared_ptr<HttpFetch> CanvasCrossPromo::fetch(const std::string& address, c
 
 bool CanvasCrossPromo::store(const std::string& fileName, std::string_view bytes, bool durable) {
     std::string error;
-    if (writeFileAtomically(saveImage + fileName, bytes, &error, durable)) return true;
+    if (writeFileAtomically(saveImage + fileName, bytes, &error,
+                            durable ? Durability::Disk : Durability::DataDir))
+        return true;
     engine().log("promo: " + error);
     return false;
 }

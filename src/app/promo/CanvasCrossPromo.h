@@ -70,7 +70,6 @@ class CanvasCrossPromo : public ComponentOf<CanvasCrossPromo> {
     void onCreate() override;
     void onStart() override;
     void onFrame() override;
-    void onDisable() override;
 
     // The member `type` of the feed's section `name`, as text; nullopt when the section is missing
     // or empty, or the member is missing or not a string.
@@ -106,7 +105,6 @@ class CanvasCrossPromo : public ComponentOf<CanvasCrossPromo> {
     bool hasDecodeTime();
     SurfacePtr decodeTimed(const std::string& bytes, std::string* error);
 
-    bool subscribed_ = false;
     double retryPause_ = kFirstRetryPause;
     long budgetFrame_ = -1;
     double decodeMsThisFrame_ = 0.0;

@@ -13,13 +13,8 @@ std::weak_ptr<const AudioClip> AudioFx::wrongFx;
 
 void AudioFx::onStart() {
     if (auto* source = object().get<AudioSource>()) audioFx = WeakRef<AudioSource>(source);
-    engine().bus().subscribe(msg::OnCorrect, Handler::of<&AudioFx::OnplayCorrectAudio>(this), true);
-    engine().bus().subscribe(msg::OnWrong, Handler::of<&AudioFx::OnplayWrongAudio>(this), true);
-}
-
-void AudioFx::onDisable() {
-    engine().bus().unsubscribe(msg::OnCorrect, Handler::of<&AudioFx::OnplayCorrectAudio>(this), true);
-    engine().bus().unsubscribe(msg::OnWrong, Handler::of<&AudioFx::OnplayWrongAudio>(this), true);
+    subscribe<&AudioFx::OnplayCorrectAudio>(msg::OnCorrect);
+    subscribe<&AudioFx::OnplayWrongAudio>(msg::OnWrong);
 }
 
 void AudioFx::playEffect(const char* path, std::weak_ptr<const AudioClip>& slot) {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "engine/base/WeakRef.h"
 #include "engine/bus/BusMessage.h"
 #include "engine/core/Component.h"
-#include "engine/core/WeakRef.h"
 
 namespace tl {
 
@@ -20,7 +20,6 @@ class AudioFx : public ComponentOf<AudioFx> {
     static std::weak_ptr<const AudioClip> wrongFx;
 
     void onStart() override;
-    void onDisable() override;
     void OnplayCorrectAudio(const BusMessage& message);
     void OnplayWrongAudio(const BusMessage& message);
 

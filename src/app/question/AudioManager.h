@@ -15,7 +15,6 @@ class AudioManager : public ComponentOf<AudioManager>, public SingleInstance<Aud
 
     void onCreate() override;
     void onStart() override;
-    void onDisable() override;
     void OnplayPopButton(const BusMessage& message);
 };
 

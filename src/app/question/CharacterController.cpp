@@ -7,13 +7,8 @@
 namespace tl {
 
 void CharacterController::onCreate() {
-    engine().bus().subscribe(msg::OnCorrect, Handler::of<&CharacterController::OnCorrect>(this), true);
-    engine().bus().subscribe(msg::OnWrong, Handler::of<&CharacterController::OnWrong>(this), true);
-}
-
-void CharacterController::onDisable() {
-    engine().bus().unsubscribe(msg::OnCorrect, Handler::of<&CharacterController::OnCorrect>(this), true);
-    engine().bus().unsubscribe(msg::OnWrong, Handler::of<&CharacterController::OnWrong>(this), true);
+    subscribe<&CharacterController::OnCorrect>(msg::OnCorrect);
+    subscribe<&CharacterController::OnWrong>(msg::OnWrong);
 }
 
 void CharacterController::play(const char* state) {

@@ -9,7 +9,6 @@ namespace tl {
 class CharacterController : public ComponentOf<CharacterController> {
   public:
     void onCreate() override;
-    void onDisable() override;
     void OnCorrect(const BusMessage& message);
     void OnWrong(const BusMessage& message);
 

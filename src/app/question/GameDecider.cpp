@@ -9,18 +9,11 @@ void GameDecider::onCreate() {
     SceneObject* manager = engine().scenes().find("MainAppManager");
     if (!manager) return;  // no level to play: this scene asks nothing
     if (auto* m = manager->get<MainAppManager>()) mainAppManager = WeakRef<MainAppManager>(m);
-    engine().bus().subscribe(msg::GameDecider, Handler::of<&GameDecider::decideGame>(this), true);
-    subscribed_ = true;
+    subscribe<&GameDecider::decideGame>(msg::GameDecider);
     // Quieter music under the spoken questions.
     if (MusicManager* music = MusicManager::Instance()) music->setVolume(0.1f);
     // Held for the bus's first step, by when every component of the scene has subscribed.
     engine().bus().publish(this, msg::GameDecider, 1, 0.01f);
-}
-
-void GameDecider::onDisable() {
-    if (subscribed_)
-        engine().bus().unsubscribe(msg::GameDecider, Handler::of<&GameDecider::decideGame>(this), true);
-    subscribed_ = false;
 }
 
 void GameDecider::decideGame(const BusMessage&) {

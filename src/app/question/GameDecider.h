@@ -46,13 +46,11 @@ class GameDecider : public ComponentOf<GameDecider> {
     WeakRef<MainAppManager> mainAppManager;
 
     void onCreate() override;
-    void onDisable() override;
 
     void decideGame(const BusMessage& message);
     void OnStartGame();
 
   private:
-    bool subscribed_ = false;
 };
 
 // Each level starts the game of the board it shows.

@@ -22,7 +22,7 @@ struct Subscription {
     Handler (*make)(QuestionAudioManager*);
 };
 
-// Subscribed in this order when created, and unsubscribed in the same order.
+// Subscribed in this order when created.
 constexpr Subscription kSubscriptions[] = {
     {msg::QuestionAudio,
      [](QuestionAudioManager* m) { return Handler::of<&QuestionAudioManager::OnPlayQuestion>(m); }},
@@ -40,11 +40,7 @@ constexpr Subscription kSubscriptions[] = {
 
 void QuestionAudioManager::onCreate() {
     audioPlayer = object().get<AudioSource>();
-    for (const auto& s : kSubscriptions) engine().bus().subscribe(s.type, s.make(this), true);
-}
-
-void QuestionAudioManager::onDisable() {
-    for (const auto& s : kSubscriptions) engine().bus().unsubscribe(s.type, s.make(this), true);
+    for (const auto& s : kSubscriptions) subscribe(s.type, s.make(this));
 }
 
 ClipRef QuestionAudioManager::load(const std::string& path) const {

@@ -23,7 +23,6 @@ class QuestionAudioManager : public ComponentOf<QuestionAudioManager> {
     ClipRef questionPart1, questionPart2, questionPart3, questionPart4, questionPart5;
 
     void onCreate() override;
-    void onDisable() override;
 
     void OnPlayQuestion(const BusMessage& message);
     void OnNegativeAudio(const BusMessage& message);

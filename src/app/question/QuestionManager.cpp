@@ -7,11 +7,7 @@
 namespace tl {
 
 void QuestionManager::onCreate() {
-    engine().bus().subscribe(msg::OnSetQuestion, Handler::of<&QuestionManager::OnSetQuestion>(this), true);
-}
-
-void QuestionManager::onDisable() {
-    engine().bus().unsubscribe(msg::OnSetQuestion, Handler::of<&QuestionManager::OnSetQuestion>(this), true);
+    subscribe<&QuestionManager::OnSetQuestion>(msg::OnSetQuestion);
 }
 
 void QuestionManager::OnSetQuestion(const BusMessage& message) {

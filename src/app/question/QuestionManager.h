@@ -13,7 +13,6 @@ class QuestionManager : public ComponentOf<QuestionManager> {
     TextLabel* QuestionText = nullptr;  // set in the scene
 
     void onCreate() override;
-    void onDisable() override;
     void OnSetQuestion(const BusMessage& message);
 };
 

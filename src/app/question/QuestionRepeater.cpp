@@ -8,17 +8,9 @@
 namespace tl {
 
 void QuestionRepeater::onEnable() {
-    MessageBus& bus = engine().bus();
-    bus.subscribe(msg::QuestionAudio, Handler::of<&QuestionRepeater::OnQuestion>(this), true);
-    bus.subscribe(msg::OnWrong, Handler::of<&QuestionRepeater::OnWrong>(this), true);
-    bus.subscribe(msg::OnCorrect, Handler::of<&QuestionRepeater::OnCorrect>(this), true);
-}
-
-void QuestionRepeater::onDisable() {
-    MessageBus& bus = engine().bus();
-    bus.unsubscribe(msg::QuestionAudio, Handler::of<&QuestionRepeater::OnQuestion>(this), true);
-    bus.unsubscribe(msg::OnWrong, Handler::of<&QuestionRepeater::OnWrong>(this), true);
-    bus.unsubscribe(msg::OnCorrect, Handler::of<&QuestionRepeater::OnCorrect>(this), true);
+    subscribe<&QuestionRepeater::OnQuestion>(msg::QuestionAudio);
+    subscribe<&QuestionRepeater::OnWrong>(msg::OnWrong);
+    subscribe<&QuestionRepeater::OnCorrect>(msg::OnCorrect);
 }
 
 void QuestionRepeater::OnQuestion(const BusMessage&) {

@@ -22,7 +22,6 @@ class QuestionRepeater : public ComponentOf<QuestionRepeater> {
     void repeatQuestion();
 
     void onEnable() override;
-    void onDisable() override;
     void onFrame() override;
     void remap(const CloneMap& map) override;
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/base/Vec3.h"
 #include "engine/core/Component.h"
-#include "engine/core/Vec3.h"
 
 namespace tl {
 

@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
-#include "engine/core/Vec3.h"
-#include "engine/core/WeakRef.h"
+#include "engine/base/Vec3.h"
+#include "engine/base/WeakRef.h"
 
 namespace tl {
 

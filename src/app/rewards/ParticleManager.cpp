@@ -7,11 +7,10 @@
 namespace tl {
 
 void ParticleManager::onCreate() {
-    engine().bus().subscribe(msg::OnParticle, Handler::of<&ParticleManager::OnParticle>(this), true);
+    subscribe<&ParticleManager::OnParticle>(msg::OnParticle);
 }
 
 void ParticleManager::onDisable() {
-    engine().bus().unsubscribe(msg::OnParticle, Handler::of<&ParticleManager::OnParticle>(this), true);
     GameObjectUtil::clearAll(engine());
 }
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "engine/base/Random.h"
 #include "engine/core/Component.h"
 #include "engine/core/Drawable.h"
-#include "engine/core/Random.h"
 #include "engine/render/Sprite.h"
 
 namespace tl {

@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "engine/core/Vec3.h"
+#include "engine/base/Vec3.h"
 
 namespace tl {
 

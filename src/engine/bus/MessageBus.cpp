@@ -1,9 +1,7 @@
 #include "engine/bus/MessageBus.h"
 
-#include <cassert>
-
-#include "engine/core/Log.h"
-#include "engine/core/Trace.h"
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
 
 namespace tl {
 
@@ -18,15 +16,11 @@ nlohmann::json toJson(const BusData& data) {
     return std::visit(V{}, data);
 }
 
-void MessageBus::subscribe(const std::string& type, Handler handler, bool immediate) {
-    assert(immediate && "deferred subscription changes are not offered");
-    (void)immediate;
+void MessageBus::subscribe(const std::string& type, Handler handler) {
     table_[type].push_back(handler);
 }
 
-void MessageBus::unsubscribe(const std::string& type, Handler handler, bool immediate) {
-    assert(immediate && "deferred subscription changes are not offered");
-    (void)immediate;
+void MessageBus::unsubscribe(const std::string& type, Handler handler) {
     auto it = table_.find(type);
     if (it == table_.end()) return;
     auto& list = it->second;

@@ -22,10 +22,10 @@ class MessageBus {
     MessageBus(const MessageBus&) = delete;
     MessageBus& operator=(const MessageBus&) = delete;
 
-    // The app always subscribes and unsubscribes immediately; `immediate` is kept for the shape
-    // of the call and must be true.
-    void subscribe(const std::string& type, Handler handler, bool immediate = true);
-    void unsubscribe(const std::string& type, Handler handler, bool immediate = true);
+    // Takes effect at once; a change made by a handler applies from the next message on. Components
+    // subscribe through Component::subscribe, which keeps their subscriptions in step with their life.
+    void subscribe(const std::string& type, Handler handler);
+    void unsubscribe(const std::string& type, Handler handler);
     void publish(const void* sender, const std::string& type, BusData data = {}, float delay = 0.0f);
 
     // Once a frame: walks the held queue with the frame's elapsed game time.

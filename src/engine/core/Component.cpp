@@ -14,12 +14,14 @@ void Component::create() {
 void Component::enable() {
     if (live_ || destroyed_) return;
     live_ = true;
+    hear(true);
     onEnable();
 }
 
 void Component::disable() {
     if (!live_) return;
     live_ = false;
+    hear(false);
     onDisable();
     engine_->routines().stopAll(this);
 }
@@ -32,6 +34,24 @@ void Component::setEnabled(bool enabled) {
         if (enabledSelf_ && object_->activeInHierarchy()) enable();
     } else {
         disable();
+    }
+}
+
+void Component::subscribe(const std::string& type, Handler handler) {
+    for (const Subscription& s : subscriptions_)
+        if (s.type == type && s.handler == handler) return;
+    subscriptions_.push_back({type, handler, true});
+    engine_->bus().subscribe(type, handler);
+}
+
+void Component::hear(bool on) {
+    for (Subscription& s : subscriptions_) {
+        if (s.on == on) continue;
+        s.on = on;
+        if (on)
+            engine_->bus().subscribe(s.type, s.handler);
+        else
+            engine_->bus().unsubscribe(s.type, s.handler);
     }
 }
 

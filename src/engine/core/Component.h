@@ -5,10 +5,12 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/base/Vec3.h"
+#include "engine/base/WeakRef.h"
+#include "engine/bus/Handler.h"
 #include "engine/core/Routine.h"
-#include "engine/core/Vec3.h"
-#include "engine/core/WeakRef.h"
 
 namespace tl {
 
@@ -78,6 +80,17 @@ class Component {
     Component(const Component& o) : life_(makeLifeToken()), enabledSelf_(o.enabledSelf_) {}
     Component& operator=(const Component&) = delete;
 
+    // Subscribes a handler of this component to a message type and keeps it for the component's
+    // life: dropped whenever the component is disabled, made again (before onEnable) whenever it is
+    // enabled, ended with it. Called from the hook at which the component starts hearing (onCreate,
+    // onStart or onEnable); calling it again for a kept subscription does nothing.
+    void subscribe(const std::string& type, Handler handler);
+    template <auto Fn>
+    void subscribe(const std::string& type) {
+        using C = typename detail::MemberOf<decltype(Fn)>::type;
+        subscribe(type, Handler::of<Fn>(static_cast<C*>(this)));
+    }
+
   private:
     friend class SceneObject;
     friend class Engine;
@@ -86,6 +99,13 @@ class Component {
     void create();
     void enable();
     void disable();
+    void hear(bool on);
+
+    struct Subscription {
+        std::string type;
+        Handler handler;
+        bool on;
+    };
 
     SceneObject* object_ = nullptr;
     Engine* engine_ = nullptr;
@@ -96,6 +116,7 @@ class Component {
     bool started_ = false;
     bool destroyed_ = false;
     size_t slot_ = 0;  // index in the engine's creation-order list
+    std::vector<Subscription> subscriptions_;
 };
 
 // Implements clone() for a concrete component: class Foo : public ComponentOf<Foo> { ... };

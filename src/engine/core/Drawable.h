@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "engine/core/Vec3.h"
+#include "engine/base/Vec3.h"
 
 namespace tl {
 

@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "engine/assets/AssetCatalog.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Trace.h"
 #include "engine/bus/MessageBus.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Component.h"
 #include "engine/core/InputRouter.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneDirector.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Trace.h"
-#include "engine/tween/Tweener.h"
+#include "engine/core/Tweener.h"
 
 namespace tl {
 

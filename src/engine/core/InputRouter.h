@@ -3,8 +3,8 @@
 #include <deque>
 #include <string>
 
-#include "engine/core/Vec3.h"
-#include "engine/core/WeakRef.h"
+#include "engine/base/Vec3.h"
+#include "engine/base/WeakRef.h"
 
 namespace tl {
 

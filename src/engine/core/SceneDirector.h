@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/WeakRef.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/WeakRef.h"
 
 namespace tl {
 

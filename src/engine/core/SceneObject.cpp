@@ -92,6 +92,7 @@ void SceneObject::destroyComponents() {
         Component* c = components_[i].get();
         if (c->destroyed_) continue;
         c->destroyed_ = true;
+        c->hear(false);  // one subscribed while disabled is still heard
         if (c->created_) c->onDestroy();
     }
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->destroyComponents();

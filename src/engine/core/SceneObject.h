@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/Vec3.h"
+#include "engine/base/WeakRef.h"
 #include "engine/core/Component.h"
-#include "engine/core/Vec3.h"
-#include "engine/core/WeakRef.h"
 
 namespace tl {
 

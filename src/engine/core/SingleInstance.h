@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/base/WeakRef.h"
 #include "engine/core/Engine.h"
-#include "engine/core/WeakRef.h"
 
 namespace tl {
 

@@ -5,8 +5,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/base/WeakRef.h"
 #include "engine/core/Component.h"
-#include "engine/core/WeakRef.h"
 
 namespace tl {
 

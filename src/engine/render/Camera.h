@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL_rect.h>
 
-#include "engine/core/Vec3.h"
+#include "engine/base/Vec3.h"
 
 namespace tl {
 

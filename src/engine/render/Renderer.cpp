@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/base/Files.h"
 #include "engine/core/Drawable.h"
 #include "engine/render/Camera.h"
 #include "engine/render/InputField.h"
@@ -300,38 +301,42 @@ bool mayReplace(const std::string& path, std::string& why) {
     return false;
 }
 
-// Writes the PNG under a fresh name beside the target (so nothing that is already there is
-// followed or truncated), then renames it over the target: a reader never sees half a file.
+// Encodes the PNG in memory, then writes it whole under a fresh name renamed over the target: a
+// reader never sees half a file, and nothing already there is followed or truncated.
 bool writePngAtomically(SDL_Surface* shot, const std::string& path, std::string& why) {
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        why = std::strerror(errno);
+    std::string png;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        why = SDL_GetError();
         return false;
     }
-    ::fchmod(fd, 0644);
-    std::FILE* fp = ::fdopen(fd, "wb");
-    SDL_RWops* rw = fp ? SDL_RWFromFP(fp, SDL_TRUE) : nullptr;
-    bool ok = rw != nullptr;
-    if (ok) ok = IMG_SavePNG_RW(shot, rw, 0) == 0;
-    if (!ok) why = IMG_GetError();
-    // Closing flushes the last bytes: a full disk often shows only here.
-    if (rw) {
-        if (SDL_RWclose(rw) != 0 && ok) {
-            ok = false;
-            why = "the disk is full or failing";
-        }
-    } else if (fp) {
-        std::fclose(fp);
-    } else {
-        ::close(fd);
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &png;
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return static_cast<std::string*>(self->hidden.unknown.data1)->size();
+    };
+    // Only appends: a writer asking where it is hears the end.
+    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        const auto end = static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+        return offset == 0 && whence != RW_SEEK_SET ? end : -1;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(self->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    if (IMG_SavePNG_RW(shot, rw, 1) != 0) {
+        why = IMG_GetError();
+        return false;
     }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (!ok) std::remove(tmp.c_str());
-    return ok;
+    if (writeFileAtomically(path, png, nullptr, Durability::Cache)) return true;
+    why = std::strerror(errno);
+    return false;
 }
 
 }  // namespace

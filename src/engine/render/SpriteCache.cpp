@@ -1,7 +1,6 @@
 #include "engine/render/SpriteCache.h"
 
 #include <SDL2/SDL_image.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
 
+#include "engine/base/Files.h"
 #include "engine/render/ImageHeader.h"
 
 namespace tl {
@@ -66,15 +65,6 @@ std::optional<std::pair<float, float>> svgSize(const std::string& text) {
     float x, y, bw, bh;
     if (!(in >> x >> y >> bw >> bh) || !(bw > 0) || !(bh > 0)) return std::nullopt;
     return std::pair{bw, bh};
-}
-
-bool readFile(const std::filesystem::path& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = std::move(s).str();
-    return true;
 }
 
 // Output pixels per reference pixel: at most this (a picture drawn much larger than its own
@@ -167,42 +157,22 @@ SurfacePtr readPixels(const std::filesystem::path& file, uint64_t content, int t
     return s;
 }
 
-// Writes through a unique temporary name renamed into place: readers never see a partial file.
-void writeAtomically(const std::filesystem::path& file, const std::function<void(std::ofstream&)>& write) {
+void writePixels(const std::filesystem::path& file, const SDL_Surface& s, uint64_t content) {
+    PixelHeader h{};
+    std::memcpy(h.magic, kPixelMagic, sizeof kPixelMagic);
+    h.content = content;
+    h.checksum = pixelChecksum(s);
+    h.surfaceW = s.w;
+    h.surfaceH = s.h;
+    std::vector<std::string_view> pieces;
+    pieces.reserve(static_cast<size_t>(s.h) + 1);
+    pieces.emplace_back(reinterpret_cast<const char*>(&h), sizeof h);
+    for (int y = 0; y < s.h; ++y)
+        pieces.emplace_back(static_cast<const char*>(s.pixels) + static_cast<ptrdiff_t>(y) * s.pitch,
+                            static_cast<size_t>(s.w) * 4);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    std::string tmp = file.string() + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return;
-    ::close(fd);
-    bool ok = false;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        write(out);
-        out.close();
-        ok = static_cast<bool>(out);
-    }
-    if (ok) std::filesystem::rename(tmp, file, ec);
-    if (!ok || ec) std::filesystem::remove(tmp, ec);
-}
-
-void writeAtomically(const std::filesystem::path& file, const std::string& text) {
-    writeAtomically(file, [&](std::ofstream& out) { out << text; });
-}
-
-void writePixels(const std::filesystem::path& file, const SDL_Surface& s, uint64_t content) {
-    writeAtomically(file, [&](std::ofstream& out) {
-        PixelHeader h{};
-        std::memcpy(h.magic, kPixelMagic, sizeof kPixelMagic);
-        h.content = content;
-        h.checksum = pixelChecksum(s);
-        h.surfaceW = s.w;
-        h.surfaceH = s.h;
-        out.write(reinterpret_cast<const char*>(&h), sizeof h);
-        for (int y = 0; y < s.h; ++y)
-            out.write(static_cast<const char*>(s.pixels) + static_cast<ptrdiff_t>(y) * s.pitch,
-                      static_cast<std::streamsize>(s.w) * 4);
-    });
+    writeFileAtomically(file, pieces, nullptr, Durability::Cache);
 }
 
 // The disk cache is kept within a budget (checked as the cache closes): each size a picture was
@@ -272,7 +242,9 @@ void writeDrawnSizes(const std::filesystem::path& file, const std::unordered_map
                       std::clamp(drawn, kMinDrawn, kMaxDrawn));
         text << line;
     }
-    writeAtomically(file, text.str());
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    writeFileAtomically(file, std::move(text).str(), nullptr, Durability::Cache);
 }
 
 }  // namespace
@@ -323,10 +295,12 @@ std::shared_ptr<const Source> readSource(const std::string& assetPath, const std
     auto src = std::make_shared<Source>();
     src->assetPath = assetPath;
     src->svg = file.extension() == ".svg";
-    if (!readFile(file, src->bytes)) {
+    auto bytes = readWholeFile(file);
+    if (!bytes) {
         error = "cannot read " + file.string();
         return nullptr;
     }
+    src->bytes = std::move(*bytes);
     if (src->svg) {
         // SDL_image 2.6 leaks its parse of a document with no size, so text that is no SVG at all
         // never reaches it.

@@ -7,9 +7,9 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "engine/base/DataSync.h"
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/platform/DataSync.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/SaveStore.h"
 

@@ -248,7 +248,8 @@ TEST(ParentGate, ListensOnlyWhileEnabled) {
     EXPECT_TRUE(g.panel().activeSelf());
 }
 
-TEST(CameraShake, ShakesItsObjectUntilDisabledOnce) {
+// Heard from creation; a disable drops the subscription and the next enable brings it back.
+TEST(CameraShake, ShakesItsObjectWhileEnabled) {
     TestEngine te;
     CameraShake* shake = nullptr;
     te.build([&](Scene& s) { shake = &s.create("Cam").add<CameraShake>(); });
@@ -258,8 +259,10 @@ TEST(CameraShake, ShakesItsObjectUntilDisabledOnce) {
     te.seconds(0.6);
     EXPECT_EQ(te->tweener().count(shake->object()), 0u);
     shake->setEnabled(false);
-    shake->setEnabled(true);
     EXPECT_EQ(te->bus().subscriberCount("OnsetShake"), 0u);
+    shake->setEnabled(true);
+    te->bus().publish(nullptr, "OnsetShake", 0);
+    EXPECT_EQ(te->tweener().count(shake->object()), 1u);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include "app/contracts/Boards.h"
 #include "app/progress/HistoryStore.h"
-#include "engine/core/Log.h"
-#include "engine/core/Trace.h"
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
 #include "support/TempDir.h"

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "app/promo/CanvasCrossPromo.h"
+#include "engine/base/Files.h"
 #include "engine/core/Settings.h"
-#include "engine/net/CacheFiles.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/LinkOpener.h"
 #include "engine/render/Image.h"

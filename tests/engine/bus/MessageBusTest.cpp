@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
 #include "engine/bus/MessageBus.h"
-#include "engine/core/Log.h"
-#include "engine/core/Trace.h"
 
 namespace tl {
 namespace {

@@ -267,5 +267,64 @@ TEST_F(LifecycleTest, ReparentingKeepsTheWorldPlaceAndSize) {
     EXPECT_EQ(te->scenes().find("Item"), item) << "a root of its scene now";
 }
 
+// Hears "Ping" from the hook its case names, as components subscribe from theirs.
+class Hearer : public ComponentOf<Hearer> {
+  public:
+    enum class From { Create, Start, Enable };
+    explicit Hearer(From from) : from_(from) {}
+    void onCreate() override { hearFrom(From::Create); }
+    void onStart() override { hearFrom(From::Start); }
+    void onEnable() override { hearFrom(From::Enable); }
+    void OnPing(const BusMessage&) { ++heard; }
+    int heard = 0;
+
+  private:
+    void hearFrom(From point) {
+        if (point == from_) subscribe<&Hearer::OnPing>("Ping");
+    }
+    From from_;
+};
+
+// Whichever hook a component subscribes from, a disable drops the subscription and an enable brings
+// it back once (never twice); its end drops it, even when it ends disabled.
+TEST_F(LifecycleTest, SubscriptionsFollowTheComponentsLife) {
+    struct Case {
+        Hearer::From from;
+        bool heardBeforeFirstFrame;
+    };
+    for (const Case c : {Case{Hearer::From::Create, true}, Case{Hearer::From::Start, false},
+                         Case{Hearer::From::Enable, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.from));
+        Hearer* h = nullptr;
+        build([&](Scene& s) { h = &s.create("H").add<Hearer>(c.from); });
+        MessageBus& bus = te->bus();
+        EXPECT_EQ(bus.subscriberCount("Ping"), c.heardBeforeFirstFrame ? 1u : 0u);
+        te.frames(1);
+        bus.publish(nullptr, "Ping");
+        EXPECT_EQ(h->heard, 1);
+        h->setEnabled(false);
+        EXPECT_EQ(bus.subscriberCount("Ping"), 0u);
+        bus.publish(nullptr, "Ping");
+        h->setEnabled(true);
+        h->object().setActive(false);
+        h->object().setActive(true);
+        EXPECT_EQ(bus.subscriberCount("Ping"), 1u);
+        bus.publish(nullptr, "Ping");
+        EXPECT_EQ(h->heard, 2);
+        te->scenes().destroy(h->object());
+        te.frames(1);
+        EXPECT_EQ(bus.subscriberCount("Ping"), 0u);
+    }
+    // Subscribed at creation while disabled (heard, as it always was), then ended without ever
+    // being enabled: nothing of it stays on the bus.
+    build([&](Scene& s) {
+        Hearer& h = s.create("Off").add<Hearer>(Hearer::From::Create);
+        h.setEnabled(false);
+    });
+    EXPECT_EQ(te->bus().subscriberCount("Ping"), 1u);
+    te.build([](Scene& s) { s.create("Other"); }, "T");
+    EXPECT_EQ(te->bus().subscriberCount("Ping"), 0u);
+}
+
 }  // namespace
 }  // namespace tl

@@ -3,8 +3,8 @@
 #include <set>
 #include <vector>
 
+#include "engine/base/Random.h"
 #include "engine/core/Clock.h"
-#include "engine/core/Random.h"
 #include "support/HostScene.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "engine/platform/DataSync.h"
+#include "engine/base/DataSync.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>

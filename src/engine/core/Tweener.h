@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Random.h"
-#include "engine/core/Vec3.h"
-#include "engine/core/WeakRef.h"
+#include "engine/base/Random.h"
+#include "engine/base/Vec3.h"
+#include "engine/base/WeakRef.h"
 
 namespace tl {
 

@@ -1,4 +1,4 @@
-#include "engine/tween/Tweener.h"
+#include "engine/core/Tweener.h"
 
 #include <algorithm>
 #include <cmath>

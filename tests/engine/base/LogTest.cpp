@@ -1,8 +1,8 @@
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Trace.h"
+#include "engine/base/Trace.h"
 
 namespace tl {
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/net/CacheFiles.h"
+#include "engine/base/Files.h"
 #include "support/TempDir.h"
 
 namespace tl::test {
@@ -48,7 +48,7 @@ const std::vector<std::string> kNames = {"",
                                          std::string(300, 'a') + "b",
                                          std::string(299, 'a') + "/"};
 
-TEST(CacheFiles, NamePartsAreHarmlessAndDistinct) {
+TEST(Files, NamePartsAreHarmlessAndDistinct) {
     std::set<std::string> folded;  // as a case-insensitive file system would see them
     for (const auto& name : kNames) {
         const std::string part = safeFileNamePart(name);
@@ -63,7 +63,7 @@ TEST(CacheFiles, NamePartsAreHarmlessAndDistinct) {
     EXPECT_EQ(safeFileNamePart("image-1.v2"), "image-1.v2") << "plain names stay readable";
 }
 
-TEST(CacheFiles, WritesWholeFilesAndReplacesThem) {
+TEST(Files, WritesWholeFilesAndReplacesThem) {
     TempDir dir;
     const fs::path file = dir.path() / "feed.json";
     ASSERT_TRUE(writeFileAtomically(file, "first"));
@@ -75,7 +75,7 @@ TEST(CacheFiles, WritesWholeFilesAndReplacesThem) {
     EXPECT_FALSE(readWholeFile(dir.path() / "missing"));
 }
 
-TEST(CacheFiles, AFailedWriteLeavesTheOldStateAndNoPart) {
+TEST(Files, AFailedWriteLeavesTheOldStateAndNoPart) {
     TempDir dir;
     // The target is a folder with something in it: the rename fails.
     fs::create_directories(dir.path() / "busy" / "inside");
