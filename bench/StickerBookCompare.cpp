@@ -27,13 +27,14 @@
 
 #include "app/question/ScoreManager.h"
 #include "app/rewards/StickerController.h"
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Trace.h"
 #include "engine/platform/SdlRuntime.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteCache.h"
+#include "engine/render/SpriteLayer.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
 #include "scenes/AppSetup.h"
@@ -95,6 +96,8 @@ int restoredStickers(Engine& engine) {
     int n = 0;
     engine.scenes().forEachObject([&](SceneObject& o) { n += o.name() == "Sticker" && o.activeSelf(); });
     const StickerController* book = StickerController::Instance();
+    // A painting of thousands may take a few frames: the book is shown once it is whole.
+    if (book && book->restoredLayer && !book->restoredLayer->complete()) return -1;
     return n + (book ? static_cast<int>(book->restored().size()) : 0);
 }
 
@@ -156,7 +159,6 @@ int child(const std::string& entry, const fs::path& data, int placements) {
     for (int i = 0; i < 30 * 20 && !shown; ++i) {
         const long drawn = renderer->framesDrawn();
         const double ms = frame();
-        if (std::getenv("DBG")) std::fprintf(stderr, "DBG frame %d %.1f ms %s\n", i, ms, inBook() ? "book" : "");
         f.longestMs = std::max(f.longestMs, ms);
         f.over33 += ms > 33.0;
         if (fromGame && !inBook()) {
@@ -197,7 +199,7 @@ Figures run(const std::vector<std::string>& args, const std::vector<std::string>
         for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
         dup2(out[1], 1);
         close(out[0]);
-        if (!std::getenv("DBG")) std::freopen("/dev/null", "w", stderr);
+        std::freopen("/dev/null", "w", stderr);
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

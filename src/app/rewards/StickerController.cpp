@@ -179,8 +179,13 @@ void StickerController::loadSavedSticker() {
     if (!engine().service<PrefStore>()) return;
     const Records book = readRecords();
     const int n = static_cast<int>(stickerObjects.size());
-    const SpriteRenderer* look = stickerPrefab->get<SpriteRenderer>();
-    if (restoredLayer) restoredLayer->reserve(static_cast<size_t>(std::min(numberOfStickers, 1 << 20)));
+    if (restoredLayer) {
+        restoredLayer->reserve(static_cast<size_t>(std::min(numberOfStickers, 1 << 20)));
+        // The painted book is kept beside the store, for the next visit.
+        const PrefStore* prefs = engine().service<PrefStore>();
+        if (prefs && !prefs->file().empty())
+            restoredLayer->cacheFile = prefs->file().parent_path() / kPaintedBookFile;
+    }
     int skipped = 0, firstSkipped = 0, firstIndex = 0;
     for (int i = 1; i <= numberOfStickers; ++i) {
         // A missing record reads as sprite 0 at the origin.
@@ -199,11 +204,7 @@ void StickerController::loadSavedSticker() {
             if (auto* drag = s.get<DragScript>()) drag->draggable = false;
             continue;
         }
-        // Drawn where and as large as a copy of the template would be.
-        const SpriteRef& sprite = stickerObjects[static_cast<size_t>(r.sprite)];
-        const auto [w, h] =
-            SpriteRenderer::sizeFor(sprite, look ? look->width : 0.0f, look ? look->height : 0.0f);
-        restoredLayer->add(sprite, {r.at.x - w / 2, r.at.y - h / 2, r.at.x + w / 2, r.at.y + h / 2});
+        restoredLayer->add(stickerObjects[static_cast<size_t>(r.sprite)], restoredRect(r));
         restored_.push_back(r);
     }
     // One line for the whole book, however many records point past the sticker list.
@@ -211,6 +212,14 @@ void StickerController::loadSavedSticker() {
         engine().log("skipped " + std::to_string(skipped) +
                      " saved sticker(s) with no picture (first: record " + std::to_string(firstSkipped) +
                      ", sprite index " + std::to_string(firstIndex) + ")");
+}
+
+WorldRect StickerController::restoredRect(const Restored& r) const {
+    // Where and as large as a copy of the template would be drawn.
+    const SpriteRenderer* look = stickerPrefab ? stickerPrefab->get<SpriteRenderer>() : nullptr;
+    const auto [w, h] = SpriteRenderer::sizeFor(stickerObjects[static_cast<size_t>(r.sprite)],
+                                                look ? look->width : 0.0f, look ? look->height : 0.0f);
+    return {r.at.x - w / 2, r.at.y - h / 2, r.at.x + w / 2, r.at.y + h / 2};
 }
 
 void StickerController::describeCopies(const CopyVisit& visit) const {
@@ -243,9 +252,13 @@ void StickerController::newSaveSticker(SceneObject& sticker) {
             prefs->setFloat(positionKey(n, 'z'), at.z);
         });
     }
-    if (saved)
+    if (saved) {
         numberOfStickers = n;
-    else
+        // The next visit restores it: its painted book gets it now.
+        if (restoredLayer && index >= 0 && index < static_cast<int>(stickerObjects.size()))
+            restoredLayer->addForNextTime(stickerObjects[static_cast<size_t>(index)],
+                                          restoredRect({index, at}));
+    } else
         engine().log("sticker not saved");
     if (sheet) sheet->setActive(false);
     engine().bus().publish(this, msg::OnParticle, at);

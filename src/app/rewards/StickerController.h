@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Drawable.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SingleInstance.h"
 #include "engine/render/Sprite.h"
@@ -22,6 +23,8 @@ class StickerController : public ComponentOf<StickerController>, public SingleIn
   public:
     // PrefStore keys of the book.
     static constexpr const char* kCountKey = "numberOfStickers";
+    // Beside the store: the stickers of earlier visits as last painted, for a quick start.
+    static constexpr const char* kPaintedBookFile = "sticker-book.pixels";
     static std::string spriteKey(int i) { return "savedStickerListNumber" + std::to_string(i); }
     static std::string positionKey(int i, char axis) { return "savedSticker" + std::to_string(i) + axis; }
     static constexpr Vec3 kChoiceSpots[4] = {{-1.5f, -3, 0}, {0.5f, -3, 0}, {2.5f, -3, 0}, {4.5f, -3, 0}};
@@ -70,6 +73,7 @@ class StickerController : public ComponentOf<StickerController>, public SingleIn
     void setupStickersChoices();
     SceneObject& copySticker(const Vec3& at, int spriteIndex);
     Records readRecords();
+    WorldRect restoredRect(const Restored& r) const;
     Routine IdleStats();
 
     std::vector<Restored> restored_;

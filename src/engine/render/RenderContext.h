@@ -70,9 +70,19 @@ class RenderContext {
     // Draws what `paint` draws (with the calls above) into `target` instead of the frame, at the
     // output's pixel size and grid, so a copy of it shows exactly what drawing the calls would
     // have; the target is made or remade to fit. The frame that shows it is drawn whole.
-    bool bake(TexturePtr& target, const std::function<void()>& paint);
+    // With `clear` false it paints over what the target holds (its size must still fit); with
+    // `shown` false the target is not on screen yet, so the frame need not be drawn whole.
+    bool bake(TexturePtr& target, const std::function<void()>& paint, bool clear = true, bool shown = true);
+    // A target texture of outputPixels() holding these pixels (ARGB8888, one row after another).
+    bool upload(TexturePtr& target, const void* pixels, int pitch);
+    // The pixels of a target texture (ARGB8888), or null.
+    SurfacePtr readBack(SDL_Texture* texture);
     // Copies a texture of outputPixels() over the whole reference screen, pixel for pixel.
     void drawBaked(SDL_Texture* texture);
+    // Whether long work may be spread over frames (a window that must keep its frame rate), or
+    // must be done within the frame that asks (a screenshot of a headless run).
+    bool spreadsWork() const { return spreadsWork_; }
+    void setSpreadsWork(bool spread) { spreadsWork_ = spread; }
     // Counts the times baked textures lost their pixels (the renderer's targets were reset).
     int bakedGeneration() const { return bakedGeneration_; }
     void bakedTexturesLost() { ++bakedGeneration_; }
@@ -136,6 +146,7 @@ class RenderContext {
     size_t played_ = 0;
     double lastSweep_ = 0.0;
     int bakedGeneration_ = 0;
+    bool spreadsWork_ = false;
 };
 
 }  // namespace tl

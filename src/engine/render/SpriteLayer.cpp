@@ -1,9 +1,15 @@
 #include "engine/render/SpriteLayer.h"
-#include <SDL.h>
+
+#include <SDL2/SDL_render.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
 
+#include "engine/base/Files.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -138,38 +144,197 @@ std::vector<size_t> SpriteLayer::visiblePictures(RenderContext& ctx) {
     return keep;
 }
 
-void SpriteLayer::paint(RenderContext& ctx) {
-    auto T0 = SDL_GetPerformanceCounter();
-    const std::vector<size_t> visible = visiblePictures(ctx);
-    auto T1 = SDL_GetPerformanceCounter();
-    used_.clear();
-    const bool ok = ctx.bake(baked_, [&] {
-        if (base) base->draw(ctx);
-        for (size_t k : visible) {
-            const Picture& p = pictures_[k];
-            ctx.drawSprite(p.sprite, p.rect, {255, 255, 255, 255});
+namespace {
+
+// A fast 64-bit hash, a word at a time.
+struct Hash {
+    uint64_t h = 0x9e3779b97f4a7c15ULL;
+    void add(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (; n >= 8; n -= 8, p += 8) {
+            uint64_t w = 0;
+            std::memcpy(&w, p, 8);
+            word(w);
         }
-    });
-    // The pixels each picture was painted with: sharper ones arriving later mean a new painting.
-    if (base && base->sprite) used_.push_back({base->sprite, base->sprite->pixels()});
-    for (size_t k : visible) {
-        const SpriteRef& s = pictures_[k].sprite;
-        if (std::none_of(used_.begin(), used_.end(), [&](const auto& u) { return u.first == s; }))
-            used_.push_back({s, s->pixels()});
+        uint64_t tail = n;
+        for (size_t i = 0; i < n; ++i) tail = (tail << 8) | p[i];
+        word(tail);
     }
-    painted_ = ok ? visible.size() : 0;
-    auto T2 = SDL_GetPerformanceCounter();
-    SDL_Log("DBG layer %zu of %zu: cull %.1f ms bake %.1f ms", visible.size(), pictures_.size(), (T1-T0)*1000.0/SDL_GetPerformanceFrequency(), (T2-T1)*1000.0/SDL_GetPerformanceFrequency());
-    dirty_ = !ok;
+    void word(uint64_t w) {
+        h ^= w + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 32;
+    }
+    template <class T>
+    void value(const T& v) {
+        add(&v, sizeof v);
+    }
+};
+
+uint64_t pixelHash(SDL_Surface* s) {
+    Hash hash;
+    if (!s) return 0;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return 0;
+    hash.value(s->w);
+    hash.value(s->h);
+    hash.value(s->format->format);
+    for (int y = 0; y < s->h; ++y)
+        hash.add(static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch,
+                 static_cast<size_t>(s->w) * s->format->BytesPerPixel);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return hash.h;
+}
+
+// The kept painting: this header, then the pixels (ARGB8888) row after row.
+struct KeptHeader {
+    char magic[4] = {'T', 'L', 'S', 'L'};
+    uint32_t version = 1;
+    uint32_t width = 0, height = 0;
+    uint64_t key = 0;
+};
+
+}  // namespace
+
+void SpriteLayer::addForNextTime(SpriteRef sprite, const WorldRect& rect) {
+    nextTime_.push_back({std::move(sprite), rect});
+    keptNextTime_ = false;
+}
+
+uint64_t SpriteLayer::keyOf(RenderContext& ctx, const std::vector<Picture>& pictures) {
+    Hash key;
+    const auto [w, h] = ctx.outputPixels();
+    key.value(w);
+    key.value(h);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(ctx.sdl(), &info) == 0 && info.name) key.add(info.name, std::strlen(info.name));
+    if (base && base->sprite) {
+        if (const auto r = base->worldRect()) {
+            key.value(*r);
+            const SDL_FRect d = RenderContext::toScreen(*r);
+            ctx.texture(base->sprite, d.w, d.h);  // the pixels it is drawn with
+        }
+        key.word(pixelHash(base->sprite->pixels().get()));
+    }
+    // Each picture by its pixels as drawn at its size, then its place.
+    std::unordered_map<const Sprite*, uint64_t> hashes;
+    for (const Picture& p : pictures) {
+        auto it = hashes.find(p.sprite.get());
+        if (it == hashes.end()) {
+            const SDL_FRect d = RenderContext::toScreen(p.rect);
+            ctx.texture(p.sprite, d.w, d.h);
+            it = hashes.emplace(p.sprite.get(), p.sprite ? pixelHash(p.sprite->pixels().get()) : 0).first;
+        }
+        key.word(it->second);
+        key.value(p.rect);
+    }
+    return key.h;
+}
+
+bool SpriteLayer::loadKept(RenderContext& ctx, uint64_t key) {
+    if (cacheFile.empty()) return false;
+    const std::optional<std::string> bytes = readWholeFile(cacheFile);
+    const auto [w, h] = ctx.outputPixels();
+    const KeptHeader want{.width = static_cast<uint32_t>(w), .height = static_cast<uint32_t>(h), .key = key};
+    if (!bytes || bytes->size() != sizeof(KeptHeader) + static_cast<size_t>(w) * static_cast<size_t>(h) * 4 ||
+        std::memcmp(bytes->data(), &want, sizeof want) != 0)
+        return false;
+    return ctx.upload(baked_, bytes->data() + sizeof(KeptHeader), w * 4);
+}
+
+void SpriteLayer::keep(const SurfacePtr& pixels, uint64_t key) const {
+    if (cacheFile.empty() || !pixels || pixels->pitch != pixels->w * 4) return;
+    // Written on another thread: the frame goes on meanwhile. A run that ends first leaves the old one.
+    const KeptHeader header{
+        .width = static_cast<uint32_t>(pixels->w), .height = static_cast<uint32_t>(pixels->h), .key = key};
+    std::thread([file = cacheFile, pixels, header] {
+        const std::string_view pieces[] = {
+            {reinterpret_cast<const char*>(&header), sizeof header},
+            {static_cast<const char*>(pixels->pixels), static_cast<size_t>(pixels->pitch) * pixels->h}};
+        writeFileAtomically(file, pieces, nullptr, Durability::Cache);
+    }).detach();
+}
+
+bool SpriteLayer::stale(RenderContext& ctx) const {
+    if (dirty_ || !baked_ || generation_ != ctx.bakedGeneration() || bakedSize_ != ctx.outputPixels())
+        return true;
+    // Sharper pixels arrived for a picture painted: paint again.
+    for (const auto& [sprite, pixels] : used_)
+        if (sprite->pixels() != pixels) return true;
+    return false;
+}
+
+void SpriteLayer::start(RenderContext& ctx) {
+    dirty_ = false;
     generation_ = ctx.bakedGeneration();
     bakedSize_ = ctx.outputPixels();
+    const uint64_t key = keyOf(ctx, pictures_);
+    used_.clear();
+    if (base && base->sprite) used_.push_back({base->sprite, base->sprite->pixels()});
+    for (const Picture& p : pictures_)
+        if (p.sprite &&
+            std::none_of(used_.begin(), used_.end(), [&](const auto& u) { return u.first == p.sprite; }))
+            used_.push_back({p.sprite, p.sprite->pixels()});
+    fromCache_ = loadKept(ctx, key);
+    painted_ = 0;
+    if (fromCache_) {
+        state_ = State::Done;
+        return;
+    }
+    visible_ = visiblePictures(ctx);
+    next_ = 0;
+    state_ = State::Painting;
+    key_ = key;
+}
+
+void SpriteLayer::paintSome(RenderContext& ctx) {
+    const size_t most = ctx.spreadsWork() ? std::max<size_t>(1, picturesPerFrame) : visible_.size();
+    const size_t from = next_, to = std::min(visible_.size(), next_ + most);
+    const bool ok = ctx.bake(
+        baked_,
+        [&] {
+            if (from == 0 && base) base->draw(ctx);
+            for (size_t i = from; i < to; ++i) {
+                const Picture& p = pictures_[visible_[i]];
+                ctx.drawSprite(p.sprite, p.rect, {255, 255, 255, 255});
+            }
+        },
+        from == 0, to == visible_.size());
+    if (!ok) {
+        dirty_ = true;
+        state_ = State::Stale;
+        return;
+    }
+    next_ = to;
+    painted_ = to;
+    if (next_ < visible_.size()) return;
+    state_ = State::Done;
+    visible_ = {};
+    if (nextTime_.empty()) keep(ctx.readBack(baked_.get()), key_);
+}
+
+void SpriteLayer::keepWithNextTime(RenderContext& ctx) {
+    keptNextTime_ = true;
+    if (cacheFile.empty()) return;
+    // This run's painting with the new pictures on top, off screen.
+    RenderContext::TexturePtr next{nullptr, SDL_DestroyTexture};
+    const bool ok = ctx.bake(
+        next,
+        [&] {
+            ctx.drawBaked(baked_.get());
+            for (const Picture& p : nextTime_) ctx.drawSprite(p.sprite, p.rect, {255, 255, 255, 255});
+        },
+        true, false);
+    if (!ok) return;
+    std::vector<Picture> all = pictures_;
+    all.insert(all.end(), nextTime_.begin(), nextTime_.end());
+    keep(ctx.readBack(next.get()), keyOf(ctx, all));
 }
 
 void SpriteLayer::draw(RenderContext& ctx) {
-    bool stale =
-        dirty_ || !baked_ || generation_ != ctx.bakedGeneration() || bakedSize_ != ctx.outputPixels();
-    for (size_t i = 0; i < used_.size() && !stale; ++i) stale = used_[i].first->pixels() != used_[i].second;
-    if (stale) paint(ctx);
+    if (state_ != State::Painting && stale(ctx)) start(ctx);
+    if (state_ == State::Painting) paintSome(ctx);
+    if (state_ != State::Done) return;  // meanwhile the base shows as it is
+    if (!keptNextTime_) keepWithNextTime(ctx);
     ctx.drawBaked(baked_.get());
 }
 

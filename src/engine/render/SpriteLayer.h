@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +29,12 @@ class SpriteLayer : public ComponentOf<SpriteLayer>, public Drawable {
     int order = 0;
     // The picture under all of them; it must cover the whole screen without holes.
     SpriteRenderer* base = nullptr;
+    // Where the painting is kept for the next run (a file of the data directory), used when its
+    // pictures, their pixels and the screen's size are the same; empty: it is painted every run.
+    std::filesystem::path cacheFile;
+    // Pictures at most painted per frame in a window: a painting of thousands is spread over a few
+    // frames and shown once it is whole.
+    size_t picturesPerFrame = 150;
 
     SpriteLayer() = default;
     SpriteLayer(const SpriteLayer& other);
@@ -36,14 +44,22 @@ class SpriteLayer : public ComponentOf<SpriteLayer>, public Drawable {
     void add(SpriteRef sprite, const WorldRect& rect);
     void reserve(size_t n) { pictures_.reserve(n); }
     const std::vector<Picture>& pictures() const { return pictures_; }
-    // How many pictures the last painting drew (the others were hidden under later ones).
+    // A picture for the kept painting only, drawn above the others from the next run on (this run
+    // shows it otherwise, as an object of its own).
+    void addForNextTime(SpriteRef sprite, const WorldRect& rect);
+    // How many pictures the last painting drew (the others were hidden under later ones); 0 when
+    // the kept painting was used.
     size_t paintedLastTime() const { return painted_; }
+    bool fromCache() const { return fromCache_; }
+    // Painted whole (it may take a few frames).
+    bool complete() const { return state_ == State::Done; }
 
     int drawOrder() const override { return order; }
     std::optional<WorldRect> worldRect() const override;
     void draw(RenderContext& ctx) override;
 
   private:
+    enum class State { Stale, Painting, Done };
     // The part of a picture that is fully opaque, as fractions of its width and height.
     struct Solid {
         float left = 0, top = 0, right = 0, bottom = 0;
@@ -51,9 +67,23 @@ class SpriteLayer : public ComponentOf<SpriteLayer>, public Drawable {
     };
     const Solid& solidPart(RenderContext& ctx, const SpriteRef& sprite, float w, float h);
     std::vector<size_t> visiblePictures(RenderContext& ctx);
-    void paint(RenderContext& ctx);
+    bool stale(RenderContext& ctx) const;
+    void start(RenderContext& ctx);
+    void paintSome(RenderContext& ctx);
+    // What decides the painting's pixels: the pictures, their pixels, the base, the size, the renderer.
+    uint64_t keyOf(RenderContext& ctx, const std::vector<Picture>& pictures);
+    bool loadKept(RenderContext& ctx, uint64_t key);
+    void keep(const SurfacePtr& pixels, uint64_t key) const;
+    void keepWithNextTime(RenderContext& ctx);
 
     std::vector<Picture> pictures_;
+    std::vector<Picture> nextTime_;
+    State state_ = State::Stale;
+    std::vector<size_t> visible_;  // what the painting under way draws, oldest first
+    size_t next_ = 0;
+    bool fromCache_ = false;
+    bool keptNextTime_ = true;
+    uint64_t key_ = 0;
     std::unordered_map<const Sprite*, Solid> solid_;
     RenderContext::TexturePtr baked_{nullptr, SDL_DestroyTexture};
     bool dirty_ = true;

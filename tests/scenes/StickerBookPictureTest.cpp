@@ -1,0 +1,154 @@
+// The sticker book draws its earlier stickers as one painted layer (kept between visits); the
+// screen must be what drawing each of them as a copy of the template shows.
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/rewards/DragScript.h"
+#include "app/rewards/StickerController.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteLayer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/store/PrefStore.h"
+#include "support/AppWiring.h"
+#include "support/TempDir.h"
+#include "support/TestSupport.h"
+
+namespace tl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A few hundred placements as a child makes them: many just where the new stickers lie (a tap),
+// the others anywhere, so most of the older ones are hidden under newer ones.
+void writeBook(PrefStore& prefs, int n) {
+    uint32_t seed = 12345;
+    const auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+    };
+    prefs.transaction([&] {
+        prefs.setInt(StickerController::kCountKey, n);
+        for (int i = 1; i <= n; ++i) {
+            const Vec3 at = i % 3 == 0 ? StickerController::kChoiceSpots[next(4)]
+                                       : Vec3{static_cast<float>(next(1700)) / 100.0f - 8.5f,
+                                              static_cast<float>(next(950)) / 100.0f - 4.75f, 0};
+            prefs.setInt(StickerController::spriteKey(i), 1 + next(24));
+            prefs.setFloat(StickerController::positionKey(i, 'x'), at.x);
+            prefs.setFloat(StickerController::positionKey(i, 'y'), at.y);
+            prefs.setFloat(StickerController::positionKey(i, 'z'), at.z);
+        }
+    });
+}
+
+// A visit of the real sticker scene on the data folder, its first frame run, the clock fixed so
+// that every visit offers the same four.
+struct Visit {
+    TestEngine te;
+    explicit Visit(const fs::path& data) : te({.fixedClock = true, .dataDir = data}) {
+        wireApp(te);
+        te.renderer();
+        te->scenes().loadNow("StickerScene");
+        te.frames(1);
+    }
+    StickerController& book() { return *StickerController::Instance(); }
+    SpriteLayer& layer() { return *book().restoredLayer; }
+    std::vector<Uint8> screen() {
+        const fs::path file = te.scratch() / "screen.png";
+        EXPECT_TRUE(te.renderer().screenshot(file.string()));
+        SDL_Surface* s = IMG_Load(file.c_str());
+        std::vector<Uint8> px;
+        if (s) {
+            const auto* p = static_cast<const Uint8*>(s->pixels);
+            px.assign(p, p + static_cast<size_t>(s->pitch) * s->h);
+            SDL_FreeSurface(s);
+        }
+        return px;
+    }
+    // The screen drawn the way the book drew before it had a layer: every earlier sticker a copy
+    // of the template at its place, oldest first.
+    std::vector<Uint8> screenDrawnOneByOne() {
+        SceneObject& templ = *book().stickerPrefab;
+        for (const StickerController::Restored& r : book().restored()) {
+            SceneObject& copy = te->scenes().instantiate(templ);
+            copy.setPosition(r.at);
+            copy.setLocalScale(Vec3::one());
+            copy.get<SpriteRenderer>()->sprite = book().stickerObjects[static_cast<size_t>(r.sprite)];
+            copy.get<DragScript>()->draggable = false;
+            copy.setActive(true);
+        }
+        layer().object().setActive(false);  // drawn at once: the mascot's bob stays where it was
+        std::vector<Uint8> px = screen();
+        layer().object().setActive(true);
+        return px;
+    }
+};
+
+size_t differentBytes(const std::vector<Uint8>& a, const std::vector<Uint8>& b) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+void waitForChange(const fs::path& file, fs::file_time_type before) {
+    for (int i = 0; i < 500; ++i) {
+        std::error_code ec;
+        if (fs::exists(file) && fs::last_write_time(file, ec) != before) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+TEST(StickerBookPicture, TheLayerShowsWhatEachStickerDrawnOnItsOwnWould) {
+    constexpr int kPlacements = 300;
+    TempDir dir;
+    {
+        TestEngine te({.dataDir = dir.path()});
+        wireApp(te, {.scenes = false});
+        writeBook(*te->service<PrefStore>(), kPlacements);
+    }
+    const fs::path kept = dir.path() / StickerController::kPaintedBookFile;
+    std::vector<Uint8> first;
+    {
+        Visit v(dir.path());
+        ASSERT_EQ(v.book().restored().size(), static_cast<size_t>(kPlacements));
+        first = v.screen();
+        EXPECT_FALSE(v.layer().fromCache());
+        EXPECT_GT(v.layer().paintedLastTime(), 0u);
+        EXPECT_EQ(differentBytes(first, v.screenDrawnOneByOne()), 0u);
+    }
+    waitForChange(kept, {});
+    fs::file_time_type keptAt = fs::last_write_time(kept);
+    {
+        // The next visit shows the kept painting, and a sticker placed now joins it for the visit after.
+        Visit v(dir.path());
+        EXPECT_EQ(differentBytes(v.screen(), first), 0u);
+        EXPECT_TRUE(v.layer().fromCache());
+        // Dragged up into the open page, where the next visit shows it.
+        const Vec3 from = v.te->scenes().find("sticker2")->position();
+        v.te.press(from);
+        v.te.frames(1);
+        v.te.move({-4.0f, 2.5f, 0});
+        v.te.frames(1);
+        v.te.release({-4.0f, 2.5f, 0});
+        v.te.frames(1);
+        v.te.renderer().render();
+    }
+    waitForChange(kept, keptAt);
+    {
+        Visit v(dir.path());
+        ASSERT_EQ(v.book().restored().size(), static_cast<size_t>(kPlacements + 1));
+        const std::vector<Uint8> shown = v.screen();
+        EXPECT_TRUE(v.layer().fromCache()) << "the kept painting has the sticker placed last time";
+        EXPECT_EQ(differentBytes(shown, v.screenDrawnOneByOne()), 0u);
+    }
+}
+
+}  // namespace
+}  // namespace tl::test
