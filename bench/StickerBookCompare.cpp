@@ -108,6 +108,7 @@ struct Figures {
     double longestMs = 0;  // the longest frame's work, from the start (or the fifth answer) on
     double over33 = 0;     // frames whose work took longer than 33 ms
     double peakMiB = 0;    // of the whole process
+    double kept = 0;       // runs shown from the painting an earlier visit kept (else painted)
     bool ok = false;
 };
 
@@ -184,7 +185,9 @@ int child(const std::string& entry, const fs::path& data, int placements) {
         f.over33 += ms > 33.0;
     }
     f.idleCpu = (cpuSeconds() - cpu0) / seconds(Steady::now() - t0) * 100;
-    std::printf("%f %f %f %f %f\n", f.openMs, f.openCpuMs, f.idleCpu, f.longestMs, f.over33);
+    const StickerController* book = StickerController::Instance();
+    f.kept = book && book->restoredLayer && book->restoredLayer->fromCache() ? 1 : 0;
+    std::printf("%f %f %f %f %f %f\n", f.openMs, f.openCpuMs, f.idleCpu, f.longestMs, f.over33, f.kept);
     return 0;
 }
 
@@ -218,8 +221,8 @@ Figures run(const std::vector<std::string>& args, const std::vector<std::string>
     f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     f.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     if (parse) {
-        f.ok = f.ok && std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf", &f.openMs, &f.openCpuMs, &f.idleCpu,
-                                   &f.longestMs, &f.over33) == 5;
+        f.ok = f.ok && std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf %lf", &f.openMs, &f.openCpuMs,
+                                   &f.idleCpu, &f.longestMs, &f.over33, &f.kept) == 6;
     } else {
         const double wall = seconds(Steady::now() - start);
         const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -253,6 +256,7 @@ Figures medianOf(const std::vector<Figures>& runs) {
     m.longestMs = median(d);
     m.over33 = median(e);
     m.peakMiB = median(p);
+    for (const Figures& r : runs) m.kept += r.kept;
     return m;
 }
 
@@ -344,6 +348,7 @@ int main(int argc, char** argv) {
         row("longest frame (`--scene`)", scene, &Figures::longestMs, "ms", "<= 1.2x");
         row("longest frame from the fifth answer on", game, &Figures::longestMs, "ms", "<= 33 ms");
         row("frames over 33 ms from the fifth answer on", game, &Figures::over33, "", "0");
+        row("runs shown from the kept painting (`--scene`)", scene, &Figures::kept, "", "all");
         std::printf("| bare SDL2 program idle, %s | %.1f %% of a core | | | | | |\n", path.name,
                     bareIdle.idleCpu);
     }

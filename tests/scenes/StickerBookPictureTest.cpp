@@ -26,7 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A few hundred placements as a child makes them: many just where the new stickers lie (a tap),
-// the others anywhere, so most of the older ones are hidden under newer ones.
+// others anywhere, and a third on one favourite corner of the page, where most of the older ones
+// are hidden under newer ones.
 void writeBook(PrefStore& prefs, int n) {
     uint32_t seed = 12345;
     const auto next = [&seed](int range) {
@@ -36,9 +37,11 @@ void writeBook(PrefStore& prefs, int n) {
     prefs.transaction([&] {
         prefs.setInt(StickerController::kCountKey, n);
         for (int i = 1; i <= n; ++i) {
-            const Vec3 at = i % 3 == 0 ? StickerController::kChoiceSpots[next(4)]
-                                       : Vec3{static_cast<float>(next(1700)) / 100.0f - 8.5f,
-                                              static_cast<float>(next(950)) / 100.0f - 4.75f, 0};
+            const Vec3 at = i % 3 == 0   ? StickerController::kChoiceSpots[next(4)]
+                            : i % 3 == 1 ? Vec3{static_cast<float>(next(1700)) / 100.0f - 8.5f,
+                                                static_cast<float>(next(950)) / 100.0f - 4.75f, 0}
+                                         : Vec3{static_cast<float>(next(400)) / 100.0f - 5.0f,
+                                                static_cast<float>(next(250)) / 100.0f + 1.0f, 0};
             prefs.setInt(StickerController::spriteKey(i), 1 + next(24));
             prefs.setFloat(StickerController::positionKey(i, 'x'), at.x);
             prefs.setFloat(StickerController::positionKey(i, 'y'), at.y);

@@ -25,46 +25,8 @@ constexpr int kCellsDown = (kRefHeight + kCell - 1) / kCell;
 // than the snapping to output pixels and the filtering at an edge can move.
 constexpr float kMargin = 3.0f;
 
-// The largest rectangle of fully opaque pixels, as [x0, x1) × [y0, y1); empty when there is none.
-struct PixelRect {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-PixelRect largestOpaqueRect(SDL_Surface* s) {
-    PixelRect best;
-    if (!s || s->w <= 0 || s->h <= 0 || !s->format->Amask) return best;
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return best;
-    const int bpp = s->format->BytesPerPixel;
-    std::vector<int> height(static_cast<size_t>(s->w), 0);
-    std::vector<int> stack;
-    long bestArea = 0;
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
-        for (int x = 0; x < s->w; ++x) {
-            Uint32 px = 0;
-            SDL_memcpy(&px, row + static_cast<ptrdiff_t>(x) * bpp, static_cast<size_t>(std::min(bpp, 4)));
-            const bool opaque = (px & s->format->Amask) == s->format->Amask;
-            height[static_cast<size_t>(x)] = opaque ? height[static_cast<size_t>(x)] + 1 : 0;
-        }
-        // The largest rectangle under this row's histogram of opaque runs.
-        stack.clear();
-        for (int x = 0; x <= s->w; ++x) {
-            const int hx = x < s->w ? height[static_cast<size_t>(x)] : 0;
-            while (!stack.empty() && height[static_cast<size_t>(stack.back())] >= hx) {
-                const int h = height[static_cast<size_t>(stack.back())];
-                stack.pop_back();
-                const int left = stack.empty() ? 0 : stack.back() + 1;
-                const long area = static_cast<long>(h) * (x - left);
-                if (area > bestArea) {
-                    bestArea = area;
-                    best = {left, y - h + 1, x, y + 1};
-                }
-            }
-            stack.push_back(x);
-        }
-    }
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    return best;
-}
+// Pixels of a picture per block of the coverage masks.
+constexpr int kBlock = 4;
 
 }  // namespace
 
@@ -84,61 +46,106 @@ std::optional<WorldRect> SpriteLayer::worldRect() const {
     return WorldRect{-kHalfWidth, -kHalfHeight, kHalfWidth, kHalfHeight};
 }
 
-const SpriteLayer::Solid& SpriteLayer::solidPart(RenderContext& ctx, const SpriteRef& sprite, float w,
-                                                 float h) {
+const SpriteLayer::Coverage& SpriteLayer::coverageOf(RenderContext& ctx, const SpriteRef& sprite, float w,
+                                                     float h) {
     // The pixels the picture is drawn with at this size.
     ctx.texture(sprite, w, h);
     const SurfacePtr pixels = sprite->pixels();
-    auto it = solid_.find(sprite.get());
-    if (it != solid_.end() && it->second.pixels == pixels) return it->second;
-    Solid s;
-    s.pixels = pixels;
-    if (pixels && pixels->w > 0 && pixels->h > 0) {
-        const PixelRect r = largestOpaqueRect(pixels.get());
-        const auto fw = static_cast<float>(pixels->w), fh = static_cast<float>(pixels->h);
-        s.left = static_cast<float>(r.x0) / fw;
-        s.right = static_cast<float>(r.x1) / fw;
-        s.top = static_cast<float>(r.y0) / fh;
-        s.bottom = static_cast<float>(r.y1) / fh;
+    auto it = coverage_.find(sprite.get());
+    if (it != coverage_.end() && it->second.pixels == pixels) return it->second;
+    Coverage c;
+    c.pixels = pixels;
+    SDL_Surface* s = pixels.get();
+    if (s && s->w > 0 && s->h > 0 && s->format->Amask && (!SDL_MUSTLOCK(s) || SDL_LockSurface(s) == 0)) {
+        c.width = s->w;
+        c.height = s->h;
+        c.blocksAcross = (s->w + kBlock - 1) / kBlock;
+        c.blocksDown = (s->h + kBlock - 1) / kBlock;
+        const size_t n = static_cast<size_t>(c.blocksAcross) * static_cast<size_t>(c.blocksDown);
+        c.touched.assign(n, 0);
+        c.solid.assign(n, 1);
+        const int bpp = s->format->BytesPerPixel;
+        const Uint32 amask = s->format->Amask;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+            for (int x = 0; x < s->w; ++x) {
+                Uint32 px = 0;
+                SDL_memcpy(&px, row + static_cast<ptrdiff_t>(x) * bpp, static_cast<size_t>(std::min(bpp, 4)));
+                const size_t b = static_cast<size_t>(y / kBlock) * static_cast<size_t>(c.blocksAcross) +
+                                 static_cast<size_t>(x / kBlock);
+                c.touched[b] |= (px & amask) != 0;
+                c.solid[b] &= (px & amask) == amask;
+            }
+        }
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     }
-    return solid_.insert_or_assign(sprite.get(), std::move(s)).first->second;
+    return coverage_.insert_or_assign(sprite.get(), std::move(c)).first->second;
 }
 
 std::vector<size_t> SpriteLayer::visiblePictures(RenderContext& ctx) {
-    // From the newest down: a picture whose every cell is already under the opaque parts of newer
-    // ones would be painted over completely, so it is left out.
+    // From the newest down: a picture whose every cell that it reaches is already under opaque
+    // pixels of newer ones would be painted over completely, so it is left out.
     std::vector<uint8_t> covered(static_cast<size_t>(kCellsAcross) * kCellsDown, 0);
     std::vector<size_t> keep;
-    const auto cells = [](float from, float to, int limit) {
-        const int a = std::max(0, static_cast<int>(std::floor(from / kCell)));
-        const int b = std::min(limit - 1, static_cast<int>(std::ceil(to / kCell)) - 1);
-        return std::pair{a, b};
-    };
     for (size_t k = pictures_.size(); k-- > 0;) {
         const Picture& p = pictures_[k];
         if (!p.sprite) continue;
         const SDL_FRect d = RenderContext::toScreen(p.rect);
         if (d.w <= 0 || d.h <= 0) continue;
-        const auto [x0, x1] = cells(d.x - kMargin, d.x + d.w + kMargin, kCellsAcross);
-        const auto [y0, y1] = cells(d.y - kMargin, d.y + d.h + kMargin, kCellsDown);
+        const Coverage& c = coverageOf(ctx, p.sprite, d.w, d.h);
+        if (c.blocksAcross == 0) {
+            keep.push_back(k);  // nothing known of its pixels: painted
+            continue;
+        }
+        // Screen (reference pixels) to the picture's blocks, the margin added around.
+        const float bx = static_cast<float>(c.width) / d.w / kBlock;
+        const float by = static_cast<float>(c.height) / d.h / kBlock;
+        const auto blocks = [&](float from, float to, float origin, float scale, int count) {
+            const int a = std::max(0, static_cast<int>(std::floor((from - origin) * scale)));
+            const int b = std::min(count - 1, static_cast<int>(std::floor((to - origin) * scale)));
+            return std::pair{a, b};
+        };
+        const auto any = [&](const std::vector<uint8_t>& mask, float x0, float y0, float x1, float y1,
+                             bool all) {
+            const auto [ax, bx1] = blocks(x0, x1, d.x, bx, c.blocksAcross);
+            const auto [ay, by1] = blocks(y0, y1, d.y, by, c.blocksDown);
+            if (ax > bx1 || ay > by1) return false;
+            for (int y = ay; y <= by1; ++y)
+                for (int x = ax; x <= bx1; ++x) {
+                    const bool on = mask[static_cast<size_t>(y) * static_cast<size_t>(c.blocksAcross) +
+                                         static_cast<size_t>(x)] != 0;
+                    if (all && !on) return false;
+                    if (!all && on) return true;
+                }
+            return all;
+        };
+        const int x0 = std::max(0, static_cast<int>(std::floor((d.x - kMargin) / kCell)));
+        const int x1 =
+            std::min(kCellsAcross - 1, static_cast<int>(std::floor((d.x + d.w + kMargin) / kCell)));
+        const int y0 = std::max(0, static_cast<int>(std::floor((d.y - kMargin) / kCell)));
+        const int y1 = std::min(kCellsDown - 1, static_cast<int>(std::floor((d.y + d.h + kMargin) / kCell)));
         bool shows = false;
         for (int y = y0; y <= y1 && !shows; ++y)
-            for (int x = x0; x <= x1 && !shows; ++x)
-                shows = !covered[static_cast<size_t>(y) * kCellsAcross + static_cast<size_t>(x)];
+            for (int x = x0; x <= x1 && !shows; ++x) {
+                if (covered[static_cast<size_t>(y) * kCellsAcross + static_cast<size_t>(x)]) continue;
+                const float cx = static_cast<float>(x * kCell), cy = static_cast<float>(y * kCell);
+                shows = any(c.touched, cx - kMargin, cy - kMargin, cx + kCell + kMargin, cy + kCell + kMargin,
+                            false);
+            }
         if (!shows) continue;
         keep.push_back(k);
-        const Solid& s = solidPart(ctx, p.sprite, d.w, d.h);
-        // The cells wholly inside the opaque part.
-        const float left = d.x + s.left * d.w + kMargin, right = d.x + s.right * d.w - kMargin;
-        const float top = d.y + s.top * d.h + kMargin, bottom = d.y + s.bottom * d.h - kMargin;
-        if (right <= left || bottom <= top) continue;
-        const int cx0 = std::max(0, static_cast<int>(std::ceil(left / kCell)));
-        const int cx1 = std::min(kCellsAcross, static_cast<int>(std::floor(right / kCell)));
-        const int cy0 = std::max(0, static_cast<int>(std::ceil(top / kCell)));
-        const int cy1 = std::min(kCellsDown, static_cast<int>(std::floor(bottom / kCell)));
-        for (int y = cy0; y < cy1; ++y)
-            std::fill_n(covered.begin() + static_cast<ptrdiff_t>(y) * kCellsAcross + cx0,
-                        std::max(0, cx1 - cx0), 1);
+        // The cells it covers with opaque pixels, with the margin inside them.
+        const float inside = kMargin;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                uint8_t& cell = covered[static_cast<size_t>(y) * kCellsAcross + static_cast<size_t>(x)];
+                if (cell) continue;
+                const float cx = static_cast<float>(x * kCell), cy = static_cast<float>(y * kCell);
+                if (cx - inside < d.x || cy - inside < d.y || cx + kCell + inside > d.x + d.w ||
+                    cy + kCell + inside > d.y + d.h)
+                    continue;
+                cell = any(c.solid, cx - inside, cy - inside, cx + kCell + inside, cy + kCell + inside, true);
+            }
     }
     std::reverse(keep.begin(), keep.end());
     return keep;
@@ -230,8 +237,18 @@ uint64_t SpriteLayer::keyOf(RenderContext& ctx, const std::vector<Picture>& pict
     return key.h;
 }
 
+bool SpriteLayer::keeps() const {
+#ifdef __EMSCRIPTEN__
+    // The browser copies the data directory whole into its storage: that is for what the child
+    // saves, not for megabytes of pixels made again at the next visit (and it has no other thread).
+    return false;
+#else
+    return !cacheFile.empty();
+#endif
+}
+
 bool SpriteLayer::loadKept(RenderContext& ctx, uint64_t key) {
-    if (cacheFile.empty()) return false;
+    if (!keeps()) return false;
     const std::optional<std::string> bytes = readWholeFile(cacheFile);
     const auto [w, h] = ctx.outputPixels();
     const KeptHeader want{.width = static_cast<uint32_t>(w), .height = static_cast<uint32_t>(h), .key = key};
@@ -242,7 +259,7 @@ bool SpriteLayer::loadKept(RenderContext& ctx, uint64_t key) {
 }
 
 void SpriteLayer::keep(const SurfacePtr& pixels, uint64_t key) const {
-    if (cacheFile.empty() || !pixels || pixels->pitch != pixels->w * 4) return;
+    if (!keeps() || !pixels || pixels->pitch != pixels->w * 4) return;
     // Written on another thread: the frame goes on meanwhile. A run that ends first leaves the old one.
     const KeptHeader header{
         .width = static_cast<uint32_t>(pixels->w), .height = static_cast<uint32_t>(pixels->h), .key = key};
@@ -269,11 +286,11 @@ void SpriteLayer::start(RenderContext& ctx) {
     bakedSize_ = ctx.outputPixels();
     const uint64_t key = keyOf(ctx, pictures_);
     used_.clear();
-    if (base && base->sprite) used_.push_back({base->sprite, base->sprite->pixels()});
+    if (base && base->sprite) used_.emplace_back(base->sprite, base->sprite->pixels());
     for (const Picture& p : pictures_)
         if (p.sprite &&
             std::none_of(used_.begin(), used_.end(), [&](const auto& u) { return u.first == p.sprite; }))
-            used_.push_back({p.sprite, p.sprite->pixels()});
+            used_.emplace_back(p.sprite, p.sprite->pixels());
     fromCache_ = loadKept(ctx, key);
     painted_ = 0;
     if (fromCache_) {
@@ -314,7 +331,7 @@ void SpriteLayer::paintSome(RenderContext& ctx) {
 
 void SpriteLayer::keepWithNextTime(RenderContext& ctx) {
     keptNextTime_ = true;
-    if (cacheFile.empty()) return;
+    if (!keeps()) return;
     // This run's painting with the new pictures on top, off screen.
     RenderContext::TexturePtr next{nullptr, SDL_DestroyTexture};
     const bool ok = ctx.bake(

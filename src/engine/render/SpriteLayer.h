@@ -30,7 +30,8 @@ class SpriteLayer : public ComponentOf<SpriteLayer>, public Drawable {
     // The picture under all of them; it must cover the whole screen without holes.
     SpriteRenderer* base = nullptr;
     // Where the painting is kept for the next run (a file of the data directory), used when its
-    // pictures, their pixels and the screen's size are the same; empty: it is painted every run.
+    // pictures, their pixels and the screen's size are the same; empty (or in the browser): it is
+    // painted every run.
     std::filesystem::path cacheFile;
     // Pictures at most painted per frame in a window: a painting of thousands is spread over a few
     // frames and shown once it is whole.
@@ -60,18 +61,21 @@ class SpriteLayer : public ComponentOf<SpriteLayer>, public Drawable {
 
   private:
     enum class State { Stale, Painting, Done };
-    // The part of a picture that is fully opaque, as fractions of its width and height.
-    struct Solid {
-        float left = 0, top = 0, right = 0, bottom = 0;
-        SurfacePtr pixels;  // what it was measured on
+    // Which blocks of a picture's pixels show anything, and which are fully opaque.
+    struct Coverage {
+        SurfacePtr pixels;          // what it was measured on
+        int width = 0, height = 0;  // of the pixels
+        int blocksAcross = 0, blocksDown = 0;
+        std::vector<uint8_t> touched, solid;  // one per block, row after row
     };
-    const Solid& solidPart(RenderContext& ctx, const SpriteRef& sprite, float w, float h);
+    const Coverage& coverageOf(RenderContext& ctx, const SpriteRef& sprite, float w, float h);
     std::vector<size_t> visiblePictures(RenderContext& ctx);
     bool stale(RenderContext& ctx) const;
     void start(RenderContext& ctx);
     void paintSome(RenderContext& ctx);
     // What decides the painting's pixels: the pictures, their pixels, the base, the size, the renderer.
     uint64_t keyOf(RenderContext& ctx, const std::vector<Picture>& pictures);
+    bool keeps() const;
     bool loadKept(RenderContext& ctx, uint64_t key);
     void keep(const SurfacePtr& pixels, uint64_t key) const;
     void keepWithNextTime(RenderContext& ctx);
@@ -84,7 +88,7 @@ class SpriteLayer : public ComponentOf<SpriteLayer>, public Drawable {
     bool fromCache_ = false;
     bool keptNextTime_ = true;
     uint64_t key_ = 0;
-    std::unordered_map<const Sprite*, Solid> solid_;
+    std::unordered_map<const Sprite*, Coverage> coverage_;
     RenderContext::TexturePtr baked_{nullptr, SDL_DestroyTexture};
     bool dirty_ = true;
     int generation_ = -1;
