@@ -1,15 +1,18 @@
 // The yardstick for tapalong_compare: the least an SDL2 program does to show a picture and a
 // line of text, paced at 30 frames a second like the game.
 //   bare_sdl [--headless] PICTURE.png FONT.ttf
-// In a window it runs until closed, or for TAPALONG_QUIT_AFTER_FRAMES frames; headless it draws
-// one frame offscreen and ends.
+// In a window it runs until closed, or for TAPALONG_QUIT_AFTER_FRAMES frames, and writes each
+// frame's work time to TAPALONG_FRAME_TIMES as the game does. Headless it does the logic only, as
+// the game's headless start does: it loads the picture and the font and ends without drawing.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -37,19 +40,24 @@ int main(int argc, char** argv) {
     if (SDL_Init(headless ? 0 : SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) return 1;
     IMG_Init(IMG_INIT_PNG);
 
-    SDL_Window* window = nullptr;
-    SDL_Surface* canvas = nullptr;
-    SDL_Renderer* r = nullptr;
     if (headless) {
-        canvas = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
-        r = canvas ? SDL_CreateSoftwareRenderer(canvas) : nullptr;
-    } else {
-        window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                                  SDL_WINDOW_RESIZABLE);
-        if (window) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-        if (window && !r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (r) SDL_RenderSetLogicalSize(r, 1920, 1080);
+        SDL_Surface* picture = IMG_Load(picturePath);
+        TTF_Font* font = TTF_OpenFont(fontPath, 96);
+        const bool ok = picture && font;
+        if (!ok) std::fprintf(stderr, "bare_sdl: %s\n", SDL_GetError());
+        if (font) TTF_CloseFont(font);
+        SDL_FreeSurface(picture);
+        IMG_Quit();
+        TTF_Quit();
+        SDL_Quit();
+        return ok ? 0 : 1;
     }
+
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                                          SDL_WINDOW_RESIZABLE);
+    SDL_Renderer* r = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (window && !r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (r) SDL_RenderSetLogicalSize(r, 1920, 1080);
     if (!r) {
         std::fprintf(stderr, "bare_sdl: %s\n", SDL_GetError());
         return 1;
@@ -64,22 +72,29 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (headless) {
+    const char* limit = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES");
+    const long quitAfter = limit ? std::atol(limit) : 0;
+    const char* timesFile = SDL_getenv("TAPALONG_FRAME_TIMES");
+    std::vector<double> workMs;
+    bool running = true;
+    for (long frame = 1; running; ++frame) {
+        const auto start = std::chrono::steady_clock::now();
+        for (SDL_Event e; SDL_PollEvent(&e);)
+            if (e.type == SDL_QUIT) running = false;
         draw(r, picture, text);
         SDL_RenderPresent(r);
-    } else {
-        const char* limit = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES");
-        const long quitAfter = limit ? std::atol(limit) : 0;
-        bool running = true;
-        for (long frame = 1; running; ++frame) {
-            const Uint64 start = SDL_GetTicks64();
-            for (SDL_Event e; SDL_PollEvent(&e);)
-                if (e.type == SDL_QUIT) running = false;
-            draw(r, picture, text);
-            SDL_RenderPresent(r);
-            if (quitAfter > 0 && frame >= quitAfter) break;
-            const Uint64 spent = SDL_GetTicks64() - start;
-            if (spent < 33) SDL_Delay(static_cast<Uint32>(33 - spent));
+        const double spent =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (timesFile) workMs.push_back(spent);
+        if (quitAfter > 0 && frame >= quitAfter) break;
+        if (spent < 33) SDL_Delay(static_cast<Uint32>(33 - spent));
+    }
+    if (timesFile) {
+        // The game's format: frame, work, scene change, present, scene (milliseconds).
+        if (std::FILE* f = std::fopen(timesFile, "w")) {
+            for (size_t i = 0; i < workMs.size(); ++i)
+                std::fprintf(f, "%zu %.3f 0 %.3f bare\n", i + 1, workMs[i], workMs[i]);
+            std::fclose(f);
         }
     }
 
@@ -88,8 +103,7 @@ int main(int argc, char** argv) {
     TTF_CloseFont(font);
     SDL_DestroyTexture(picture);
     SDL_DestroyRenderer(r);
-    if (canvas) SDL_FreeSurface(canvas);
-    if (window) SDL_DestroyWindow(window);
+    SDL_DestroyWindow(window);
     IMG_Quit();
     TTF_Quit();
     SDL_Quit();

@@ -1,10 +1,19 @@
 // Tapalong side by side with bare_sdl (a minimal SDL2 program built with the benchmarks), in the
 // same run on the same machine, so the ratios mean the same anywhere. Prints a Markdown table.
-//   build/bench/tapalong_compare [RUNS]          headless rows only without a display
+//   build/bench/tapalong_compare [RUNS [ROWS]]   the headless rows only without a display
 //   xvfb-run -a build/bench/tapalong_compare     every row
-// Each figure is the median of RUNS runs (default 5; the 10 s idle rows use 3).
+// ROWS picks some of them: any of "start", "idle" (with memory) and "play", joined by commas.
+// With TAPALONG_COMPARE_KEEP=DIR the real-play sessions' frame times are kept there, one line a
+// frame (frame, work, scene change, present in ms, scene).
+// Start figures are the median of RUNS runs (default 5; the 10 s idle rows use 3). Every window row
+// is measured on both paths a user's machine may take: accelerated (GL where there is one) and the
+// plain software one SDL takes where there is no GL (a software renderer presenting straight to
+// the window, without a GL framebuffer behind it). The real-play rows are one window session each:
+// a whole set of five, the sticker scene and back to the level screen, played by reading the
+// screen from the game's dump, beside as many frames of the bare program.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +24,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,21 +41,7 @@ struct Run {
     bool ok = false;
 };
 
-// Runs the program directly (no shell), output discarded, and measures it alone.
-Run run(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    std::fflush(stdout);  // or the child repeats what is buffered
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+Run finished(pid_t pid, std::chrono::steady_clock::time_point start) {
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -56,8 +54,27 @@ Run run(const std::vector<std::string>& args, const std::vector<std::string>& en
     return r;
 }
 
-// Peak memory was to stay within 57 MiB against a bare program of 18 MiB: that ratio.
-constexpr double kMemoryGoal = 57.0 / 18.0;
+[[noreturn]] void exec(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+// Runs the program directly (no shell), output discarded, and measures it alone.
+Run run(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::fflush(stdout);  // or the child repeats what is buffered
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        exec(args, env);
+    }
+    return finished(pid, start);
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -69,16 +86,19 @@ struct Figures {
     bool ok;
 };
 
-// Both programs in turn, RUNS times, so machine load falls on both alike.
+// Both programs in turn, RUNS times, so machine load falls on both alike. `before` runs ahead of
+// each of the game's runs (emptying its data folder, for a first run).
 std::pair<Figures, Figures> compare(int runs, const std::vector<std::string>& app,
-                                    const std::vector<std::string>& bare,
-                                    const std::vector<std::string>& env) {
+                                    const std::vector<std::string>& bare, const std::vector<std::string>& env,
+                                    const std::function<void()>& before = {}) {
     std::vector<double> aw, ac, am, bw, bc, bm;
-    bool ok = true;
+    bool aok = true, bok = true;
     for (int i = 0; i < runs; ++i) {
+        if (before) before();
         const Run a = run(app, env);
         const Run b = run(bare, env);
-        ok = ok && a.ok && b.ok;
+        aok = aok && a.ok;
+        bok = bok && b.ok;
         aw.push_back(a.wall);
         ac.push_back(a.cpu / a.wall);
         am.push_back(a.peakMiB);
@@ -86,13 +106,193 @@ std::pair<Figures, Figures> compare(int runs, const std::vector<std::string>& ap
         bc.push_back(b.cpu / b.wall);
         bm.push_back(b.peakMiB);
     }
-    return {{median(aw), median(ac), median(am), ok}, {median(bw), median(bc), median(bm), ok}};
+    return {{median(aw), median(ac), median(am), aok}, {median(bw), median(bc), median(bm), bok}};
 }
 
 void row(const std::string& what, double app, double bare, const char* unit, double goal, bool ok) {
     const double ratio = bare > 0 ? app / bare : 0;
     std::printf("| %s | %.3f %s | %.3f %s | %.1fx | <= %.1fx%s |\n", what.c_str(), app, unit, bare, unit,
                 ratio, goal, ok ? (ratio <= goal ? "" : " (over)") : " (a run failed)");
+    std::fflush(stdout);
+}
+
+// ---- Real play ----
+
+// The game in its window, played line by line over its standard input.
+class Player {
+  public:
+    Player(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        std::fflush(stdout);
+        start_ = std::chrono::steady_clock::now();
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            exec(args, env);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = fdopen(in[1], "w");
+        from_ = fdopen(out[0], "r");
+    }
+    ~Player() {
+        if (to_) std::fclose(to_);
+        if (from_) std::fclose(from_);
+    }
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    bool ok() const { return ok_ && to_ && from_; }
+    void send(const std::string& line) {
+        if (!ok()) return;
+        std::fprintf(to_, "%s\n", line.c_str());
+        std::fflush(to_);
+    }
+    nlohmann::json dump() {
+        send("dump");
+        std::string text;
+        for (int c; ok() && (c = std::fgetc(from_)) != EOF && c != '\n';)
+            text.push_back(static_cast<char>(c));
+        auto j = nlohmann::json::parse(text, nullptr, false);
+        if (j.is_discarded()) ok_ = false;
+        return j;
+    }
+    // Frames until the dump satisfies `done`, at most `seconds` of game time.
+    template <class Done>
+    nlohmann::json until(Done done, double seconds) {
+        for (double t = 0; ok() && t < seconds; t += 0.2) {
+            nlohmann::json d = dump();
+            if (ok() && done(d)) return d;
+            send("wait 0.2");
+        }
+        ok_ = false;
+        return {};
+    }
+    Run finish() {
+        send("quit");
+        std::fclose(to_);
+        to_ = nullptr;
+        return finished(pid_, start_);
+    }
+
+  private:
+    pid_t pid_ = -1;
+    FILE* to_ = nullptr;
+    FILE* from_ = nullptr;
+    bool ok_ = true;
+    std::chrono::steady_clock::time_point start_;
+};
+
+const nlohmann::json* object(const nlohmann::json& dump, const std::string& path) {
+    for (const auto& o : dump["objects"])
+        if (o["path"] == path) return &o;
+    return nullptr;
+}
+
+std::string text(const nlohmann::json& dump, const std::string& path) {
+    const auto* o = object(dump, path);
+    return o && (*o)["text"].is_string() ? (*o)["text"].get<std::string>() : std::string();
+}
+
+// The colour board's button that shows the asked colour, or empty.
+std::string rightColour(const nlohmann::json& dump) {
+    const std::string caption = text(dump, "QuestionText");
+    const std::string prefix = "Which color is ";
+    if (caption.rfind(prefix, 0) != 0 || caption.size() <= prefix.size() + 1) return {};
+    const std::string colour = caption.substr(prefix.size(), caption.size() - prefix.size() - 1);
+    for (int k = 0; k < 4; ++k) {
+        const std::string path = "GameBoards/ColorBoard/btn" + std::to_string(k);
+        const auto* b = object(dump, path);
+        if (b && (*b)["activeInHierarchy"] == true && (*b)["sprite"] == colour) return path;
+    }
+    return {};
+}
+
+bool inScene(const nlohmann::json& d, const char* scene) {
+    return d.is_object() && d["scene"] == scene;
+}
+
+// Plays the colour level's whole set, the sticker and back; false when the game did not go as
+// a child's play goes.
+bool playSet(Player& p) {
+    p.send("frames 2");
+    if (!inScene(p.until([](const auto& d) { return inScene(d, "LevelScreen"); }, 10), "LevelScreen"))
+        return false;
+    p.send("wait 1");
+    p.send("tap LevelButton0");
+    for (int question = 1; question <= 5; ++question) {
+        const auto d = p.until(
+            [&](const auto& d) {
+                return inScene(d, "GameScene") && text(d, "ScoreText") == std::to_string(question) + "/5" &&
+                       !rightColour(d).empty();
+            },
+            10);
+        if (!p.ok()) return false;
+        p.send("wait 1");  // the question is heard
+        p.send("tap " + rightColour(d));
+        p.send(question < 5 ? "wait 3.1" : "wait 1.9");
+    }
+    if (!p.ok()) return false;
+    p.until([](const auto& d) { return inScene(d, "StickerScene"); }, 10);
+    p.send("wait 1");
+    p.send("drag sticker2 -4.5 2.25");
+    p.send("wait 2.5");
+    p.until([](const auto& d) { return inScene(d, "LevelScreen"); }, 10);
+    p.send("wait 2");
+    return p.ok();
+}
+
+struct Frames {
+    std::vector<double> ms;
+    std::string longestAt;  // the scene the longest frame ended in
+};
+
+Frames readFrames(const fs::path& file) {
+    Frames f;
+    std::ifstream in(file);
+    double longest = -1;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        long n = 0;
+        double total = 0, change = 0, present = 0;
+        std::string scene;
+        if (!(words >> n >> total >> change >> present >> scene)) continue;
+        f.ms.push_back(total);
+        if (total > longest) {
+            longest = total;
+            f.longestAt = scene;
+        }
+    }
+    return f;
+}
+
+struct Distribution {
+    double median = 0, p99 = 0, longest = 0;
+    long over = 0;  // frames over 33 ms
+};
+
+Distribution distribution(std::vector<double> ms) {
+    Distribution d;
+    if (ms.empty()) return d;
+    std::sort(ms.begin(), ms.end());
+    d.median = ms[ms.size() / 2];
+    d.p99 = ms[std::min(ms.size() - 1, static_cast<size_t>(static_cast<double>(ms.size()) * 0.99))];
+    d.longest = ms.back();
+    d.over = std::count_if(ms.begin(), ms.end(), [](double v) { return v > 33.0; });
+    return d;
+}
+
+std::string describe(const Distribution& d) {
+    char s[160];
+    std::snprintf(s, sizeof s, "median %.1f ms, p99 %.1f ms, longest %.1f ms, %ld over 33 ms", d.median,
+                  d.p99, d.longest, d.over);
+    return s;
 }
 
 }  // namespace
@@ -100,6 +300,8 @@ void row(const std::string& what, double app, double bare, const char* unit, dou
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int idleRuns = std::min(runs, 3);
+    const std::string picked = argc > 2 ? argv[2] : "start,idle,play";
+    const auto wanted = [&](const char* rows) { return picked.find(rows) != std::string::npos; };
     const fs::path assets = TAPALONG_ASSETS_DIR;
     const fs::path dir = fs::temp_directory_path() / ("tapalong-compare-" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -118,79 +320,109 @@ int main(int argc, char** argv) {
     // A device the game has run on before: its picture cache is filled.
     const std::string data = (dir / "data").string();
     run({TAPALONG_BIN, "--headless", "--script", script, "--data-dir", data}, {});
+    const std::string cold = (dir / "cold").string();
+    const auto emptyCold = [&] { fs::remove_all(cold); };
 
     std::printf("| | Tapalong | bare SDL2 | ratio | goal |\n|---|---|---|---|---|\n");
-    {
+    if (wanted("start")) {
+        // Headless, neither side draws: the game makes no pixels until a screenshot asks, and the
+        // bare program loads its picture and font and ends.
+        const std::vector<std::string> bare{BARE_SDL_BIN, "--headless", png, font};
         const auto [a, b] =
-            compare(runs, {TAPALONG_BIN, "--headless", "--script", script, "--data-dir", data},
-                    {BARE_SDL_BIN, "--headless", png, font}, {});
-        row("start to first frame, headless", a.wall, b.wall, "s", 1.5, a.ok);
-        const std::string cold = (dir / "cold").string();
-        std::vector<double> colds;
-        bool coldOk = true;
-        for (int i = 0; i < runs; ++i) {
-            fs::remove_all(cold);
-            const Run c = run({TAPALONG_BIN, "--headless", "--script", script, "--data-dir", cold}, {});
-            coldOk = coldOk && c.ok;
-            colds.push_back(c.wall);
-        }
-        row("start to first frame, headless, first run on a device (empty data folder)", median(colds),
-            b.wall, "s", 1.5, coldOk);
+            compare(runs, {TAPALONG_BIN, "--headless", "--script", script, "--data-dir", data}, bare, {});
+        row("start, headless, logic only (neither side draws)", a.wall, b.wall, "s", 1.5, a.ok && b.ok);
+        const auto [c, cb] = compare(
+            runs, {TAPALONG_BIN, "--headless", "--script", script, "--data-dir", cold}, bare, {}, emptyCold);
+        row("start, headless, logic only, first run on a device (empty data folder)", c.wall, cb.wall, "s",
+            1.5, c.ok && cb.ok);
     }
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::printf("\n(no display: the window rows need one, e.g. xvfb-run -a %s)\n", argv[0]);
         fs::remove_all(dir);
         return 0;
     }
-    struct Renderer {
+    struct Path {
         const char* name;
+        const char* tag;  // in file names
         std::vector<std::string> env;
+        double memoryGoal;
     };
-    const Renderer renderers[] = {{"accelerated", {}}, {"software", {"SDL_RENDER_DRIVER=software"}}};
+    // Peak memory was to stay within 57 MiB against a bare program of 18 MiB (3.2x) where both
+    // load GL; on the plain software path, where neither does, within 2x.
+    const Path paths[] = {
+        {"accelerated", "accelerated", {}, 57.0 / 18.0},
+        {"plain software", "software", {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"}, 2.0},
+    };
     const std::vector<std::string> app{TAPALONG_BIN, "--data-dir", data};
     const std::vector<std::string> bare{BARE_SDL_BIN, png, font};
     // The headless runs made no pixels. A device the game has run on in a window has them cached
     // at the sizes they are drawn at: the first window run rasterises, the next learns the drawn
     // sizes.
     for (int i = 0; i < 2; ++i) run(app, {"TAPALONG_QUIT_AFTER_FRAMES=1"});
-    double bareSoftware = 0;
-    for (const Renderer& r : renderers) {
-        auto env = r.env;
+    for (const Path& p : paths) {
+        if (!wanted("start")) break;
+        auto env = p.env;
         env.push_back("TAPALONG_QUIT_AFTER_FRAMES=1");
         const auto [a, b] = compare(runs, app, bare, env);
-        row(std::string("start to first frame, window, ") + r.name, a.wall, b.wall, "s", 1.5, a.ok);
-        bareSoftware = b.wall;
-    }
-    {
+        row(std::string("start to first frame, window, ") + p.name, a.wall, b.wall, "s", 1.5, a.ok && b.ok);
         // Every picture rasterised at the window's scale, and the database made.
-        const std::string cold = (dir / "cold-window").string();
-        std::vector<double> colds;
-        bool ok = true;
-        for (int i = 0; i < runs; ++i) {
-            fs::remove_all(cold);
-            const Run a = run({TAPALONG_BIN, "--data-dir", cold},
-                              {"SDL_RENDER_DRIVER=software", "TAPALONG_QUIT_AFTER_FRAMES=1"});
-            ok = ok && a.ok;
-            colds.push_back(a.wall);
-        }
-        row("start to first frame, window, software, first run on a device (empty data folder)",
-            median(colds), bareSoftware, "s", 1.5, ok);
+        const auto [c, cb] = compare(runs, {TAPALONG_BIN, "--data-dir", cold}, bare, env, emptyCold);
+        row(std::string("start to first frame, window, ") + p.name +
+                ", first run on a device (empty data folder)",
+            c.wall, cb.wall, "s", 1.5, c.ok && cb.ok);
     }
-    for (const Renderer& r : renderers) {
-        auto env = r.env;
+    for (const Path& p : paths) {
+        if (!wanted("idle")) break;
+        auto env = p.env;
         env.push_back("TAPALONG_QUIT_AFTER_FRAMES=300");  // 10 s at 30 frames a second
         const auto [a, b] = compare(idleRuns, app, bare, env);
-        row(std::string("idle CPU on the level screen over 10 s, ") + r.name, a.cpuShare * 100,
-            b.cpuShare * 100, "% of a core", 1.5, a.ok);
-        if (std::string(r.name) == "software") {
-            row("peak memory, software window, level screen", a.peakMiB, b.peakMiB, "MiB", kMemoryGoal, a.ok);
-            auto gameEnv = r.env;
-            gameEnv.push_back("TAPALONG_QUIT_AFTER_FRAMES=90");
-            std::vector<std::string> game = app;
-            game.insert(game.end(), {"--scene", "GameScene"});
-            const auto [g, gb] = compare(idleRuns, game, bare, gameEnv);
-            row("peak memory, software window, game scene", g.peakMiB, gb.peakMiB, "MiB", kMemoryGoal, g.ok);
+        std::vector<std::string> game = app;
+        game.insert(game.end(), {"--scene", "GameScene"});
+        const auto [g, gb] = compare(idleRuns, game, bare, env);
+        row(std::string("idle CPU over 10 s, level screen, ") + p.name, a.cpuShare * 100, b.cpuShare * 100,
+            "% of a core", 1.5, a.ok && b.ok);
+        row(std::string("idle CPU over 10 s, game scene, ") + p.name, g.cpuShare * 100, gb.cpuShare * 100,
+            "% of a core", 1.5, g.ok && gb.ok);
+        row(std::string("peak memory, level screen, ") + p.name, a.peakMiB, b.peakMiB, "MiB", p.memoryGoal,
+            a.ok && b.ok);
+        row(std::string("peak memory, game scene, ") + p.name, g.peakMiB, gb.peakMiB, "MiB", p.memoryGoal,
+            g.ok && gb.ok);
+    }
+
+    if (wanted("play"))
+        std::printf(
+            "\n| real play: frame work, one session | Tapalong | bare SDL2 | goal |\n|---|---|---|---|\n");
+    for (const Path& p : paths) {
+        if (!wanted("play")) break;
+        const fs::path appTimes = dir / "app-frames.txt", bareTimes = dir / "bare-frames.txt";
+        auto env = p.env;
+        env.push_back("TAPALONG_FRAME_TIMES=" + appTimes.string());
+        Player player({TAPALONG_BIN, "--data-dir", data, "--script", "-"}, env);
+        const bool played = playSet(player);
+        const Run a = player.finish();
+        const Frames app = readFrames(appTimes);
+        auto bareEnv = p.env;
+        bareEnv.push_back("TAPALONG_FRAME_TIMES=" + bareTimes.string());
+        bareEnv.push_back("TAPALONG_QUIT_AFTER_FRAMES=" + std::to_string(std::max<size_t>(app.ms.size(), 1)));
+        const Run b = run(bare, bareEnv);
+        const Distribution da = distribution(app.ms), db = distribution(readFrames(bareTimes).ms);
+        if (const char* keep = std::getenv("TAPALONG_COMPARE_KEEP")) {
+            std::error_code ec;
+            fs::create_directories(keep, ec);
+            const std::string tag = p.tag;
+            fs::copy_file(appTimes, fs::path(keep) / ("tapalong-" + tag + ".txt"),
+                          fs::copy_options::overwrite_existing, ec);
+            fs::copy_file(bareTimes, fs::path(keep) / ("bare-" + tag + ".txt"),
+                          fs::copy_options::overwrite_existing, ec);
         }
+        const bool ok = played && a.ok && b.ok && !app.ms.empty();
+        const bool within = da.over == 0 && da.p99 <= 12.0;
+        std::printf(
+            "| a set of five, the sticker and back, %s, %zu frames | %s (longest in %s) | %s | none over "
+            "33 ms, p99 <= 12 ms%s |\n",
+            p.name, app.ms.size(), describe(da).c_str(), app.longestAt.c_str(), describe(db).c_str(),
+            ok ? (within ? "" : " (over)") : " (the session failed)");
+        std::fflush(stdout);
     }
     fs::remove_all(dir);
     return 0;

@@ -25,15 +25,13 @@ const fs::path kSample = fs::path(TAPALONG_SOURCE_DIR) / "tests" / "fixtures" / 
 void fillCache(const fs::path& data, const std::string& base) {
     std::string feed = readWholeFile(kSample / "feed.json").value();
     for (size_t at; (at = feed.find("@BASE@")) != std::string::npos;) feed.replace(at, 6, base);
-    writeFileAtomically(data / CanvasCrossPromo::kFeedFile, feed);
+    writeFileAtomically(data / PromoFeed::kFeedFile, feed);
     const auto parsed = nlohmann::json::parse(feed);
-    CanvasCrossPromo names;
-    names.AppID = "tapalong";
-    for (int k = 1; k <= CanvasCrossPromo::kImages; ++k) {
-        const std::string key = CanvasCrossPromo::kImageKeys[static_cast<size_t>(k - 1)];
+    for (int k = 1; k <= PromoImages::kImages; ++k) {
+        const std::string key = PromoImages::kImageKeys[static_cast<size_t>(k - 1)];
         const std::string address = parsed["tapalong"]["image" + std::to_string(k) + "DownloadURL"];
         const fs::path picture = kSample / address.substr(base.size() + 1);
-        fs::copy_file(picture, data / names.imageFile(parsed["tapalong"][key], "1"),
+        fs::copy_file(picture, data / PromoImages::imageFile("tapalong", parsed["tapalong"][key], "1"),
                       fs::copy_options::overwrite_existing);
     }
 }

@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/FrameLoop.h"
+#include "engine/core/FrameTimes.h"
 #include "engine/headless/ScriptRunner.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/SdlRuntime.h"
@@ -65,14 +66,27 @@ int run(const tl::CommandLine& cl) {
     if (!renderer) return fail(1, std::string("no renderer: ") + SDL_GetError());
     if (cl.headless) engine.scenes().load(first);  // headless pictures are made only when drawn
 
-    if (cl.script) return runScript(engine, *cl.script);  // headless, or a window driven by the script
+    // For measuring real play: every frame's work time, written when the run ends.
+    tl::FrameTimes frameTimes;
+    const char* frameTimesFile = SDL_getenv("TAPALONG_FRAME_TIMES");
+    if (frameTimesFile) engine.recordFrameTimes(&frameTimes);
+    const auto finish = [&](int status) {
+        engine.recordFrameTimes(nullptr);
+        if (frameTimesFile && !frameTimes.write(frameTimesFile))
+            return fail(status == 0 ? 1 : status,
+                        std::string("cannot write the frame times ") + frameTimesFile);
+        return status;
+    };
+
+    if (cl.script)
+        return finish(runScript(engine, *cl.script));  // headless, or a window driven by the script
     tl::FrameLoop loop(engine, [&](tl::Engine& e) { return renderer->pumpEvents(e); });
 #ifdef __EMSCRIPTEN__
     tl::web::runMainLoop(engine, loop);  // the browser calls every frame; never returns
 #else
     loop.run();
 #endif
-    return 0;
+    return finish(0);
 }
 
 }  // namespace

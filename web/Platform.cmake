@@ -28,10 +28,24 @@ add_link_options(-fexceptions)
 file(GLOB_RECURSE TAPALONG_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/engine/web/*.cpp)
 set(TAPALONG_WEB_REPLACES "/src/engine/net/HttpClient\\.cpp$")  # libcurl -> WebHttpClient.cpp
 
-# Turns the executable into the page's tapalong.js + .wasm + .data, with index.html beside it.
+# Turns the executable into the page: emcc writes tapalong.js + .wasm + .data into a folder of its
+# own, and web/package.mjs makes the served page from them (content-hashed names, index.html, the
+# manifest and icons, the service worker, .br and .gz copies).
 function(tapalong_web_page target)
   set(TAPALONG_WEB_OUT ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page is written")
-  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TAPALONG_WEB_OUT})
+  set(raw ${CMAKE_BINARY_DIR}/emcc-out)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${raw})
+  # The browser's assets: the clips as Ogg Vorbis (web/stage-assets), everything else as it is.
+  set(web_assets ${CMAKE_BINARY_DIR}/web-assets)
+  set(web_stamp ${CMAKE_BINARY_DIR}/web-assets.stamp)
+  add_custom_command(
+    OUTPUT ${web_stamp}
+    COMMAND ${CMAKE_SOURCE_DIR}/web/stage-assets ${TAPALONG_ASSETS_OUT} ${web_assets}
+    COMMAND ${CMAKE_COMMAND} -E touch ${web_stamp}
+    DEPENDS ${TAPALONG_ASSET_STAMP} ${CMAKE_SOURCE_DIR}/web/stage-assets
+    COMMENT "Encoding the clips for the browser")
+  add_custom_target(tapalong_web_assets DEPENDS ${web_stamp})
+  add_dependencies(${target} tapalong_web_assets)
   # SDL's audio needs these runtime helpers; a file keeps the '$' names away from the shell.
   set(funcs ${CMAKE_BINARY_DIR}/web-library-funcs.json)
   file(WRITE ${funcs} "[\"$autoResumeAudioContext\", \"$dynCall\"]")
@@ -44,13 +58,21 @@ function(tapalong_web_page target)
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=134217728
     -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall,addRunDependency,removeRunDependency
-    "SHELL:--preload-file ${TAPALONG_ASSETS_OUT}@/assets")
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
-            ${CMAKE_SOURCE_DIR}/web/tapalong-page.js $<TARGET_FILE_DIR:${target}>
-    COMMENT "Copying the page")
+    "SHELL:--preload-file ${web_assets}@/assets")
   # The .data file packs the assets: relink when they change.
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${TAPALONG_ASSET_STAMP})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web_stamp})
+  file(GLOB page_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.js
+       ${CMAKE_SOURCE_DIR}/web/*.mjs)
+  set(page_stamp ${CMAKE_BINARY_DIR}/page.stamp)
+  add_custom_command(
+    OUTPUT ${page_stamp}
+    COMMAND node ${CMAKE_SOURCE_DIR}/web/package.mjs --from ${raw} --web ${CMAKE_SOURCE_DIR}/web
+            --art ${CMAKE_SOURCE_DIR}/assets/sprites --version ${PROJECT_VERSION} --out ${TAPALONG_WEB_OUT}
+    COMMAND ${CMAKE_COMMAND} -E touch ${page_stamp}
+    DEPENDS ${target} ${page_sources} ${CMAKE_SOURCE_DIR}/assets/sprites/mascot/happy.svg
+            ${CMAKE_SOURCE_DIR}/assets/sprites/ui/star.svg ${CMAKE_SOURCE_DIR}/dist/icon.svg.in
+    COMMENT "Making the page")
+  add_custom_target(tapalong_page ALL DEPENDS ${page_stamp})
 endfunction()
 
 # libc++ 13 has coroutines only as <experimental/coroutine> (see engine/core/Coroutine.h), which this

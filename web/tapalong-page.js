@@ -87,6 +87,7 @@
     // The game's queries, in the headless runner's terms: the object tree, and the
     // 1920x1080 reference-screen point a tap on an object presses.
     dump: () => JSON.parse(Module.UTF8ToString(Module._tapalong_dump())),
+    frames: () => JSON.parse(Module.UTF8ToString(Module._tapalong_frames())),
     tapPoint: (path) =>
       JSON.parse(Module.UTF8ToString(Module.ccall('tapalong_tap_point', 'number', ['string'], [path]))),
   };

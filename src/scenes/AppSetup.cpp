@@ -16,7 +16,7 @@ void installServices(Engine& engine, const AppSetup& setup) {
     const auto file =
         setup.settingsFile.empty() ? engine.options().assets / "settings.json" : setup.settingsFile;
     // Without readable settings the app plays on with its defaults.
-    if (std::string error; !settings->load(file, &error)) engine.log("Settings: " + error);
+    if (std::string error; !settings->load(file, &error)) engine.warn("Settings: " + error);
     engine.addService(settings);
 
     StoreDatabase::install(engine);

@@ -1,14 +1,9 @@
 #include "scenes/GameScene.h"
 
-#include "app/contracts/Boards.h"
+#include "app/contracts/Games.h"
 #include "app/contracts/SceneNames.h"
 #include "app/games/CardReaction.h"
-#include "app/games/ColorGame.h"
-#include "app/games/DifferentGame.h"
-#include "app/games/LettersGame.h"
-#include "app/games/NumberGame.h"
-#include "app/games/ShapesGame.h"
-#include "app/games/SizeGame.h"
+#include "app/games/ChoiceBoard.h"
 #include "app/progress/ProgressRecorder.h"
 #include "app/question/AudioFx.h"
 #include "app/question/CharacterController.h"
@@ -28,23 +23,6 @@ namespace tl {
 
 namespace {
 
-constexpr const char* kColors1[] = {"red", "blue", "yellow", "green", "orange"};
-constexpr const char* kColors2[] = {"purple", "pink", "brown", "black", "white", "gray"};
-constexpr const char* kLetters1[] = {"A", "B", "C", "D", "E", "F"};
-constexpr const char* kLetters2[] = {"G", "H", "I", "J", "K", "L", "M"};
-constexpr const char* kLetters3[] = {"N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
-constexpr const char* kNumbers1[] = {"1", "2", "3", "4", "5"};
-constexpr const char* kNumbers2[] = {"6", "7", "8", "9", "10"};
-constexpr const char* kNumbers3[] = {"11", "12", "13", "14", "15", "16", "17", "18", "19", "20"};
-// The first five are the shapes the game asks for; the others only stand in beside them.
-constexpr const char* kShapes[] = {"circle", "square",  "triangle", "star",
-                                   "heart",  "diamond", "oval",     "rectangle"};
-constexpr const char* kThings[] = {"apple",      "banana", "pear",    "cherries", "strawberry", "grapes",
-                                   "watermelon", "fish",   "ladybug", "duck",     "cat",        "ball",
-                                   "car",        "boat",   "balloon", "kite",     "drum"};
-// Animals and toys that read well both small and big.
-constexpr const char* kSizeThings[] = {"duck", "fish", "cat", "ladybug", "ball", "car", "boat", "balloon"};
-
 constexpr float kPictureSize = 2.45f;
 constexpr float kCardSize = 3.0f;
 constexpr float kRowY = -2.75f;
@@ -56,11 +34,10 @@ float slotX(size_t k) {
     return -5.1f + 3.4f * static_cast<float>(k);
 }
 
-template <size_t N>
-std::vector<SpriteRef> sprites(Engine& e, const char* folder, const char* const (&names)[N]) {
+std::vector<SpriteRef> sprites(Engine& e, const PictureSet& set) {
     std::vector<SpriteRef> out;
-    for (const char* n : names)
-        if (SpriteRef s = kit::sprite(e, std::string("sprites/") + folder + "/" + n)) out.push_back(s);
+    for (const char* n : set.names)
+        if (SpriteRef s = kit::sprite(e, std::string("sprites/") + set.folder + "/" + n)) out.push_back(s);
     return out;
 }
 
@@ -139,35 +116,25 @@ void buildGameScene(Scene& s) {
 
     // The games listen on an object that is never hidden; the decider hides and shows the boards.
     SceneObject& games = s.create("Games");
-    auto& color = games.add<ColorGame>();
-    color.ColorSprite = sprites(e, "colors", kColors1);
-    color.ColorSprite2 = sprites(e, "colors", kColors2);
-    auto& letters = games.add<LettersGame>();
-    letters.ColorSprite = sprites(e, "letters", kLetters1);
-    letters.ColorSprite2 = sprites(e, "letters", kLetters2);
-    letters.ColorSprite3 = sprites(e, "letters", kLetters3);
-    auto& different = games.add<DifferentGame>();
-    different.ColorSprite = sprites(e, "things", kThings);
-    auto& shapes = games.add<ShapesGame>();
-    shapes.ColorSprite = sprites(e, "shapes", kShapes);
-    auto& size = games.add<SizeGame>();
-    size.ColorSprite = sprites(e, "things", kSizeThings);
-    auto& numbers = games.add<NumberGame>();
-    numbers.ColorSprite = sprites(e, "numbers", kNumbers1);
-    numbers.ColorSprite2 = sprites(e, "numbers", kNumbers2);
-    numbers.ColorSprite3 = sprites(e, "numbers", kNumbers3);
+    std::vector<ChoiceBoard*> inOrder;
+    for (const GameInfo& g : kGames) {
+        ChoiceBoard& game = g.add(games);
+        const auto sets = game.pictureSets();
+        for (size_t d = 0; d < sets.size() && d < g.sets.size(); ++d) *sets[d] = sprites(e, g.sets[d]);
+        inOrder.push_back(&game);
+    }
 
     // In the decider's order.
     SceneObject& boards = s.create("GameBoards");
     std::vector<SceneObject*> list;
-    list.reserve(kBoards.size());
-    for (const BoardInfo& b : kBoards) list.push_back(&s.create(b.object, &boards));
-    fourCardBoard(s, *list[kColorBoard], color);
-    fourCardBoard(s, *list[kLettersBoard], letters);
-    fourCardBoard(s, *list[kDifferentBoard], different);
-    fourCardBoard(s, *list[kShapesBoard], shapes);
-    sizeBoard(s, *list[kSizeBoard], size);
-    fourCardBoard(s, *list[kNumberBoard], numbers);
+    list.reserve(kGames.size());
+    for (const GameInfo& g : kGames) list.push_back(&s.create(g.board, &boards));
+    for (size_t i = 0; i < kGames.size(); ++i) {
+        if (kGames[i].shape == BoardShape::SmallAndBig)
+            sizeBoard(s, *list[i], *inOrder[i]);
+        else
+            fourCardBoard(s, *list[i], *inOrder[i]);
+    }
 
     SceneObject& bar = kit::picture(s, {.name = "QuestionBar",
                                         .sprite = "sprites/ui/caption",
@@ -208,6 +175,7 @@ void buildGameScene(Scene& s) {
     SceneObject& control = s.create("SceneControl");
     auto& nav = control.add<UIButtonScenes>();
     kit::homeButton(s, nav);
+    kit::rotateHint(s);
 
     addRewardBurst(s);
 

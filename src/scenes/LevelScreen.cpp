@@ -1,6 +1,6 @@
 #include "scenes/LevelScreen.h"
 
-#include "app/contracts/Boards.h"
+#include "app/contracts/Games.h"
 #include "app/parent/MusicManager.h"
 #include "app/question/AudioManager.h"
 #include "app/question/GameDecider.h"
@@ -46,7 +46,7 @@ void levelButton(Scene& s, int level, UIButtonScenes& nav) {
 
     const bool mixed = level == GameDecider::kMixedLevel;
     const auto& info = GameDecider::kLevels[static_cast<size_t>(mixed ? 0 : level)];
-    const std::string picture = mixed ? "mixed" : kBoards[static_cast<size_t>(info.board)].picture;
+    const std::string picture = mixed ? "mixed" : kGames[static_cast<size_t>(info.board)].picture;
     kit::picture(s, {.name = "Picture",
                      .sprite = "sprites/levels/" + picture,
                      .at = {0, 0.2f, 0},
@@ -80,6 +80,7 @@ void buildLevelScreen(Scene& s) {
     kit::mascot(s, "Mascot", {-7.55f, -3.0f, 0}, 2.9f);
     buildParentArea(s);
     buildPromoPanel(s);
+    kit::rotateHint(s);
 }
 
 }  // namespace tl

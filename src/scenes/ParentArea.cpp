@@ -15,92 +15,15 @@
 #include "engine/core/Settings.h"
 #include "engine/render/Button.h"
 #include "engine/render/InputField.h"
+#include "scenes/ParentKit.h"
+#include "scenes/ProgressPanel.h"
 #include "scenes/SceneKit.h"
 
 namespace tl {
 
 namespace {
 
-// Above everything a child plays with; the gate above every other panel.
-constexpr int kSettingsLayer = 200;
-constexpr int kRateLayer = 300;
-constexpr int kGateLayer = 400;
-
-constexpr SDL_Color kInk{45, 53, 80, 255};
-constexpr SDL_Color kSoftInk{96, 106, 134, 255};
-constexpr SDL_Color kOnPrimary{255, 255, 255, 255};
-
-// Takes every press that lands on it, so nothing under an open panel can be tapped.
-class TapBlocker : public ComponentOf<TapBlocker> {
-  public:
-    bool wantsPointer() const override { return true; }
-};
-
-TextLabel& text(Scene& s, const std::string& name, const std::string& words, const Vec3& at, int size,
-                SDL_Color color, int order, SceneObject* parent) {
-    TextLabel& l = kit::label(s, name, words, at, size, color, order, parent);
-    l.shadow = false;
-    return l;
-}
-
-// A dimmed backdrop and a card: the body of every panel.
-SceneObject& panel(Scene& s, const std::string& name, SceneObject& parent, float width, float height,
-                   int layer) {
-    SceneObject& p = s.create(name, &parent);
-    SceneObject& shade = kit::picture(s, {.name = "Shade",
-                                          .sprite = "sprites/parent/shade",
-                                          .height = 12.0f,
-                                          .order = layer,
-                                          .parent = &p,
-                                          .width = 22.0f});
-    shade.get<Image>()->color = SDL_Color{20, 24, 40, 150};
-    shade.add<TapBlocker>();
-    kit::picture(s, {.name = "Card",
-                     .sprite = "sprites/parent/panel",
-                     .height = height,
-                     .order = layer + 1,
-                     .parent = &p,
-                     .width = width});
-    return p;
-}
-
-SceneObject& closeButton(Scene& s, const std::string& name, SceneObject& parent, const Vec3& at, int layer) {
-    SceneObject& b = kit::picture(s, {.name = name,
-                                      .sprite = "sprites/parent/close",
-                                      .at = at,
-                                      .height = 0.8f,
-                                      .order = layer + 3,
-                                      .parent = &parent});
-    b.add<Button>();
-    return b;
-}
-
-// A pill with an icon on its left and a short caption.
-SceneObject& iconButton(Scene& s, const std::string& name, SceneObject& parent, const Vec3& at, float width,
-                        const std::string& icon, const std::string& caption, int layer,
-                        bool primary = false) {
-    constexpr float kHeight = 1.1f;
-    SceneObject& b =
-        kit::picture(s, {.name = name,
-                         .sprite = primary ? "sprites/parent/button-primary" : "sprites/parent/button",
-                         .at = at,
-                         .height = kHeight,
-                         .order = layer + 2,
-                         .parent = &parent,
-                         .width = width});
-    b.add<Button>();
-    const float left = -width / 2;
-    if (!icon.empty())
-        kit::picture(s, {.name = "Icon",
-                         .sprite = "sprites/parent/" + icon,
-                         .at = {left + 0.65f, 0, 0},
-                         .height = 0.68f,
-                         .order = layer + 3,
-                         .parent = &b});
-    const float textX = icon.empty() ? 0.0f : (left + 1.2f + width / 2) / 2;
-    text(s, "Caption", caption, {textX, 0.02f, 0}, 40, primary ? kOnPrimary : kInk, layer + 3, &b);
-    return b;
-}
+using namespace parentkit;
 
 SettingController& settingsPanel(Scene& s, SceneObject& area, const ParentLinks& links, const Settings* cfg) {
     constexpr int L = kSettingsLayer;
@@ -138,8 +61,9 @@ SettingController& settingsPanel(Scene& s, SceneObject& area, const ParentLinks&
     iconButton(s, "credits", p, {-2.85f, -3.3f, 0}, 5.5f, "info", "Credits", L)
         .get<Button>()
         ->bind<&SettingController::BtnTapped>(sc, std::string("credits"));
-    text(s, "VersionCaption", "Version", {1.9f, -3.3f, 0}, 36, kSoftInk, L + 2, &p);
-    sc.vecText = &text(s, "VersionText", "", {3.6f, -3.3f, 0}, 36, kSoftInk, L + 2, &p);
+    // The version sits in the title bar; the progress button takes its place (scenes/ProgressPanel).
+    text(s, "VersionCaption", "Version", {2.6f, 3.95f, 0}, 32, kSoftInk, L + 2, &p);
+    sc.vecText = &text(s, "VersionText", "", {4.1f, 3.95f, 0}, 32, kSoftInk, L + 2, &p);
     return sc;
 }
 
@@ -339,6 +263,7 @@ void buildParentArea(Scene& s) {
     SceneObject& area = s.create("ParentArea");
     SettingController& settings = settingsPanel(s, area, links, cfg);
     creditsPanel(s, area, settings);
+    buildProgressPanel(s, area, *settings.settingObj);
     ratePanel(s, area, settings, *offer);
     gate(s, area, cfg);
 

@@ -34,7 +34,8 @@ void tiles(Scene& s, SceneObject& canvas, CanvasCrossPromo& promo) {
         const Vec3 at{-6.5f + 2.6f * static_cast<float>(col), -1.35f - 2.25f * static_cast<float>(row), 0};
         Image& bg = box(s, "Tile" + std::to_string(t + 1), canvas, at, 2.4f, 2.1f, kPromoLayer + 2);
         // A tile passes the image number of its icon, which also numbers its link in the feed.
-        bg.object().add<Button>().bind<&CanvasCrossPromo::pressBtnLink>(promo, 9 + 2 * t);
+        bg.object().add<Button>().bind<&CanvasCrossPromo::pressBtnLink>(
+            promo, static_cast<int>(PromoImages::tileIcon(t)) + 1);
         Image& icon = box(s, "Icon", bg.object(), {0, 0.22f, 0}, 1.3f, 1.3f, kPromoLayer + 3);
         TextLabel& name =
             kit::label(s, "Name", "", {0, -0.72f, 0}, 26, kCaptionInk, kPromoLayer + 4, &bg.object());

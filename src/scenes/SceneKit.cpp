@@ -2,10 +2,12 @@
 
 #include "app/contracts/SceneNames.h"
 #include "app/question/Poses.h"
+#include "app/shell/RotateHint.h"
 #include "app/shell/UIButtonScenes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/Button.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteCache.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -82,6 +84,29 @@ SceneObject& mascot(Scene& scene, const std::string& name, const Vec3& at, float
     anim.addState(moodState("Yes", sprite(e, "sprites/mascot/happy"), 1.2f, false, happyJump));
     anim.addState(moodState("No", sprite(e, "sprites/mascot/sad"), 1.2f, false, sadShake));
     return o;
+}
+
+void rotateHint(Scene& scene) {
+    SceneObject& watch = scene.create("Orientation");
+    watch.add<RotateHint>().makePicture = [&scene, &watch]() -> SceneObject& {
+        // Above every panel, the parent gate's included.
+        constexpr int kOverAll = 1000;
+        SceneObject& p = picture(scene, {.name = "RotateHint",
+                                         .sprite = "sprites/turn/tablet",
+                                         .height = kRefHeight / kPixelsPerUnit,
+                                         .order = kOverAll,
+                                         .parent = &watch,
+                                         .width = kRefWidth / kPixelsPerUnit});
+        p.add<Button>();  // takes the taps meant for the game under it
+        // The bear on the turned tablet's screen, the way the game will look.
+        picture(scene, {.name = "Bear",
+                        .sprite = "sprites/mascot/happy",
+                        .at = {3.5f, -0.62f, 0},
+                        .height = 2.9f,
+                        .order = kOverAll + 1,
+                        .parent = &p});
+        return p;
+    };
 }
 
 SceneObject& homeButton(Scene& scene, UIButtonScenes& nav) {

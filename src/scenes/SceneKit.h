@@ -54,6 +54,10 @@ std::shared_ptr<const AudioClip> clip(Engine& engine, const std::string& path);
 // The mascot with its three moods: "Idle" bobs, "Yes" jumps for joy, "No" shakes its head.
 SceneObject& mascot(Scene& scene, const std::string& name, const Vec3& at, float height);
 
+// "Orientation/RotateHint": over everything while the screen is upright, a picture asking to
+// turn it (made the first time the screen stands upright).
+void rotateHint(Scene& scene);
+
 // The house button in the top-left corner that takes the child back to the level screen.
 SceneObject& homeButton(Scene& scene, UIButtonScenes& nav);
 

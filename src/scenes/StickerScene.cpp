@@ -5,6 +5,7 @@
 #include "app/question/CharacterController.h"
 #include "app/rewards/DragScript.h"
 #include "app/rewards/StickerController.h"
+#include "app/rewards/StickerOffer.h"
 #include "app/shell/UIButtonScenes.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Button.h"
@@ -28,13 +29,14 @@ const std::vector<std::string>& stickerNames() {
 
 void buildStickerScene(Scene& s) {
     Engine& e = s.engine();
-    SceneObject& page = kit::background(s, "sprites/backgrounds/sticker");
-    // The sheet of new stickers lies over the book, the four on it over everything else.
+    kit::background(s, "sprites/backgrounds/sticker");
+    // Nothing covers a sticker stuck in the book: the sheet of new stickers and the bear stand
+    // under the book's stickers; only the four offered ones (and one in the hand) lie over them.
     SceneObject& sheet = kit::picture(s, {.name = "StickerSheet",
                                           .sprite = "sprites/stickers/sheet",
                                           .at = {1.5f, -3.0f, 0},
                                           .height = 2.5f,
-                                          .order = kit::kPicture + 5,
+                                          .order = kit::kPicture - 2,
                                           .width = 8.6f});
 
     // The template of every sticker, hidden: the book shows only its copies. They are drawn at the
@@ -43,16 +45,14 @@ void buildStickerScene(Scene& s) {
     templ.add<SpriteRenderer>(nullptr, kit::kPicture);
     templ.add<DragScript>().liftOrder = kit::kFlying;
     templ.setActive(false);
-    // The stickers of earlier visits, painted once over the page as one picture: a book of
-    // thousands costs a frame no more than an empty one. Nothing may be drawn between the page and
-    // this layer, which covers the whole screen.
+    // The stickers of earlier visits, painted once as one picture: a book of thousands costs a
+    // frame no more than an empty one.
     auto& restored = s.create("RestoredStickers").add<SpriteLayer>();
     restored.order = kit::kPicture;
-    restored.base = page.get<SpriteRenderer>();
 
     SceneObject& mascot = kit::mascot(s, "Mascot", {-6.6f, -2.55f, 0}, 3.6f);
     mascot.add<CharacterController>();
-    mascot.get<SpriteRenderer>()->order = kit::kFlying + 2;  // the bear stands in front of the book
+    mascot.get<SpriteRenderer>()->order = kit::kPicture - 1;  // on the page, under its stickers
 
     SceneObject& fx = s.create("AudioFx");
     fx.add<AudioSource>();
@@ -60,15 +60,35 @@ void buildStickerScene(Scene& s) {
 
     auto& nav = s.create("SceneControl").add<UIButtonScenes>();
     kit::homeButton(s, nav);
+    kit::rotateHint(s);
 
     auto& book = s.create("StickerController").add<StickerController>();
     for (const std::string& name : stickerNames())
         book.stickerObjects.push_back(kit::sprite(e, "sprites/stickers/" + name));
     book.stickerPrefab = &templ;
-    book.character = &mascot;
-    book.sheet = &sheet;
     book.restoredLayer = &restored;
+    book.character = &mascot;
     book.choiceOrder = kit::kPicture + 6;
+
+    // Until the first sticker is picked up, a hand shows how: from the sticker into the book.
+    SceneObject& hand = kit::picture(s, {.name = "StickerHint",
+                                         .sprite = "sprites/ui/hand",
+                                         .at = StickerController::kChoiceSpots[0],
+                                         .height = 1.7f,
+                                         .order = kit::kUi});
+    // A sticker is dragged clear of the sheet and the bear (a tap still leaves it where it lies).
+    auto& drag = *templ.get<DragScript>();
+    constexpr float kScreenBottom = -5.0f, kScreenLeft = -5.0f * 16.0f / 9.0f, kClear = 0.6f;
+    if (auto r = sheet.get<SpriteRenderer>()->worldRect())
+        drag.keepOut.push_back({r->left - kClear, kScreenBottom, r->right + kClear, r->top + kClear});
+    if (auto r = mascot.get<SpriteRenderer>()->worldRect())
+        drag.keepOut.push_back({kScreenLeft, kScreenBottom, r->right, r->top});
+
+    auto& offer = s.create("StickerOffer").add<StickerOffer>();
+    offer.hint = &hand;
+    offer.sheet = &sheet;
+    offer.stuckOrder = kit::kPicture;
+    book.offer = &offer;
 
     addRewardBurst(s);
 }

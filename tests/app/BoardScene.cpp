@@ -70,7 +70,7 @@ void buildBoard(Scene& s, int level) {
 
     SceneObject& boards = s.create("GameBoards");
     std::vector<SceneObject*> list;
-    for (const BoardInfo& b : kBoards) list.push_back(&s.create(b.object, &boards));
+    for (const GameInfo& b : kGames) list.push_back(&s.create(b.board, &boards));
     ChoiceBoard* inOrder[] = {&color, &letters, &different, &shapes, &size, &numbers};
     for (size_t i = 0; i < list.size(); ++i) addButtons(s, *list[i], *inOrder[i], i == 4 ? 2 : 4);
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/contracts/Boards.h"
+#include "app/contracts/Games.h"
 #include "engine/core/Engine.h"
 #include "support/TestSupport.h"
 

@@ -123,5 +123,54 @@ TEST(RunnerOptions, AnAssetsSettingsFileThatIsAFolderIsLoggedAndTheGamePlaysOn) 
     EXPECT_EQ(countStartingWith(loggedLines(trace), "Settings: "), 1);
 }
 
+// What a run prints on standard error: only what a user needs (a warning) unless --verbose; the
+// trace keeps every diagnostic line either way.
+struct Terminal {
+    const char* name;
+    std::vector<std::string> args;
+    bool badSettings;    // a settings file that cannot be read: a warning
+    bool printsDebug;    // "on", "reset", the bursts' lines
+    bool printsWarning;  // "Settings: ..."
+};
+
+class TerminalOutput : public ::testing::TestWithParam<Terminal> {};
+
+TEST_P(TerminalOutput, DiagnosticLinesOnlyWithVerboseWarningsAlways) {
+    const Terminal& c = GetParam();
+    TempDir dir;
+    const fs::path trace = dir.path() / "trace.jsonl";
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--trace", trace.string()});
+    if (c.badSettings) {
+        std::ofstream(dir.path() / "settings.json") << "{ not json";
+        args.insert(args.end(), {"--settings", (dir.path() / "settings.json").string()});
+    }
+    std::string err;
+    // A wrong answer and a right one: the log's chatter of a normal visit.
+    ASSERT_EQ(RunnerProcess::runScript("frames 3\ntap LevelButton0\nframes 3\n"
+                                       "tap GameBoards/ColorBoard/btn0\ntap GameBoards/ColorBoard/btn1\n"
+                                       "tap GameBoards/ColorBoard/btn2\ntap GameBoards/ColorBoard/btn3\n"
+                                       "wait 1\nquit\n",
+                                       args, &err),
+              0)
+        << err;
+    EXPECT_EQ(err.find("[tapalong] on\n") != std::string::npos, c.printsDebug) << err;
+    EXPECT_EQ(err.find("(RecycleGameObject)") != std::string::npos, c.printsDebug) << err;
+    EXPECT_EQ(err.find("[tapalong] Settings: ") != std::string::npos, c.printsWarning) << err;
+    if (!c.printsDebug && !c.printsWarning) {
+        EXPECT_EQ(err, "");
+    }
+    const auto lines = loggedLines(trace);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "on"), 1) << "the trace keeps the diagnostic lines";
+    EXPECT_EQ(countStartingWith(lines, "Settings: "), c.badSettings ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, TerminalOutput,
+                         ::testing::Values(Terminal{"Normal", {}, false, false, false},
+                                           Terminal{"NormalWithAProblem", {}, true, false, true},
+                                           Terminal{"Verbose", {"--verbose"}, false, true, false},
+                                           Terminal{"VerboseWithAProblem", {"--verbose"}, true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tl::test

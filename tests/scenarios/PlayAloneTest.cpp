@@ -185,5 +185,71 @@ TEST(Stars, OneMoreStarForEachRightAnswerBesideTheText) {
     level.finish(openings, published);
 }
 
+bool posed(const nlohmann::json& o) {
+    return o.contains("pose") && o["pose"][2].get<double>() > 1.0;
+}
+
+TEST(StickerScene, AHandShowsTheWayUntilTheFirstDragAndOfferedStickersLookOffered) {
+    RunnerProcess book({"--scene", "StickerScene"});
+    book.send("frames 2");
+    nlohmann::json d = book.dump();
+    ASSERT_EQ(objectAt(d, "StickerHint")["activeInHierarchy"], true);
+    const nlohmann::json handAt = objectAt(d, "StickerHint")["position"];
+    for (int k = 1; k <= 4; ++k) EXPECT_TRUE(posed(objectAt(d, "sticker" + std::to_string(k)))) << k;
+    book.send("wait 1");
+    d = book.dump();
+    EXPECT_NE(objectAt(d, "StickerHint")["position"], handAt) << "the hand glides toward the book";
+    EXPECT_GT(objectAt(d, "StickerHint")["position"][1].get<double>(), handAt[1].get<double>());
+
+    book.send("drag sticker2 -4.5 2.25");
+    d = book.dump();
+    EXPECT_EQ(objectAt(d, "StickerHint")["activeInHierarchy"], false) << "gone after the first drag";
+    EXPECT_FALSE(objectAt(d, "sticker2").contains("pose")) << "a placed sticker lies flat";
+    for (int k : {1, 3, 4}) EXPECT_TRUE(posed(objectAt(d, "sticker" + std::to_string(k)))) << "still offered";
+    EXPECT_EQ(objectAt(d, "StickerSheet")["activeInHierarchy"], true) << "the offered ones still lie on it";
+    book.send("wait 1");
+    EXPECT_EQ(objectAt(book.dump(), "StickerHint")["activeInHierarchy"], false) << "and stays gone";
+    book.send("quit");
+    EXPECT_EQ(book.finish(), 0);
+}
+
+// Released over the sheet or the bear, a sticker comes to rest beside them, where the next visit
+// shows it uncovered; released on the open page it stays exactly where it was let go.
+TEST(StickerScene, ADraggedStickerComesToRestClearOfTheSheetAndTheBear) {
+    struct Drop {
+        const char* where;
+        float x, y;
+        bool stays;
+    };
+    const Drop drops[] = {{"the open page", 3.0f, 2.0f, true},
+                          {"the sheet", 1.0f, -3.2f, false},
+                          {"the bear", -6.6f, -2.6f, false},
+                          {"between them", -4.1f, -4.2f, true}};
+    for (const Drop& drop : drops) {
+        SCOPED_TRACE(drop.where);
+        RunnerProcess book({"--scene", "StickerScene"});
+        book.send("frames 2");
+        const nlohmann::json before = book.dump();
+        book.send("drag sticker1 " + std::to_string(drop.x) + " " + std::to_string(drop.y));
+        const nlohmann::json d = book.dump();
+        const auto& at = objectAt(d, "sticker1")["position"];
+        const float x = at[0], y = at[1];
+        if (drop.stays) {
+            EXPECT_NEAR(x, drop.x, 1e-3);
+            EXPECT_NEAR(y, drop.y, 1e-3);
+        }
+        // Clear of the sheet's and the bear's rectangles, by the sticker's centre.
+        const auto clear = [&](const std::string& path, float half) {
+            const auto& o = objectAt(before, path)["position"];
+            const float cx = o[0], cy = o[1];
+            return std::abs(x - cx) >= half - 1e-3f || y >= cy + half * 0.2f;
+        };
+        EXPECT_TRUE(clear("StickerSheet", 4.3f)) << x << ", " << y;
+        EXPECT_TRUE(clear("Mascot", 1.8f)) << x << ", " << y;
+        book.send("quit");
+        EXPECT_EQ(book.finish(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace tl::test

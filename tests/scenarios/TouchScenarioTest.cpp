@@ -101,6 +101,45 @@ TEST_P(FingerInEveryShape, DropsAStickerWhereTheFingerLifts) {
     EXPECT_EQ(game.finish(), 0);
 }
 
+// The turn-me picture is on show (it is made only once the screen first stands upright).
+bool hintShown(const nlohmann::json& dump) {
+    const nlohmann::json* hint = findObject(dump, "Orientation/RotateHint");
+    return hint && (*hint)["activeInHierarchy"] == true;
+}
+
+class UprightScreen : public ::testing::TestWithParam<Shape> {};
+
+// Held upright, the screen shows the turn-me picture over the game, which takes no finger; turned
+// on its side, the picture goes and the same card opens its game.
+TEST_P(UprightScreen, ShowsTheTurnMePictureUntilTurned) {
+    const Shape s = GetParam();
+    RunnerProcess game({}, RunnerProcess::Display::Window);
+    shapeWindow(game, s);
+    nlohmann::json d = game.dump();
+    EXPECT_TRUE(hintShown(d)) << s.name();
+    fingerTap(game, s, d, "LevelButton0");
+    game.send("frames 10");
+    d = game.dump();
+    EXPECT_EQ(d["scene"], "LevelScreen") << "a card was pressed through the picture";
+
+    const Shape turned{s.h, s.w};
+    shapeWindow(game, turned);
+    d = game.dump();
+    EXPECT_FALSE(hintShown(d));
+    fingerTap(game, turned, d, "LevelButton0");
+    for (int frame = 0; frame < 300 && (d = game.dump())["scene"] != "GameScene"; ++frame)
+        game.send("frames 1");
+    EXPECT_EQ(d["scene"], "GameScene");
+    EXPECT_FALSE(hintShown(d));
+    shapeWindow(game, s);
+    EXPECT_TRUE(hintShown(game.dump())) << "the game scene has it too";
+    game.send("quit");
+    EXPECT_EQ(game.finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenario, UprightScreen, ::testing::Values(Shape{390, 844}, Shape{768, 1024}),
+                         [](const auto& info) { return info.param.name(); });
+
 INSTANTIATE_TEST_SUITE_P(Scenario, FingerInEveryShape,
                          ::testing::Values(Shape{1280, 720}, Shape{1024, 480}, Shape{1024, 700},
                                            Shape{844, 390}),

@@ -3,7 +3,9 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -59,6 +61,9 @@ struct Visit {
         te.renderer();
         te->scenes().loadNow("StickerScene");
         te.frames(1);
+        // The offered stickers sway larger than they lie: their larger pixels, made at the first
+        // drawing, make the layer paint again with them.
+        te.renderer().render();
     }
     StickerController& book() { return *StickerController::Instance(); }
     SpriteLayer& layer() { return *book().restoredLayer; }
@@ -93,12 +98,17 @@ struct Visit {
     }
 };
 
-size_t differentBytes(const std::vector<Uint8>& a, const std::vector<Uint8>& b) {
-    if (a.size() != b.size()) return std::max(a.size(), b.size());
-    size_t n = 0;
-    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
-    return n;
+// The largest difference of one colour channel between two screens (256 when they differ in size).
+int largestDifference(const std::vector<Uint8>& a, const std::vector<Uint8>& b) {
+    if (a.size() != b.size() || a.empty()) return 256;
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(a[i] - b[i]));
+    return most;
 }
+
+// The layer lies over what is under it through each pixel's colour and cover, kept in 8 bits: at
+// the soft edges of stickers lying over each other a channel may come out a few steps off.
+constexpr int kRounding = 4;
 
 void waitForChange(const fs::path& file, fs::file_time_type before) {
     for (int i = 0; i < 500; ++i) {
@@ -124,14 +134,14 @@ TEST(StickerBookPicture, TheLayerShowsWhatEachStickerDrawnOnItsOwnWould) {
         first = v.screen();
         EXPECT_FALSE(v.layer().fromCache());
         EXPECT_GT(v.layer().paintedLastTime(), 0u);
-        EXPECT_EQ(differentBytes(first, v.screenDrawnOneByOne()), 0u);
+        EXPECT_LE(largestDifference(first, v.screenDrawnOneByOne()), kRounding);
     }
     waitForChange(kept, {});
     fs::file_time_type keptAt = fs::last_write_time(kept);
     {
         // The next visit shows the kept painting, and a sticker placed now joins it for the visit after.
         Visit v(dir.path());
-        EXPECT_EQ(differentBytes(v.screen(), first), 0u);
+        EXPECT_EQ(largestDifference(v.screen(), first), 0);
         EXPECT_TRUE(v.layer().fromCache());
         // Dragged up into the open page, where the next visit shows it.
         const Vec3 from = v.te->scenes().find("sticker2")->position();
@@ -149,7 +159,7 @@ TEST(StickerBookPicture, TheLayerShowsWhatEachStickerDrawnOnItsOwnWould) {
         ASSERT_EQ(v.book().restored().size(), static_cast<size_t>(kPlacements + 1));
         const std::vector<Uint8> shown = v.screen();
         EXPECT_TRUE(v.layer().fromCache()) << "the kept painting has the sticker placed last time";
-        EXPECT_EQ(differentBytes(shown, v.screenDrawnOneByOne()), 0u);
+        EXPECT_LE(largestDifference(shown, v.screenDrawnOneByOne()), kRounding);
     }
 }
 

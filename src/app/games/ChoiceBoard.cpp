@@ -1,5 +1,6 @@
 #include "app/games/ChoiceBoard.h"
 #include "app/contracts/Messages.h"
+#include "app/contracts/QuestionHint.h"
 
 #include "app/games/CardReaction.h"
 #include "app/question/ScoreManager.h"
@@ -26,13 +27,14 @@ std::string count(size_t n) {
 }
 }  // namespace
 
-void ChoiceBoard::chooseSet(int difficulty, std::initializer_list<const std::vector<SpriteRef>*> sets,
-                            std::vector<SpriteRef>& inUse) {
+void ChoiceBoard::chooseSet(int difficulty, std::vector<SpriteRef>& inUse) {
+    const auto sets = pictureSets();
     if (difficulty >= 1 && static_cast<size_t>(difficulty) <= sets.size())
-        inUse = *sets.begin()[difficulty - 1];
+        inUse = *sets[static_cast<size_t>(difficulty - 1)];
 }
 
-void ChoiceBoard::ask(const std::vector<SpriteRef>& set, const std::string& caption, const char* audioKey) {
+void ChoiceBoard::ask(const std::vector<SpriteRef>& set) {
+    const char* audioKey = info().start;
     const int n = static_cast<int>(set.size());
     if (btn.empty() || set.size() < minimumSet()) {
         // No set chosen yet, or one too small to fill the board: drawing would never finish.
@@ -42,10 +44,11 @@ void ChoiceBoard::ask(const std::vector<SpriteRef>& set, const std::string& capt
     }
     seedFromClock();
     findColor = drawTarget(n);
+    takeHint(set, audioKey);
     currentPosition = {};
     const std::vector<int> shown = fill(n);
     const std::string said = word(set);
-    publish(msg::OnSetQuestion, replaceName(caption, said));
+    publish(msg::OnSetQuestion, replaceName(info().caption, said));
     openButtons();
     for (size_t k = 0; k < btn.size() && k < shown.size(); ++k)
         setImage(k, set[static_cast<size_t>(shown[k])]);
@@ -66,6 +69,15 @@ std::string ChoiceBoard::word(const std::vector<SpriteRef>& set) const {
 
 int ChoiceBoard::draw(int a, int b) {
     return engine().random().range(a, b + 1);
+}
+
+void ChoiceBoard::takeHint(const std::vector<SpriteRef>& set, const char* audioKey) {
+    QuestionHint* hint = engine().service<QuestionHint>();
+    if (!hint) return;
+    const std::string item = hint->take(audioKey);
+    if (item.empty()) return;
+    for (size_t i = 0; i < set.size(); ++i)
+        if (set[i] && set[i]->name == item) findColor = static_cast<int>(i);
 }
 
 void ChoiceBoard::seedFromClock() {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <array>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "app/contracts/Games.h"
 #include "engine/base/Vec3.h"
 #include "engine/bus/BusMessage.h"
 #include "engine/bus/Handler.h"
@@ -18,11 +18,17 @@ class SceneObject;
 // What every choice-board game shares: the whole question start (target, board fill, caption,
 // spoken question), the answer check with its feedback messages, and the reward flight to the
 // board's spot. Each game chooses its sprite set and says what differs: how the target is drawn,
-// how the other slots are filled, the word the question names, the reward.
+// how the other slots are filled, the word the question names, the reward. Its start message,
+// caption, spoken question and picture sets are its row of the game table (kGames).
 class ChoiceBoard : public Component {
   public:
     // Stands for the target's word in a caption: "Which color is {name}?".
     static constexpr const char* kName = "{name}";
+
+    // This game's row of the game table.
+    const GameInfo& info() const { return kGames[static_cast<size_t>(game_)]; }
+    // The game's picture sets by difficulty, its fields in order (the scene fills them from the row).
+    virtual std::vector<std::vector<SpriteRef>*> pictureSets() = 0;
 
     std::vector<SceneObject*> btn;          // answer buttons; the index is the slot number
     SceneObject* board = nullptr;           // the spot a right answer flies to
@@ -38,18 +44,17 @@ class ChoiceBoard : public Component {
     void remap(const CloneMap& map) override;
 
   protected:
-    ChoiceBoard() = default;
+    explicit ChoiceBoard(BoardIndex game) : game_(game) {}
     ChoiceBoard(const ChoiceBoard&) = default;
 
     // Asks one question over `set` on the board's btn.size() slots: draws the target and fills
-    // the board, publishes `caption` (with kName replaced by the target's word), opens the
-    // buttons and shows the pictures, then publishes "QuestionAudio" with {audioKey, word}. A set
-    // too small for the board's fill asks nothing and is logged.
-    void ask(const std::vector<SpriteRef>& set, const std::string& caption, const char* audioKey);
+    // the board, publishes the row's caption (with kName replaced by the target's word), opens the
+    // buttons and shows the pictures, then publishes "QuestionAudio" with {start message, word}. A
+    // set too small for the board's fill asks nothing and is logged.
+    void ask(const std::vector<SpriteRef>& set);
 
-    // The set in use for `difficulty`: sets[difficulty - 1], or `inUse` unchanged for any other.
-    static void chooseSet(int difficulty, std::initializer_list<const std::vector<SpriteRef>*> sets,
-                          std::vector<SpriteRef>& inUse);
+    // The set in use for `difficulty`: pictureSets()[difficulty - 1], or `inUse` unchanged for any other.
+    void chooseSet(int difficulty, std::vector<SpriteRef>& inUse);
 
     // Hooks for what a game does differently; the defaults are the colour game's.
     // The fewest pictures the fill can work with: a target and a different one for each other slot.
@@ -74,9 +79,14 @@ class ChoiceBoard : public Component {
 
   private:
     void seedFromClock();
+    // A target chosen for this question from outside (the practice of tricky items), when it is
+    // in the set in use, replaces the drawn one.
+    void takeHint(const std::vector<SpriteRef>& set, const char* audioKey);
     // Shows and enables every button and records their home positions.
     void openButtons();
     void setImage(size_t slot, const SpriteRef& sprite);
+
+    BoardIndex game_;
 };
 
 }  // namespace tl

@@ -1,15 +1,21 @@
 #include "app/games/ColorGame.h"
+
 #include "app/contracts/Messages.h"
+#include "engine/core/SceneObject.h"
 
 namespace tl {
 
 void ColorGame::onCreate() {
-    subscribe<&ColorGame::OnColorGame>(msg::ColorGame);
+    subscribe<&ColorGame::OnColorGame>(info().start);
 }
 
 void ColorGame::OnColorGame(const BusMessage& message) {
-    chooseSet(message.asInt(), {&ColorSprite, &ColorSprite2}, SpriteToUsed);
-    ask(SpriteToUsed, std::string("Which color is ") + kName + "?", msg::ColorGame);
+    chooseSet(message.asInt(), SpriteToUsed);
+    ask(SpriteToUsed);
+}
+
+ChoiceBoard& addColorGame(SceneObject& games) {
+    return games.add<ColorGame>();
 }
 
 }  // namespace tl

@@ -14,6 +14,8 @@ class ColorGame : public ComponentOf<ColorGame, ChoiceBoard> {
     std::vector<SpriteRef> ColorSprite2;  // difficulty 2
     std::vector<SpriteRef> SpriteToUsed;  // the set in use
 
+    ColorGame() : ComponentOf(kColorBoard) {}
+    std::vector<std::vector<SpriteRef>*> pictureSets() override { return {&ColorSprite, &ColorSprite2}; }
     void onCreate() override;
     void OnColorGame(const BusMessage& message);
 };

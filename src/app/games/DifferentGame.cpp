@@ -1,14 +1,16 @@
 #include "app/games/DifferentGame.h"
+
 #include "app/contracts/Messages.h"
+#include "engine/core/SceneObject.h"
 
 namespace tl {
 
 void DifferentGame::onCreate() {
-    subscribe<&DifferentGame::OnDifferentGame>(msg::DifferentGame);
+    subscribe<&DifferentGame::OnDifferentGame>(info().start);
 }
 
 void DifferentGame::OnDifferentGame(const BusMessage&) {
-    ask(ColorSprite, "Which one is different?", msg::DifferentGame);
+    ask(ColorSprite);
 }
 
 std::vector<int> DifferentGame::fill(int n) {
@@ -18,6 +20,10 @@ std::vector<int> DifferentGame::fill(int n) {
     std::vector<int> shown(btn.size(), repeated);
     shown[static_cast<size_t>(ranPlace)] = findColor;
     return shown;
+}
+
+ChoiceBoard& addDifferentGame(SceneObject& games) {
+    return games.add<DifferentGame>();
 }
 
 }  // namespace tl

@@ -12,6 +12,9 @@ class DifferentGame : public ComponentOf<DifferentGame, ChoiceBoard> {
   public:
     std::vector<SpriteRef> ColorSprite;  // the pictures; their names play no part
 
+    DifferentGame() : ComponentOf(kDifferentBoard) {}
+    std::vector<std::vector<SpriteRef>*> pictureSets() override { return {&ColorSprite}; }
+
     void onCreate() override;
     void OnDifferentGame(const BusMessage& message);
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/contracts/Messages.h"
 #include "app/games/ThreeSetGame.h"
 
 namespace tl {
@@ -8,9 +7,9 @@ namespace tl {
 // Four letter pictures; the spoken question names the letter to tap.
 class LettersGame : public ComponentOf<LettersGame, ThreeSetGame> {
   public:
-    LettersGame() : ComponentOf(Names{msg::LettersGame, "Which letter is ...?"}) {}
+    LettersGame() : ComponentOf(kLettersBoard) {}
 
-    void onCreate() override { subscribe<&LettersGame::OnLettersGame>(game()); }
+    void onCreate() override { subscribe<&LettersGame::OnLettersGame>(info().start); }
     void OnLettersGame(const BusMessage& message) { start(message); }
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/contracts/Messages.h"
 #include "app/games/ThreeSetGame.h"
 
 namespace tl {
@@ -8,9 +7,9 @@ namespace tl {
 // Four number pictures; the spoken question names the number to tap.
 class NumberGame : public ComponentOf<NumberGame, ThreeSetGame> {
   public:
-    NumberGame() : ComponentOf(Names{msg::NumberGame, "Which number is ...?"}) {}
+    NumberGame() : ComponentOf(kNumberBoard) {}
 
-    void onCreate() override { subscribe<&NumberGame::OnNumberGame>(game()); }
+    void onCreate() override { subscribe<&NumberGame::OnNumberGame>(info().start); }
     void OnNumberGame(const BusMessage& message) { start(message); }
 };
 

@@ -1,5 +1,7 @@
 #include "app/games/ShapesGame.h"
+
 #include "app/contracts/Messages.h"
+#include "engine/core/SceneObject.h"
 
 #include <algorithm>
 
@@ -11,11 +13,11 @@ constexpr std::array<int, 10> kTargetOfDraw{0, 1, 2, 3, 4, 4, 3, 2, 1, 0};
 }  // namespace
 
 void ShapesGame::onCreate() {
-    subscribe<&ShapesGame::OnShapesGame>(msg::ShapesGame);
+    subscribe<&ShapesGame::OnShapesGame>(info().start);
 }
 
 void ShapesGame::OnShapesGame(const BusMessage&) {
-    ask(ColorSprite, std::string("Which shape is a ") + kName + "?", msg::ShapesGame);
+    ask(ColorSprite);
 }
 
 size_t ShapesGame::minimumSet() const {
@@ -24,6 +26,10 @@ size_t ShapesGame::minimumSet() const {
 
 int ShapesGame::drawTarget(int) {
     return kTargetOfDraw[static_cast<size_t>(draw(0, 9))];
+}
+
+ChoiceBoard& addShapesGame(SceneObject& games) {
+    return games.add<ShapesGame>();
 }
 
 }  // namespace tl

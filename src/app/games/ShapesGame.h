@@ -15,6 +15,9 @@ class ShapesGame : public ComponentOf<ShapesGame, ChoiceBoard> {
 
     std::vector<SpriteRef> ColorSprite;  // the shapes, the askable ones first
 
+    ShapesGame() : ComponentOf(kShapesBoard) {}
+    std::vector<std::vector<SpriteRef>*> pictureSets() override { return {&ColorSprite}; }
+
     void onCreate() override;
     void OnShapesGame(const BusMessage& message);
 

@@ -1,5 +1,7 @@
 #include "app/games/SizeGame.h"
+
 #include "app/contracts/Messages.h"
+#include "engine/core/SceneObject.h"
 
 #include "app/question/ScoreManager.h"
 #include "engine/core/Engine.h"
@@ -8,11 +10,11 @@
 namespace tl {
 
 void SizeGame::onCreate() {
-    subscribe<&SizeGame::OnSizeGame>(msg::SizeGame);
+    subscribe<&SizeGame::OnSizeGame>(info().start);
 }
 
 void SizeGame::OnSizeGame(const BusMessage&) {
-    ask(ColorSprite, std::string("Which is ") + kName + "?", msg::SizeGame);
+    ask(ColorSprite);
 }
 
 std::vector<int> SizeGame::fill(int) {
@@ -30,6 +32,10 @@ void SizeGame::reward(int num) {
         if (static_cast<int>(k) != num) btn[k]->setActive(false);
     const Vec3 spot = board ? board->position() : picked.position();
     engine().tweener().move(picked, spot, 3.0f).onComplete([this] { MyCallback(); });
+}
+
+ChoiceBoard& addSizeGame(SceneObject& games) {
+    return games.add<SizeGame>();
 }
 
 }  // namespace tl

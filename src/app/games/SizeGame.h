@@ -28,6 +28,9 @@ class SizeGame : public ComponentOf<SizeGame, ChoiceBoard> {
 
     std::vector<SpriteRef> ColorSprite;  // the pictures; their names play no part
 
+    SizeGame() : ComponentOf(kSizeBoard) {}
+    std::vector<std::vector<SpriteRef>*> pictureSets() override { return {&ColorSprite}; }
+
     void onCreate() override;
     void OnSizeGame(const BusMessage& message);
 

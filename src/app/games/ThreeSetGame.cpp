@@ -3,8 +3,8 @@
 namespace tl {
 
 void ThreeSetGame::start(const BusMessage& message) {
-    chooseSet(message.asInt(), {&ColorSprite, &ColorSprite2, &ColorSprite3}, SpriteToUsed);
-    ask(SpriteToUsed, names_.caption, names_.game);
+    chooseSet(message.asInt(), SpriteToUsed);
+    ask(SpriteToUsed);
 }
 
 }  // namespace tl

@@ -17,20 +17,16 @@ class ThreeSetGame : public ChoiceBoard {
     std::vector<SpriteRef> ColorSprite3;  // difficulty 3
     std::vector<SpriteRef> SpriteToUsed;  // the set in use
 
+    std::vector<std::vector<SpriteRef>*> pictureSets() override {
+        return {&ColorSprite, &ColorSprite2, &ColorSprite3};
+    }
+
   protected:
-    struct Names {
-        const char* game;     // start message and first element of "QuestionAudio"
-        const char* caption;  // the same for every question
-    };
-    explicit ThreeSetGame(Names names) : names_(names) {}
+    using ChoiceBoard::ChoiceBoard;
     ThreeSetGame(const ThreeSetGame&) = default;
 
     // Chooses the set for the message's difficulty and asks.
     void start(const BusMessage& message);
-    const char* game() const { return names_.game; }
-
-  private:
-    Names names_;
 };
 
 }  // namespace tl

@@ -29,6 +29,8 @@ constexpr Destination kDestinations[] = {
     {"CONTACTUS", "opening contactus", msg::ParentGateReturn, "contactus"},
     {"MOREGAMES", "opening moregames", msg::ParentGateReturn, "moregames"},
     {"CROSSPROMO", nullptr, msg::OnGoToLink, nullptr},
+    // The grown-ups' progress panel, inside the app but for grown-ups only.
+    {"PROGRESS", "opening progress", msg::ParentGateReturn, "progress"},
 };
 
 bool space(char c) {

@@ -1,9 +1,14 @@
 #include "app/progress/HistoryStore.h"
 
+#include "app/contracts/Games.h"
 #include "engine/core/Engine.h"
 #include "engine/store/StoreDatabase.h"
 
 namespace tl {
+
+// The mixed level's sets are kept under the number after the games; a new game needs a new one.
+static_assert(HistoryStore::kMixed == static_cast<int>(kGames.size()),
+              "the mixed level's number is a game's");
 
 namespace {
 
@@ -87,13 +92,15 @@ std::vector<HistoryStore::Item> HistoryStore::mostMissed(size_t limit) const {
     std::vector<Item> out;
     if (!ready_) return out;
     db_->query(
-        "SELECT a.game, a.item, SUM(a.answered - a.first_try) AS missed FROM progress_answers a LEFT JOIN "
+        "SELECT a.game, a.item, SUM(a.answered - a.first_try) AS missed, MAX(a.difficulty) FROM "
+        "progress_answers a "
+        "LEFT JOIN "
         "progress_recent r ON r.game = a.game AND r.item = a.item WHERE NOT (COALESCE(r.answered, 0) >= ?1 "
         "AND COALESCE(r.last_answers, 0) = ?2) GROUP BY a.game, a.item HAVING missed > 0 ORDER BY missed "
         "DESC, a.game, a.item LIMIT ?3",
         {int64_t{kMasteredAfter}, kRecentMask, static_cast<int64_t>(limit)},
         [&](const std::vector<Value>& row) {
-            out.push_back({asInt(row[0]), asText(row[1]), asInt(row[2])});
+            out.push_back({asInt(row[0]), asText(row[1]), asInt(row[2]), asInt(row[3])});
         });
     return out;
 }

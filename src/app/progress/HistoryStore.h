@@ -16,7 +16,8 @@ class StoreDatabase;
 // answer is one transaction, written as it is given. Nothing here is ever sent anywhere.
 class HistoryStore {
   public:
-    // A game by its board's position in kBoards; the mixed level's sets count under kMixed.
+    // A game is kept as its row in kGames (stable: the level table uses it too); the mixed level's sets
+    // count under kMixed.
     static constexpr int kMixed = 6;
     // Right at the first tap this many times in a row: mastered.
     static constexpr int kMasteredAfter = 5;
@@ -25,7 +26,7 @@ class HistoryStore {
 
     // One question as it ended.
     struct Answer {
-        int game = 0;  // board index
+        int game = 0;  // its row in kGames
         int difficulty = 1;
         std::string item;   // what was asked: "red", "D", "7", "heart", "different", "smaller"
         int wrongTaps = 0;  // before the right one
@@ -42,11 +43,12 @@ class HistoryStore {
     struct Item {
         int game = 0;
         std::string item;
-        int count = 0;  // missed: times missed at the first tap; mastered: times answered
+        int count = 0;       // missed: times missed at the first tap; mastered: times answered
+        int difficulty = 1;  // missed: the highest it was asked at
     };
 
     struct Summary {
-        std::array<GameFigures, kMixed + 1> games{};  // by board index, then the mixed level
+        std::array<GameFigures, kMixed + 1> games{};  // by row in kGames, then the mixed level
         std::vector<Item> missed;       // most often missed first; mastered items are not among them
         std::vector<Item> mastered;     // right at the first tap the last kMasteredAfter times
         std::array<int, kDays> days{};  // questions answered per day, the oldest first, today last
@@ -62,7 +64,7 @@ class HistoryStore {
     // The local day number of a clock reading (days since 1 January of year 1).
     static int64_t dayOf(int64_t ticks) { return ticks / kTicksPerDay; }
 
-    // Keeps one answer, and when it finished a set, that set under `finishedSet` (a board index
+    // Keeps one answer, and when it finished a set, that set under `finishedSet` (a row in kGames
     // or kMixed), all in one transaction. False when it could not be stored.
     bool record(int64_t day, const Answer& answer, std::optional<int> finishedSet = std::nullopt);
 

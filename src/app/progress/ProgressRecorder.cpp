@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/contracts/Boards.h"
+#include "app/contracts/Games.h"
 #include "app/contracts/Messages.h"
 #include "app/question/GameDecider.h"
 #include "app/question/MainAppManager.h"
@@ -15,8 +15,8 @@ namespace {
 
 // The board whose game starts with this message or speaks under this key, or -1.
 int gameOf(std::string_view key) {
-    for (size_t i = 0; i < kBoards.size(); ++i)
-        if (key == kBoards[i].start) return static_cast<int>(i);
+    for (size_t i = 0; i < kGames.size(); ++i)
+        if (key == kGames[i].start) return static_cast<int>(i);
     return -1;
 }
 
@@ -24,7 +24,7 @@ int gameOf(std::string_view key) {
 
 void ProgressRecorder::onEnable() {
     if (!engine().service<HistoryStore>()) return;  // nowhere to keep anything
-    for (const BoardInfo& b : kBoards) subscribe<&ProgressRecorder::OnStartMessage>(b.start);
+    for (const GameInfo& b : kGames) subscribe<&ProgressRecorder::OnStartMessage>(b.start);
     subscribe<&ProgressRecorder::OnQuestionAudio>(msg::QuestionAudio);
     subscribe<&ProgressRecorder::OnWrong>(msg::OnWrong);
     subscribe<&ProgressRecorder::OnCorrect>(msg::OnCorrect);
@@ -108,7 +108,7 @@ std::optional<int> ProgressRecorder::setGame() const {
 
 void ProgressRecorder::describe(nlohmann::json& j) const {
     if (!open_) return;
-    j["asking"] = {{"game", kBoards[static_cast<size_t>(open_->game)].start},
+    j["asking"] = {{"game", kGames[static_cast<size_t>(open_->game)].start},
                    {"difficulty", open_->difficulty},
                    {"item", open_->item},
                    {"wrongTaps", open_->wrongTaps}};

@@ -1,6 +1,7 @@
 #include "app/question/GameDecider.h"
 
 #include "app/parent/MusicManager.h"
+#include "app/progress/Practice.h"
 #include "engine/core/Engine.h"
 
 namespace tl {
@@ -25,14 +26,15 @@ void GameDecider::OnStartGame() {
     MainAppManager* manager = mainAppManager.get();
     if (!manager) return;
     int level = manager->levelNumber;
-    if (level == kMixedLevel) level = kMixed[static_cast<size_t>(engine().random().range(0, 22))];
+    if (level == kMixedLevel)
+        level = Practice::mixedLevel(engine(), kMixed[static_cast<size_t>(engine().random().range(0, 22))]);
     for (SceneObject* board : gameList)
         if (board) board->setActive(false);
     if (level < 0 || level >= static_cast<int>(kLevels.size())) return;
     const Level& l = kLevels[static_cast<size_t>(level)];
     if (static_cast<size_t>(l.board) < gameList.size() && gameList[static_cast<size_t>(l.board)])
         gameList[static_cast<size_t>(l.board)]->setActive(true);
-    engine().bus().publish(this, l.start, l.difficulty);
+    engine().bus().publish(this, kGames[static_cast<size_t>(l.board)].start, l.difficulty);
 }
 
 }  // namespace tl

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/contracts/Boards.h"
+#include "app/contracts/Games.h"
 #include "app/contracts/Messages.h"
 #include "app/question/MainAppManager.h"
 #include "engine/bus/BusMessage.h"
@@ -20,28 +20,27 @@ class SceneObject;
 class GameDecider : public ComponentOf<GameDecider> {
   public:
     struct Level {
-        int board;          // index in kBoards and in gameList
-        const char* start;  // the game's start message
+        int board;  // the game: index in kGames and in gameList
         int difficulty;
     };
     // Levels 0 to 10.
-    static constexpr std::array<Level, 11> kLevels{{{kColorBoard, msg::ColorGame, 1},
-                                                    {kLettersBoard, msg::LettersGame, 1},
-                                                    {kDifferentBoard, msg::DifferentGame, 1},
-                                                    {kShapesBoard, msg::ShapesGame, 1},
-                                                    {kSizeBoard, msg::SizeGame, 1},
-                                                    {kNumberBoard, msg::NumberGame, 1},
-                                                    {kLettersBoard, msg::LettersGame, 2},
-                                                    {kNumberBoard, msg::NumberGame, 2},
-                                                    {kColorBoard, msg::ColorGame, 2},
-                                                    {kNumberBoard, msg::NumberGame, 3},
-                                                    {kLettersBoard, msg::LettersGame, 3}}};
+    static constexpr std::array<Level, 11> kLevels{{{kColorBoard, 1},
+                                                    {kLettersBoard, 1},
+                                                    {kDifferentBoard, 1},
+                                                    {kShapesBoard, 1},
+                                                    {kSizeBoard, 1},
+                                                    {kNumberBoard, 1},
+                                                    {kLettersBoard, 2},
+                                                    {kNumberBoard, 2},
+                                                    {kColorBoard, 2},
+                                                    {kNumberBoard, 3},
+                                                    {kLettersBoard, 3}}};
     static constexpr int kMixedLevel = 11;
     // Each fixed level twice, so a uniform draw gives every one the same chance.
     static constexpr std::array<int, 22> kMixed{0, 1, 2, 3, 4, 5, 6, 7, 8, 9,  9,
                                                 8, 7, 6, 5, 4, 3, 2, 1, 0, 10, 10};
 
-    // Set in the scene: the boards of kBoards, in its order.
+    // Set in the scene: the boards of kGames, in its order.
     std::vector<SceneObject*> gameList;
     WeakRef<MainAppManager> mainAppManager;
 
@@ -52,13 +51,5 @@ class GameDecider : public ComponentOf<GameDecider> {
 
   private:
 };
-
-// Each level starts the game of the board it shows.
-constexpr bool levelsMatchBoards() {
-    for (const GameDecider::Level& l : GameDecider::kLevels)
-        if (std::string_view(l.start) != kBoards[static_cast<size_t>(l.board)].start) return false;
-    return true;
-}
-static_assert(levelsMatchBoards(), "a level starts another board's game");
 
 }  // namespace tl

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include "app/contracts/Games.h"
 #include "app/contracts/Messages.h"
 
 #include "engine/audio/AudioSource.h"
@@ -74,23 +75,15 @@ const ClipRef& QuestionAudioManager::part(int k) const {
 
 void QuestionAudioManager::OnPlayQuestion(const BusMessage& message) {
     const StringPair data = message.asPair();
-    const std::string& key = data[0];
-    // The opening, then the item's own clip; the size game says "which ... is ... bigger?".
+    const GameInfo* game = gameByStart(data[0]);
+    if (!game) return;
+    // The row's clips in order; a folder part takes the item's own clip.
     std::array<std::string, 3> paths;
-    if (key == "ColorGame") {
-        paths = {"audio/questions/which-color-is", "audio/colors/" + lower(data[1]), ""};
-    } else if (key == "LettersGame") {
-        paths = {"audio/questions/which-letter-is", "audio/alphabet/" + lower(data[1]), ""};
-    } else if (key == "DifferentGame") {
-        paths = {"audio/questions/which-one-is-different", "", ""};
-    } else if (key == "ShapesGame") {
-        paths = {"audio/questions/which-shape-is-a", "audio/shapes/" + lower(data[1]), ""};
-    } else if (key == "SizeGame") {
-        paths = {"audio/questions/which", "audio/questions/is", "audio/questions/" + lower(data[1])};
-    } else if (key == "NumberGame") {
-        paths = {"audio/questions/which-number-is", "audio/numbers/" + lower(data[1]), ""};
-    } else {
-        return;
+    for (size_t k = 0; k < paths.size(); ++k) {
+        const char* part = game->spoken[k];
+        if (!part) continue;
+        paths[k] = part;
+        if (paths[k].ends_with('/')) paths[k] += lower(data[1]);
     }
     questionPart1 = paths[0].empty() ? nullptr : load(paths[0]);
     questionPart2 = paths[1].empty() ? nullptr : load(paths[1]);

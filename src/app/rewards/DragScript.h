@@ -1,7 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/base/Vec3.h"
 #include "engine/core/Component.h"
+#include "engine/core/Drawable.h"
 
 namespace tl {
 
@@ -16,6 +19,10 @@ class DragScript : public ComponentOf<DragScript> {
     bool draggable = true;
     // The draw order a sticker takes when picked up, so it rides above its neighbours (0: unchanged).
     int liftOrder = 0;
+    // Where a dragged sticker's centre may not stay, because something of the scene stands there
+    // on every visit (the sheet of new stickers, the bear): it is pushed out over the nearest side
+    // but the bottom, so what is put in the book is never hidden under them. Scene content.
+    std::vector<WorldRect> keepOut;
 
     bool wantsPointer() const override { return draggable; }
     void onPointerDown(const PointerEvent& e) override;
@@ -25,6 +32,8 @@ class DragScript : public ComponentOf<DragScript> {
 
     // Where a sticker may stand: its centre stays on the screen, so it can never be lost off an edge.
     static Vec3 keepOnScreen(const Vec3& p);
+    // `p` pushed out of every rectangle of `keepOut`.
+    Vec3 keepClear(Vec3 p) const;
 };
 
 }  // namespace tl

@@ -9,6 +9,7 @@
 #include "app/contracts/Messages.h"
 #include "app/contracts/SceneNames.h"
 #include "app/rewards/DragScript.h"
+#include "app/rewards/StickerOffer.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -139,6 +140,7 @@ void StickerController::setupStickersChoices() {
             for (int b = a + 1; b < choices; ++b) distinct = distinct && drawn[size_t(a)] != drawn[size_t(b)];
         if (distinct) break;
     }
+    std::vector<SceneObject*> offered;
     for (int k = 0; k < choices; ++k) {
         const int index = drawn[static_cast<size_t>(k)];
         SceneObject& s = copySticker(kChoiceSpots[k], index);
@@ -146,7 +148,9 @@ void StickerController::setupStickersChoices() {
         if (auto* drag = s.get<DragScript>()) drag->spriteNumber = index;
         // However full the book, the new stickers lie on top of it.
         if (auto* r = s.get<SpriteRenderer>(); r && choiceOrder != 0) r->order = choiceOrder;
+        offered.push_back(&s);
     }
+    if (offer) offer->offer(offered);
 }
 
 StickerController::Records StickerController::readRecords() {
@@ -258,13 +262,19 @@ void StickerController::newSaveSticker(SceneObject& sticker) {
         if (restoredLayer && index >= 0 && index < static_cast<int>(stickerObjects.size()))
             restoredLayer->addForNextTime(stickerObjects[static_cast<size_t>(index)],
                                           restoredRect({index, at}));
-    } else
-        engine().log("sticker not saved");
+    } else {
+        engine().warn("sticker not saved");
+    }
     if (sheet) sheet->setActive(false);
+    if (offer) offer->placed(sticker);
     engine().bus().publish(this, msg::OnParticle, at);
     engine().bus().publish(this, msg::OnCorrect, 1);
     if (anim) anim->play("Yes");
     startRoutine(IdleStats());
+}
+
+void StickerController::pickUp(SceneObject& sticker) {
+    if (offer) offer->pickedUp(sticker);
 }
 
 Routine StickerController::IdleStats() {

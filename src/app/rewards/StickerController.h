@@ -16,6 +16,7 @@ namespace tl {
 class Animator;
 class SceneObject;
 class SpriteLayer;
+class StickerOffer;
 
 // The sticker book: offers four stickers, restores every sticker placed on earlier visits and
 // records each new placement, then returns to the level screen. One per visit.
@@ -52,6 +53,7 @@ class StickerController : public ComponentOf<StickerController>, public SingleIn
         int count = 0;  // the count when they were read
         std::vector<Restored> records;
     };
+    StickerOffer* offer = nullptr;  // the offered stickers' look and the hint (scene content)
 
     void onCreate() override;
     void onStart() override;
@@ -68,6 +70,8 @@ class StickerController : public ComponentOf<StickerController>, public SingleIn
     // Takes one preference of the book into `into` (other keys are left alone).
     static void takeRecordKey(const std::string& key, const std::variant<int64_t, double, std::string>& value,
                               Records& into);
+    // A sticker taken up by the child (before its drag and release).
+    void pickUp(SceneObject& sticker);
 
   private:
     void setupStickersChoices();

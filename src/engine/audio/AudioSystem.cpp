@@ -11,7 +11,7 @@ AudioSystem::AudioSystem(Engine& engine, std::shared_ptr<AudioDevice> device)
 
 std::shared_ptr<AudioSystem> AudioSystem::open(Engine& engine) {
     return std::make_shared<AudioSystem>(
-        engine, AudioDevice::acquire([&engine](std::string_view s) { engine.log(s); }));
+        engine, AudioDevice::acquire([&engine](std::string_view s) { engine.warn(s); }));
 }
 
 std::shared_ptr<AudioSystem> AudioSystem::openSilent(Engine& engine) {
@@ -25,7 +25,7 @@ std::shared_ptr<const AudioClip> AudioSystem::load(const std::string& assetPath)
     if (!file) return nullptr;
     auto clip = AudioClip::decode(assetPath, *file, device_);
     // A file that does not decode is remembered too, so it is reported only once.
-    if (!clip) engine_.log("Could not decode " + file->string() + ": " + SDL_GetError());
+    if (!clip) engine_.warn("Could not decode " + file->string() + ": " + SDL_GetError());
     clips_.emplace(assetPath, clip);
     return clip;
 }

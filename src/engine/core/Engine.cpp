@@ -18,7 +18,9 @@ Engine::Engine(EngineOptions options)
       assets_(options_.assets),
       scenes_(*this),
       input_(scenes_) {
-    log_.setEcho(options_.echoLog);
+    log_.setEcho(!options_.echoLog  ? Log::Echo::None
+                 : options_.verbose ? Log::Echo::All
+                                    : Log::Echo::Warnings);
     if (gameClock_) gameClock_->follow(&time_);
 }
 
@@ -63,6 +65,9 @@ void Engine::runFrames() {
 
 void Engine::step(double dt) {
     if (quitting_) return;
+    using clock = std::chrono::steady_clock;
+    const auto started = frameTimes_ ? clock::now() : clock::time_point{};
+    const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     ++frame_;
     dt_ = dt;
     time_ += dt;
@@ -70,20 +75,27 @@ void Engine::step(double dt) {
     routines_.setClock(time_, frame_);
 
     scenes_.applyChange(frame_, options_.waitForBackgroundLoads);  // 1
-    input_.route();                                                // 2
-    runStarts();                                                   // 3
-    runFrames();                                                   // 4
-    bus_.step(static_cast<float>(dt));                             // 5
-    routines_.step(time_, frame_);                                 // 6
-    tweener_.step(static_cast<float>(dt));                         // 7
-    scenes_.destroyMarked();                                       // 8
+    const auto changed = frameTimes_ ? clock::now() : clock::time_point{};
+    input_.route();                         // 2
+    runStarts();                            // 3
+    runFrames();                            // 4
+    bus_.step(static_cast<float>(dt));      // 5
+    routines_.step(time_, frame_);          // 6
+    tweener_.step(static_cast<float>(dt));  // 7
+    scenes_.destroyMarked();                // 8
 
     if (liveComponents_ * 2 < components_.size()) {
         std::erase(components_, nullptr);
         for (size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = i;
     }
+    const auto presenting = frameTimes_ ? clock::now() : clock::time_point{};
     if (presenter_) presenter_->present(*this);  // 9
-    if (options_.paceFrames) pace();             // 10
+    if (frameTimes_) {
+        const auto done = clock::now();
+        frameTimes_->add({frame_, ms(done - started), ms(changed - started), ms(done - presenting),
+                          scenes_.current() ? scenes_.current()->name() : std::string()});
+    }
+    if (options_.paceFrames) pace();  // 10
 }
 
 void Engine::pace() {

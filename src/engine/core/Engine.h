@@ -16,6 +16,7 @@
 #include "engine/bus/MessageBus.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Component.h"
+#include "engine/core/FrameTimes.h"
 #include "engine/core/InputRouter.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
@@ -41,7 +42,10 @@ struct EngineOptions {
     // time, else the system's local clock.
     std::shared_ptr<Clock> clock;
     std::optional<int64_t> clockStart;
+    // Echo the log to stderr: false for none of it; otherwise the warnings, and with `verbose`
+    // every diagnostic line too.
     bool echoLog = true;
+    bool verbose = false;
     // Headless runs wait for a background load's preparation at the first frame it may swap,
     // so a script sees the same frames every run.
     bool waitForBackgroundLoads = false;
@@ -63,6 +67,7 @@ class Engine {
     Trace& trace() { return trace_; }
     Log& log() { return log_; }
     void log(std::string_view text) { log_.write(text); }
+    void warn(std::string_view text) { log_.warn(text); }
     Random& random() { return random_; }
     const Clock& clock() const { return *clock_; }
     // The clock when it follows game time (from `clockStart`), else null.
@@ -88,6 +93,8 @@ class Engine {
         return ref;
     }
     void setPresenter(Presenter* p) { presenter_ = p; }
+    // Each later frame's work time is added to `times` (null stops it); it must outlive the steps.
+    void recordFrameTimes(FrameTimes* times) { frameTimes_ = times; }
 
     // The frame loop.
     void step(double dt);
@@ -122,6 +129,7 @@ class Engine {
     RoutineScheduler routines_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     Presenter* presenter_ = nullptr;
+    FrameTimes* frameTimes_ = nullptr;
 
     std::vector<Component*> components_;
     size_t liveComponents_ = 0;

@@ -24,7 +24,7 @@ bool SceneDirector::known(const std::string& name) {
     Trace& trace = engine_.trace();
     if (trace.enabled()) trace.emit("scene", {{"name", name}, {"phase", "requested"}});
     if (has(name)) return true;
-    engine_.log("Scene \"" + name + "\" is not in the build");
+    engine_.warn("Scene \"" + name + "\" is not in the build");
     return false;
 }
 
@@ -46,7 +46,7 @@ std::shared_future<void> SceneDirector::warm(const std::string& name) {
 void SceneDirector::loadNow(const std::string& name) {
     auto it = registry_.find(name);
     if (it == registry_.end()) {
-        engine_.log("Scene \"" + name + "\" is not in the build");
+        engine_.warn("Scene \"" + name + "\" is not in the build");
         return;
     }
     if (current_) current_->unload();

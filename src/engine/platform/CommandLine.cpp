@@ -21,9 +21,11 @@ const char* const CommandLine::kUsage =
     "  --trace FILE        write the run's events as JSON Lines\n"
     "  --data-dir DIR      where the app keeps its saved data\n"
     "  --settings FILE     settings to use instead of assets/settings.json\n"
-    "  --assets DIR        the assets folder (default: assets/ beside the binary)\n"
+    "  --assets DIR        the assets folder (default: assets/ beside the binary, else the\n"
+    "                      installed ones)\n"
     "  --clock TICKS       fix the local clock (100 ns ticks since year 1); it then follows game time\n"
     "  --scene NAME        open this scene first instead of the level screen\n"
+    "  --verbose           print the debug log too (a normal run prints only warnings)\n"
     "  --help              show this help\n"
     "\n"
     "Script lines: frames N | wait S | tap PATH | tap X Y | drag PATH X Y | type TEXT |\n"
@@ -67,6 +69,8 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv) {
             if (a == "--help" || a == "-h") return {std::nullopt, 0, kUsage};
             if (a == "--headless")
                 o.headless = true;
+            else if (a == "--verbose")
+                o.verbose = true;
             else if (a == "--script")
                 o.script = value();
             else if (a == "--trace")
@@ -93,14 +97,18 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv) {
 
 namespace {
 
-fs::path besideBinary(const char* name) {
+fs::path binaryDir() {
     if (char* base = SDL_GetBasePath()) {
-        fs::path p = fs::path(base) / name;
+        fs::path p(base);
         SDL_free(base);
         return p;
     }
-    return fs::path(name);
+    return {};
 }
+
+#ifndef TAPALONG_INSTALLED_ASSETS
+#define TAPALONG_INSTALLED_ASSETS "../share/tapalong/assets"
+#endif
 
 fs::path prefPath() {
     if (char* pref = SDL_GetPrefPath("Tapalong", "tapalong")) {
@@ -115,9 +123,10 @@ fs::path prefPath() {
 
 EngineOptions CommandLine::engineOptions() const {
     EngineOptions eo;
-    eo.assets = assets ? fs::path(*assets) : besideBinary("assets");
+    eo.assets = assets ? fs::path(*assets) : defaultAssets(binaryDir(), TAPALONG_INSTALLED_ASSETS);
     eo.dataDir = dataDir ? fs::path(*dataDir) : prefPath();
     eo.clockStart = clock;
+    eo.verbose = verbose;
     eo.waitForBackgroundLoads = headless;
 #ifdef __EMSCRIPTEN__
     eo.paceFrames = false;  // the browser calls each frame at its time; a wait there would block the page
@@ -125,6 +134,15 @@ EngineOptions CommandLine::engineOptions() const {
     eo.paceFrames = !headless;
 #endif
     return eo;
+}
+
+fs::path CommandLine::defaultAssets(const fs::path& binDir, const fs::path& installedFromBin) {
+    std::error_code ec;
+    fs::path beside = binDir / "assets";
+    if (fs::is_directory(beside, ec)) return beside;
+    fs::path installed = (binDir / installedFromBin).lexically_normal();
+    if (fs::is_directory(installed, ec)) return installed;
+    return beside;
 }
 
 fs::path CommandLine::settingsFile(const EngineOptions& engine) const {

@@ -17,6 +17,7 @@ struct CommandLine {
     static const char* const kUsage;
 
     bool headless = false;
+    bool verbose = false;
     std::optional<std::string> script, trace, dataDir, settings, assets, scene;
     std::optional<int64_t> clock;
 
@@ -28,6 +29,11 @@ struct CommandLine {
     EngineOptions engineOptions() const;
     // --settings, else the assets' settings.json.
     std::filesystem::path settingsFile(const EngineOptions& engine) const;
+    // The assets of a binary in `binDir`: the build's folder beside it, else the installed ones
+    // (`installedFromBin`: the install's data folder relative to its binaries, as the build was
+    // configured), else the folder beside it still, which the caller reports as missing.
+    static std::filesystem::path defaultAssets(const std::filesystem::path& binDir,
+                                               const std::filesystem::path& installedFromBin);
 };
 
 struct ParsedCommandLine {

@@ -42,7 +42,7 @@ bool LinkOpener::open(const std::string& url) {
     engine_.trace().emit("url", {{"url", url}});
     if (mode_ == Mode::RecordOnly) return true;
     if (SDL_OpenURL(url.c_str()) != 0) {
-        engine_.log(std::string("link could not be opened: ") + SDL_GetError());
+        engine_.warn(std::string("link could not be opened: ") + SDL_GetError());
         return false;
     }
     return true;

@@ -11,7 +11,7 @@ constexpr const char* kFontAsset = "fonts/Andika-Regular";
 FontCache::FontCache(Engine& engine) : engine_(engine) {
     // TTF_Init counts its callers, so every cache can pair it with its own TTF_Quit.
     ttfReady_ = TTF_Init() == 0;
-    if (!ttfReady_) engine_.log(std::string("SDL_ttf init failed: ") + TTF_GetError());
+    if (!ttfReady_) engine_.warn(std::string("SDL_ttf init failed: ") + TTF_GetError());
     path_ = engine_.assets().find(kFontAsset, {".ttf"});
 }
 
@@ -23,7 +23,7 @@ FontCache::~FontCache() {
 TTF_Font* FontCache::font(int pixelSize) {
     if (auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second.get();
     if (!ttfReady_ || !path_) {
-        if (!reported_) engine_.log(std::string("Font \"") + kFontAsset + "\" is missing");
+        if (!reported_) engine_.warn(std::string("Font \"") + kFontAsset + "\" is missing");
         reported_ = true;
         return nullptr;
     }
@@ -32,7 +32,7 @@ TTF_Font* FontCache::font(int pixelSize) {
     if (f) {
         TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
     } else if (!reported_) {
-        engine_.log("Cannot open font at size " + std::to_string(pixelSize) + ": " + TTF_GetError());
+        engine_.warn("Cannot open font at size " + std::to_string(pixelSize) + ": " + TTF_GetError());
         reported_ = true;
     }
     fonts_.emplace(pixelSize, std::unique_ptr<TTF_Font, void (*)(TTF_Font*)>(f, TTF_CloseFont));

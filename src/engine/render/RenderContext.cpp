@@ -162,7 +162,8 @@ bool fitTarget(SDL_Renderer* renderer, RenderContext::TexturePtr& target, int w,
 
 }  // namespace
 
-bool RenderContext::bake(TexturePtr& target, const std::function<void()>& paint, bool clear, bool shown) {
+bool RenderContext::bake(TexturePtr& target, const std::function<void()>& paint, bool clear, bool shown,
+                         SDL_Color background) {
     const auto [w, h] = outputPixels();
     if (!fitTarget(renderer_, target, w, h)) return false;
     // The frame's calls so far wait while the baked ones are recorded and played.
@@ -175,7 +176,7 @@ bool RenderContext::bake(TexturePtr& target, const std::function<void()>& paint,
         SDL_RenderSetScale(renderer_, static_cast<float>(w) / kRefWidth, static_cast<float>(h) / kRefHeight);
         if (clear) {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+            SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, background.a);
             SDL_RenderClear(renderer_);
         }
         for (const Call& c : calls_) play(c);
@@ -186,9 +187,10 @@ bool RenderContext::bake(TexturePtr& target, const std::function<void()>& paint,
     return ok;
 }
 
-bool RenderContext::upload(TexturePtr& target, const void* pixels, int pitch) {
+bool RenderContext::upload(TexturePtr& target, const void* pixels, int pitch, SDL_BlendMode blend) {
     const auto [w, h] = outputPixels();
     if (!fitTarget(renderer_, target, w, h)) return false;
+    SDL_SetTextureBlendMode(target.get(), blend);
     if (SDL_UpdateTexture(target.get(), nullptr, pixels, pitch) != 0) return false;
     ++texturesMade_;
     return true;
@@ -261,15 +263,28 @@ void grow(std::optional<SDL_FRect>& area, const SDL_FRect& r) {
 }  // namespace
 
 std::optional<SDL_FRect> RenderContext::changedArea() const {
-    const SDL_FRect all{0, 0, static_cast<float>(kRefWidth), static_cast<float>(kRefHeight)};
-    if (texturesMade_ != texturesAtLastFlush_ || calls_.size() != lastCalls_.size()) return all;
+    // A texture is compared by its address: one that lasts frame drew is alive until this
+    // frame's calls are played, so a texture made since never takes its address.
     std::optional<SDL_FRect> area;
-    for (size_t i = 0; i < calls_.size(); ++i) {
-        if (calls_[i] == lastCalls_[i]) continue;
-        // What was drawn there before and what is drawn now.
-        grow(area, reach(lastCalls_[i].dst, lastCalls_[i].angle));
-        grow(area, reach(calls_[i].dst, calls_[i].angle));
+    const auto changed = [&area](const Call& c) { grow(area, reach(c.dst, c.angle)); };
+    const size_t n = calls_.size(), m = lastCalls_.size();
+    if (n == m) {
+        for (size_t i = 0; i < n; ++i) {
+            if (calls_[i] == lastCalls_[i]) continue;
+            // What was drawn there before and what is drawn now.
+            changed(lastCalls_[i]);
+            changed(calls_[i]);
+        }
+        return area;
     }
+    // Calls came or went (particles of a burst, a card shown): the calls before and after them
+    // are matched from each end, and what lies between, before and now, has changed.
+    size_t head = 0;
+    while (head < std::min(n, m) && calls_[head] == lastCalls_[head]) ++head;
+    size_t tail = 0;
+    while (tail < std::min(n, m) - head && calls_[n - 1 - tail] == lastCalls_[m - 1 - tail]) ++tail;
+    for (size_t i = head; i < m - tail; ++i) changed(lastCalls_[i]);
+    for (size_t i = head; i < n - tail; ++i) changed(calls_[i]);
     return area;
 }
 

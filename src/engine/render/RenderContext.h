@@ -72,9 +72,12 @@ class RenderContext {
     // have; the target is made or remade to fit. The frame that shows it is drawn whole.
     // With `clear` false it paints over what the target holds (its size must still fit); with
     // `shown` false the target is not on screen yet, so the frame need not be drawn whole.
-    bool bake(TexturePtr& target, const std::function<void()>& paint, bool clear = true, bool shown = true);
-    // A target texture of outputPixels() holding these pixels (ARGB8888, one row after another).
-    bool upload(TexturePtr& target, const void* pixels, int pitch);
+    // The target is cleared to `background` first.
+    bool bake(TexturePtr& target, const std::function<void()>& paint, bool clear = true, bool shown = true,
+              SDL_Color background = {0, 0, 0, 0});
+    // A texture of outputPixels() holding these pixels (ARGB8888, one row after another), laid
+    // over what is under it with `blend`.
+    bool upload(TexturePtr& target, const void* pixels, int pitch, SDL_BlendMode blend = SDL_BLENDMODE_NONE);
     // The pixels of a target texture (ARGB8888), or null.
     SurfacePtr readBack(SDL_Texture* texture);
     // Copies a texture of outputPixels() over the whole reference screen, pixel for pixel.
@@ -93,7 +96,8 @@ class RenderContext {
     // made since, which may reuse an old texture's address).
     bool frameChanged() const;
     // The part of the reference screen where this frame differs from the last flushed one
-    // (all of it after a new texture or a change in the number of calls); nullopt when none.
+    // (where calls came or went, the span between the calls that match at either end); nullopt
+    // when none.
     std::optional<SDL_FRect> changedArea() const;
     // Plays the recorded calls onto the renderer and keeps them to compare the next frame with.
     // Given an area (reference pixels, the clip the caller set), only the calls that can touch

@@ -45,7 +45,7 @@ std::shared_ptr<Renderer> Renderer::createHeadless(Engine& engine) {
     r->canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kRefWidth, kRefHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     if (r->canvas_) r->sdl_ = SDL_CreateSoftwareRenderer(r->canvas_);
     if (!r->sdl_) {
-        engine.log(std::string("Cannot make the offscreen renderer: ") + SDL_GetError());
+        engine.warn(std::string("Cannot make the offscreen renderer: ") + SDL_GetError());
         return nullptr;
     }
     // Headless, pictures are drawn only for a screenshot: their pixels wait until then.
@@ -56,7 +56,7 @@ std::shared_ptr<Renderer> Renderer::createHeadless(Engine& engine) {
 std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::string& title) {
     auto r = std::make_shared<Renderer>(engine, Token{});
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        engine.log(std::string("Cannot start video: ") + SDL_GetError());
+        engine.warn(std::string("Cannot start video: ") + SDL_GetError());
         return nullptr;
     }
     r->ownsVideo_ = true;
@@ -66,16 +66,18 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
                                   kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!r->window_) {
-        engine.log(std::string("Cannot open the window: ") + SDL_GetError());
+        engine.warn(std::string("Cannot open the window: ") + SDL_GetError());
         return nullptr;
     }
     r->sdl_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED);
     if (!r->sdl_) r->sdl_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!r->sdl_) {
-        engine.log(std::string("Cannot make a renderer: ") + SDL_GetError());
+        engine.warn(std::string("Cannot make a renderer: ") + SDL_GetError());
         return nullptr;
     }
     SDL_RenderSetLogicalSize(r->sdl_, kRefWidth, kRefHeight);
+    SDL_RendererInfo info{};
+    r->keepsWindowPixels_ = SDL_GetRendererInfo(r->sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     // Touch comes as finger events; the mouse copies SDL makes of them would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // nor finger copies of the mouse
@@ -151,7 +153,14 @@ bool Renderer::drawFrame(bool always) {
         ++framesSkipped_;
         return false;
     }
+    // What shows at the picture's edges: the frontmost opaque picture that fills the screen (a
+    // full-screen hint over the game), else the backmost drawable.
     const Drawable* back = drawables.empty() ? nullptr : drawables.front().first;
+    for (auto it = drawables.rbegin(); it != drawables.rend(); ++it)
+        if (const auto* sr = fillsScreen(it->first); sr && sr->color.a == 255) {
+            back = sr;
+            break;
+        }
     if (headless()) {
         clearWithBars(back);
         context_->flush();
@@ -176,6 +185,19 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
         context_->flush();
         return;
     }
+    const SDL_FRect all{0, 0, static_cast<float>(kRefWidth), static_cast<float>(kRefHeight)};
+    if (keepsWindowPixels_) {
+        // A software renderer draws into the window's own surface, which keeps its pixels from
+        // frame to frame: the changed part is repainted there, with no frame texture to keep and
+        // copy (the bars are drawn only with a whole frame).
+        if (mustRedraw_) {
+            clearWithBars(back);
+            context_->flush();
+            return;
+        }
+        repaint(context_->changedArea().value_or(SDL_FRect{0, 0, 0, 0}));
+        return;
+    }
     const SDL_Rect vp = outputViewport();
     int tw = 0, th = 0;
     if (frame_) SDL_QueryTexture(frame_.get(), nullptr, nullptr, &tw, &th);
@@ -186,7 +208,6 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
         if (frame_) SDL_SetTextureScaleMode(frame_.get(), SDL_ScaleModeNearest);
         mustRedraw_ = true;
     }
-    const SDL_FRect all{0, 0, static_cast<float>(kRefWidth), static_cast<float>(kRefHeight)};
     const std::optional<SDL_FRect> changed = mustRedraw_ ? all : context_->changedArea();
     if (!frame_ || SDL_SetRenderTarget(sdl_, frame_.get()) != 0) {
         // No render targets: the whole frame straight to the window.
@@ -195,7 +216,15 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
         return;
     }
     SDL_RenderSetScale(sdl_, static_cast<float>(vp.w) / kRefWidth, static_cast<float>(vp.h) / kRefHeight);
-    const SDL_FRect a = changed.value_or(SDL_FRect{0, 0, 0, 0});
+    repaint(changed.value_or(SDL_FRect{0, 0, 0, 0}));
+    SDL_SetRenderTarget(sdl_, nullptr);
+    clearWithBars(back);
+    const SDL_Rect whole{0, 0, kRefWidth, kRefHeight};
+    SDL_RenderCopy(sdl_, frame_.get(), nullptr, &whole);
+}
+
+void Renderer::repaint(const SDL_FRect& a) {
+    // Whole reference pixels around the area, and one more for the pixels a scaled edge touches.
     const SDL_Rect clip{static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
                         static_cast<int>(std::ceil(a.w)) + 1, static_cast<int>(std::ceil(a.h)) + 1};
     SDL_RenderSetClipRect(sdl_, &clip);
@@ -204,10 +233,6 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
     SDL_RenderFillRect(sdl_, &clip);
     context_->flush(&clip);
     SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_SetRenderTarget(sdl_, nullptr);
-    clearWithBars(back);
-    const SDL_Rect whole{0, 0, kRefWidth, kRefHeight};
-    SDL_RenderCopy(sdl_, frame_.get(), nullptr, &whole);
 }
 
 Renderer::Edges Renderer::edgesOf(SDL_Surface* surface) {
@@ -234,14 +259,19 @@ Renderer::Edges Renderer::edgesOf(SDL_Surface* surface) {
     return e;
 }
 
-void Renderer::clearWithBars(const Drawable* backmost) {
-    // Only a picture behind everything that fills the screen is a background to continue.
-    const auto* back = dynamic_cast<const SpriteRenderer*>(backmost);
-    const auto rect = back ? back->worldRect() : std::nullopt;
+const SpriteRenderer* Renderer::fillsScreen(const Drawable* d) {
+    const auto* sr = dynamic_cast<const SpriteRenderer*>(d);
+    const auto rect = sr ? sr->worldRect() : std::nullopt;
     const float slack = 0.05f;
     const bool fills = rect && rect->left <= -kHalfWidth + slack && rect->right >= kHalfWidth - slack &&
                        rect->bottom <= -kHalfHeight + slack && rect->top >= kHalfHeight - slack;
-    const Sprite* sprite = fills && back->sprite ? back->sprite.get() : nullptr;
+    return fills ? sr : nullptr;
+}
+
+void Renderer::clearWithBars(const Drawable* backmost) {
+    // Only a picture that fills the screen is a background to continue.
+    const SpriteRenderer* back = fillsScreen(backmost);
+    const Sprite* sprite = back && back->sprite ? back->sprite.get() : nullptr;
     if (sprite != edgeSprite_) {
         edgeSprite_ = sprite;
         edges_ = sprite ? edgesOf(sprite->pixels().get()) : Edges{};
@@ -265,6 +295,12 @@ void Renderer::clearWithBars(const Drawable* backmost) {
     for (const SDL_Rect& bar : lower)
         if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(sdl_, &bar);
     SDL_RenderSetLogicalSize(sdl_, kRefWidth, kRefHeight);
+}
+
+bool Renderer::portrait() const {
+    int w = 0, h = 0;
+    if (headless() || SDL_GetRendererOutputSize(sdl_, &w, &h) != 0) return false;
+    return h > w;
 }
 
 SDL_Rect Renderer::outputViewport() const {
@@ -345,7 +381,7 @@ bool writePngAtomically(SDL_Surface* shot, const std::string& path, std::string&
 bool Renderer::screenshot(const std::string& pngPath, std::string* why) {
     std::string reason;
     auto fail = [&](const std::string& r) {
-        engine_.log("Screenshot \"" + pngPath + "\" failed: " + r);
+        engine_.warn("Screenshot \"" + pngPath + "\" failed: " + r);
         if (why) *why = r;
         return false;
     };

@@ -11,6 +11,9 @@
 
 namespace tl {
 
+class Drawable;
+class SpriteRenderer;
+
 // Draws the engine's drawables onto a window or an offscreen canvas of the reference size.
 // Both factories register the renderer as an engine service and as the engine's presenter,
 // and install the SpriteCache.
@@ -40,6 +43,9 @@ class Renderer final : public Presenter {
     bool pumpEvents(Engine& engine);
 
     bool headless() const { return window_ == nullptr; }
+    // True while the window is taller than it is wide (a phone or a tablet held upright); never
+    // headless, whose screen is the reference one.
+    bool portrait() const;
     SDL_Window* window() const { return window_; }
     RenderContext& context() { return *context_; }
     static constexpr SDL_Color kSky{150, 210, 245, 255};
@@ -77,8 +83,13 @@ class Renderer final : public Presenter {
     // Clears to the edge colours of the backmost picture: its top colour above the letterboxed
     // area, its bottom colour below (side bars split at the middle).
     void clearWithBars(const Drawable* back);
-    // Repaints the changed part of the frame texture and copies it to the window.
+    // The drawable as a picture that covers the whole screen, or nullptr.
+    static const SpriteRenderer* fillsScreen(const Drawable* d);
+    // Repaints the changed part of the frame texture and copies it to the window (or, where the
+    // window keeps its pixels, repaints the changed part of the window).
     void drawIntoFrameTexture(const Drawable* back);
+    // Repaints an area of the reference screen on the current target, clipped to it.
+    void repaint(const SDL_FRect& area);
 
     Engine& engine_;
     SDL_Surface* canvas_ = nullptr;  // headless target
@@ -93,6 +104,7 @@ class Renderer final : public Presenter {
     int outputW_ = 0;
     int outputH_ = 0;
     bool mustRedraw_ = true;
+    bool keepsWindowPixels_ = false;  // a software renderer, drawing into the window's surface
     std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> frame_{nullptr, SDL_DestroyTexture};
     long framesDrawn_ = 0;
     long framesSkipped_ = 0;

@@ -157,7 +157,24 @@ SurfacePtr readPixels(const std::filesystem::path& file, uint64_t content, int t
     return s;
 }
 
-void writePixels(const std::filesystem::path& file, const SDL_Surface& s, uint64_t content) {
+// True when the file holds this picture at this size, judged by its header and length; a body
+// that does not check out is found when it is read, and the picture made again then.
+bool pixelsOnDisk(const std::filesystem::path& file, uint64_t content, int tw, int th) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const auto length = in ? static_cast<uintmax_t>(in.tellg()) : 0;
+    PixelHeader h{};
+    if (!in || !in.seekg(0) || !in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
+    if (std::memcmp(h.magic, kPixelMagic, sizeof kPixelMagic) != 0 || h.content != content ||
+        h.surfaceW != tw || h.surfaceH != th ||
+        length != sizeof h + static_cast<uintmax_t>(tw) * static_cast<uintmax_t>(th) * 4)
+        return false;
+    std::error_code ec;
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);  // used
+    return true;
+}
+
+// True when the file is in place.
+bool writePixels(const std::filesystem::path& file, const SDL_Surface& s, uint64_t content) {
     PixelHeader h{};
     std::memcpy(h.magic, kPixelMagic, sizeof kPixelMagic);
     h.content = content;
@@ -172,7 +189,7 @@ void writePixels(const std::filesystem::path& file, const SDL_Surface& s, uint64
                             static_cast<size_t>(s.w) * 4);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    writeFileAtomically(file, pieces, nullptr, Durability::Cache);
+    return writeFileAtomically(file, pieces, nullptr, Durability::Cache);
 }
 
 // The disk cache is kept within a budget (checked as the cache closes): each size a picture was
@@ -334,21 +351,26 @@ std::shared_ptr<const Source> readSource(const std::string& assetPath, const std
 
 // The picture's pixels at a scale (output pixels per reference pixel; SVGs with a plain size
 // only, the rest come at their own size): from the disk cache when there, else decoded.
+// `stored`, when given, tells whether they are in the disk cache afterwards.
 SurfacePtr makePixels(const Source& src, float scale, const std::filesystem::path& pixelDir,
-                      std::atomic<int>& counter, std::string& error) {
+                      std::atomic<int>& counter, std::string& error, bool* stored = nullptr) {
     SurfacePtr out;
+    if (stored) *stored = false;
     if (src.svg) {
         const auto [tw, th] = src.plainSize ? rasterSize(src.width, src.height, scale) : std::pair{0, 0};
         const std::filesystem::path cached = pixelDir.empty() || !src.plainSize
                                                  ? std::filesystem::path()
                                                  : pixelFile(pixelDir, src.content, tw, th);
         if (!cached.empty())
-            if (SurfacePtr s = readPixels(cached, src.content, tw, th)) return s;
+            if (SurfacePtr s = readPixels(cached, src.content, tw, th)) {
+                if (stored) *stored = true;
+                return s;
+            }
         ++counter;
         SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
         out = toArgb(adoptSurface(rw ? IMG_LoadSizedSVG_RW(rw, tw, th) : nullptr));
         if (rw) SDL_RWclose(rw);
-        if (out && !cached.empty()) writePixels(cached, *out, src.content);
+        if (out && !cached.empty() && writePixels(cached, *out, src.content) && stored) *stored = true;
     } else {
         ++counter;
         SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
@@ -368,13 +390,25 @@ float scaleFor(const Source& src, int outW, int outH) {
 // A cache picture's pixels: made at the size asked for, and again when a larger one is asked.
 class Picture final : public PixelSource {
   public:
+    // `onDisk`: no pixels yet, but those at `scale` are in the disk cache, to be read when first
+    // drawn.
     Picture(std::shared_ptr<SpriteCache::Shared> shared, std::shared_ptr<const Source> src, SurfacePtr pixels,
-            float scale)
-        : shared_(std::move(shared)), src_(std::move(src)), pixels_(std::move(pixels)), scale_(scale) {}
+            float scale, bool onDisk)
+        : shared_(std::move(shared)),
+          src_(std::move(src)),
+          pixels_(std::move(pixels)),
+          scale_(scale),
+          onDisk_(onDisk && !pixels_) {}
 
     SurfacePtr pixels(int outW, int outH) override {
         if (failed_) return nullptr;
         takeLarger();
+        if (onDisk_) {
+            // Made ahead and kept on disk: read back at the size made, the one sure to be there.
+            onDisk_ = false;
+            std::string error;
+            pixels_ = makePixels(*src_, scale_, shared_->pixelDir, shared_->decodes, error);
+        }
         // Only an SVG with a plain size has other sizes; the rest are made once at their own.
         const bool sized = src_->svg && src_->plainSize;
         if (pixels_ && (!sized || (outW <= 0 && outH <= 0))) return pixels_;
@@ -450,6 +484,7 @@ class Picture final : public PixelSource {
     float scale_ = 0;  // what pixels_ were made at
     std::shared_future<SurfacePtr> larger_;
     float largerScale_ = 0;
+    bool onDisk_ = false;
     bool failed_ = false;
 };
 
@@ -532,6 +567,20 @@ SpriteCache::Made readPicture(const std::string& assetPath, const std::filesyste
     }
     const bool sized = src->svg && src->plainSize;
     const bool sizeUnknown = src->svg && !src->plainSize;
+    if (ahead && sized && !pixelDir.empty()) {
+        // Made ahead into the disk cache only: a scene warms every picture it may show (each
+        // board's, each panel's), and only those drawn are read into memory, when first drawn.
+        made.scale = shared.defaultScale(src->content, density);
+        const auto [tw, th] = rasterSize(src->width, src->height, made.scale);
+        made.onDisk = pixelsOnDisk(pixelFile(pixelDir, src->content, tw, th), src->content, tw, th);
+        if (!made.onDisk) {
+            made.pixels = makePixels(*src, made.scale, pixelDir, counter, made.error, &made.onDisk);
+            if (!made.pixels) return made;
+            if (made.onDisk) made.pixels = nullptr;  // stored: read back when drawn
+        }
+        made.source = std::move(src);
+        return made;
+    }
     if (ahead || sizeUnknown) {
         made.scale = sized ? shared.defaultScale(src->content, density) : 1.0f;
         made.pixels = makePixels(*src, made.scale, pixelDir, counter, made.error);
@@ -552,14 +601,15 @@ SpriteCache::Made readPicture(const std::string& assetPath, const std::filesyste
 SpriteRef SpriteCache::finish(const std::string& assetPath, Entry& entry, Made made) {
     entry.pending = {};
     if (!made.source) {
-        engine_.log("Cannot decode sprite \"" + assetPath + "\": " + made.error);
+        engine_.warn("Cannot decode sprite \"" + assetPath + "\": " + made.error);
         return nullptr;
     }
     const std::string name = std::filesystem::path(assetPath).filename().string();
     const int w = made.source->width, h = made.source->height;
-    auto picture =
-        std::make_shared<Picture>(shared_, std::move(made.source), std::move(made.pixels), made.scale);
-    entry.sprite = std::make_shared<const Sprite>(Sprite{name, nullptr, w, h, std::move(picture)});
+    const uint64_t content = made.source->content;
+    auto picture = std::make_shared<Picture>(shared_, std::move(made.source), std::move(made.pixels),
+                                             made.scale, made.onDisk);
+    entry.sprite = std::make_shared<const Sprite>(Sprite{name, nullptr, w, h, std::move(picture), content});
     return entry.sprite;
 }
 
@@ -573,7 +623,7 @@ SpriteRef SpriteCache::get(const std::string& assetPath) {
     Entry& e = entries_[assetPath];
     const auto file = engine_.assets().find(assetPath, {".svg", ".png"});
     if (!file) {
-        engine_.log("Sprite \"" + assetPath + "\" is missing");
+        engine_.warn("Sprite \"" + assetPath + "\" is missing");
         return nullptr;
     }
     return finish(assetPath, e,

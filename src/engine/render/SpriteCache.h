@@ -65,6 +65,7 @@ class SpriteCache final : public AssetWarmer {
         std::shared_ptr<const Source> source;
         SurfacePtr pixels;
         float scale = 0;
+        bool onDisk = false;  // no pixels in memory: those at `scale` are in the disk cache
         std::string error;
     };
 

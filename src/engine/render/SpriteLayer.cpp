@@ -7,7 +7,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "engine/base/Files.h"
 #include "engine/render/Camera.h"
@@ -31,11 +30,7 @@ constexpr int kBlock = 4;
 }  // namespace
 
 SpriteLayer::SpriteLayer(const SpriteLayer& other)
-    : ComponentOf<SpriteLayer>(other),
-      Drawable(other),
-      order(other.order),
-      base(other.base),
-      pictures_(other.pictures_) {}
+    : ComponentOf<SpriteLayer>(other), Drawable(other), order(other.order), pictures_(other.pictures_) {}
 
 void SpriteLayer::add(SpriteRef sprite, const WorldRect& rect) {
     pictures_.push_back({std::move(sprite), rect});
@@ -178,20 +173,6 @@ struct Hash {
     }
 };
 
-uint64_t pixelHash(SDL_Surface* s) {
-    Hash hash;
-    if (!s) return 0;
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return 0;
-    hash.value(s->w);
-    hash.value(s->h);
-    hash.value(s->format->format);
-    for (int y = 0; y < s->h; ++y)
-        hash.add(static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch,
-                 static_cast<size_t>(s->w) * s->format->BytesPerPixel);
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    return hash.h;
-}
-
 // The kept painting: this header, then the pixels (ARGB8888) row after row.
 struct KeptHeader {
     char magic[4] = {'T', 'L', 'S', 'L'};
@@ -207,31 +188,20 @@ void SpriteLayer::addForNextTime(SpriteRef sprite, const WorldRect& rect) {
     keptNextTime_ = false;
 }
 
-uint64_t SpriteLayer::keyOf(RenderContext& ctx, const std::vector<Picture>& pictures) {
+uint64_t SpriteLayer::keyOf(RenderContext& ctx, const std::vector<Picture>& pictures) const {
     Hash key;
     const auto [w, h] = ctx.outputPixels();
     key.value(w);
     key.value(h);
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(ctx.sdl(), &info) == 0 && info.name) key.add(info.name, std::strlen(info.name));
-    if (base && base->sprite) {
-        if (const auto r = base->worldRect()) {
-            key.value(*r);
-            const SDL_FRect d = RenderContext::toScreen(*r);
-            ctx.texture(base->sprite, d.w, d.h);  // the pixels it is drawn with
-        }
-        key.word(pixelHash(base->sprite->pixels().get()));
-    }
-    // Each picture by its pixels as drawn at its size, then its place.
-    std::unordered_map<const Sprite*, uint64_t> hashes;
+    // Each picture by what its pixels are made from (they may be made at more than one size: the
+    // painting is made again when sharper ones arrive), then its place.
     for (const Picture& p : pictures) {
-        auto it = hashes.find(p.sprite.get());
-        if (it == hashes.end()) {
-            const SDL_FRect d = RenderContext::toScreen(p.rect);
-            ctx.texture(p.sprite, d.w, d.h);
-            it = hashes.emplace(p.sprite.get(), p.sprite ? pixelHash(p.sprite->pixels().get()) : 0).first;
+        if (p.sprite) {
+            key.word(p.sprite->content);
+            key.add(p.sprite->name.data(), p.sprite->name.size());
         }
-        key.word(it->second);
         key.value(p.rect);
     }
     return key.h;
@@ -255,43 +225,37 @@ bool SpriteLayer::loadKept(RenderContext& ctx, uint64_t key) {
     if (!bytes || bytes->size() != sizeof(KeptHeader) + static_cast<size_t>(w) * static_cast<size_t>(h) * 4 ||
         std::memcmp(bytes->data(), &want, sizeof want) != 0)
         return false;
-    return ctx.upload(baked_, bytes->data() + sizeof(KeptHeader), w * 4);
+    return ctx.upload(baked_, bytes->data() + sizeof(KeptHeader), w * 4, SDL_BLENDMODE_BLEND);
 }
 
 void SpriteLayer::keep(const SurfacePtr& pixels, uint64_t key) const {
     if (!keeps() || !pixels || pixels->pitch != pixels->w * 4) return;
-    // Written on another thread: the frame goes on meanwhile. A run that ends first leaves the old one.
+    // A few megabytes into the page cache, made again if lost: no wait for the disk.
     const KeptHeader header{
         .width = static_cast<uint32_t>(pixels->w), .height = static_cast<uint32_t>(pixels->h), .key = key};
-    std::thread([file = cacheFile, pixels, header] {
-        const std::string_view pieces[] = {
-            {reinterpret_cast<const char*>(&header), sizeof header},
-            {static_cast<const char*>(pixels->pixels), static_cast<size_t>(pixels->pitch) * pixels->h}};
-        writeFileAtomically(file, pieces, nullptr, Durability::Cache);
-    }).detach();
+    const std::string_view pieces[] = {
+        {reinterpret_cast<const char*>(&header), sizeof header},
+        {static_cast<const char*>(pixels->pixels), static_cast<size_t>(pixels->pitch) * pixels->h}};
+    writeFileAtomically(cacheFile, pieces, nullptr, Durability::Cache);
 }
 
 bool SpriteLayer::stale(RenderContext& ctx) const {
-    if (dirty_ || !baked_ || generation_ != ctx.bakedGeneration() || bakedSize_ != ctx.outputPixels())
-        return true;
-    // Sharper pixels arrived for a picture painted: paint again.
+    return dirty_ || !baked_ || generation_ != ctx.bakedGeneration() || bakedSize_ != ctx.outputPixels();
+}
+
+bool SpriteLayer::sharperPixels() const {
     for (const auto& [sprite, pixels] : used_)
         if (sprite->pixels() != pixels) return true;
     return false;
 }
 
-void SpriteLayer::start(RenderContext& ctx) {
+void SpriteLayer::start(RenderContext& ctx, bool mayUseKept) {
     dirty_ = false;
     generation_ = ctx.bakedGeneration();
     bakedSize_ = ctx.outputPixels();
     const uint64_t key = keyOf(ctx, pictures_);
     used_.clear();
-    if (base && base->sprite) used_.emplace_back(base->sprite, base->sprite->pixels());
-    for (const Picture& p : pictures_)
-        if (p.sprite &&
-            std::none_of(used_.begin(), used_.end(), [&](const auto& u) { return u.first == p.sprite; }))
-            used_.emplace_back(p.sprite, p.sprite->pixels());
-    fromCache_ = loadKept(ctx, key);
+    fromCache_ = mayUseKept && loadKept(ctx, key);
     painted_ = 0;
     if (fromCache_) {
         state_ = State::Done;
@@ -303,19 +267,60 @@ void SpriteLayer::start(RenderContext& ctx) {
     key_ = key;
 }
 
+namespace {
+
+constexpr SDL_Color kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
+
+// The pictures painted over black and over white, and what lies under them is known: each pixel's
+// colour and cover (alpha), to lay them over anything as drawing them there would.
+SurfacePtr separate(const SurfacePtr& overBlack, const SurfacePtr& overWhite) {
+    if (!overBlack || !overWhite || overBlack->w != overWhite->w || overBlack->h != overWhite->h)
+        return nullptr;
+    SurfacePtr out = adoptSurface(
+        SDL_CreateRGBSurfaceWithFormat(0, overBlack->w, overBlack->h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return nullptr;
+    for (int y = 0; y < out->h; ++y) {
+        const auto* b = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(overBlack->pixels) +
+                                                        static_cast<ptrdiff_t>(y) * overBlack->pitch);
+        const auto* w = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(overWhite->pixels) +
+                                                        static_cast<ptrdiff_t>(y) * overWhite->pitch);
+        auto* o = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
+                                            static_cast<ptrdiff_t>(y) * out->pitch);
+        for (int x = 0; x < out->w; ++x) {
+            int cover = 0;
+            int over[3];
+            for (int c = 0; c < 3; ++c) {
+                const int shift = 16 - 8 * c;
+                over[c] = static_cast<int>((b[x] >> shift) & 0xff);
+                cover += 255 - (static_cast<int>((w[x] >> shift) & 0xff) - over[c]);
+            }
+            const int a = std::clamp((cover + 1) / 3, 0, 255);
+            Uint32 px = 0;
+            if (a > 0) {
+                px = static_cast<Uint32>(a) << 24;
+                for (int c = 0; c < 3; ++c)
+                    px |= static_cast<Uint32>(std::clamp((over[c] * 255 + a / 2) / a, 0, 255))
+                          << (16 - 8 * c);
+            }
+            o[x] = px;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 void SpriteLayer::paintSome(RenderContext& ctx) {
     const size_t most = ctx.spreadsWork() ? std::max<size_t>(1, picturesPerFrame) : visible_.size();
     const size_t from = next_, to = std::min(visible_.size(), next_ + most);
-    const bool ok = ctx.bake(
-        baked_,
-        [&] {
-            if (from == 0 && base) base->draw(ctx);
-            for (size_t i = from; i < to; ++i) {
-                const Picture& p = pictures_[visible_[i]];
-                ctx.drawSprite(p.sprite, p.rect, {255, 255, 255, 255});
-            }
-        },
-        from == 0, to == visible_.size());
+    const auto pictures = [&] {
+        for (size_t i = from; i < to; ++i) {
+            const Picture& p = pictures_[visible_[i]];
+            ctx.drawSprite(p.sprite, p.rect, {255, 255, 255, 255});
+        }
+    };
+    const bool ok = ctx.bake(overBlack_, pictures, from == 0, false, kBlack) &&
+                    ctx.bake(overWhite_, pictures, from == 0, false, kWhite);
     if (!ok) {
         dirty_ = true;
         state_ = State::Stale;
@@ -324,33 +329,78 @@ void SpriteLayer::paintSome(RenderContext& ctx) {
     next_ = to;
     painted_ = to;
     if (next_ < visible_.size()) return;
-    state_ = State::Done;
     visible_ = {};
-    if (nextTime_.empty()) keep(ctx.readBack(baked_.get()), key_);
+    const SurfacePtr layer = separate(ctx.readBack(overBlack_.get()), ctx.readBack(overWhite_.get()));
+    overBlack_.reset();
+    overWhite_.reset();
+    if (!layer || !ctx.upload(baked_, layer->pixels, layer->pitch, SDL_BLENDMODE_BLEND)) {
+        dirty_ = true;
+        state_ = State::Stale;
+        return;
+    }
+    state_ = State::Done;
+    // The pixels it was painted with: sharper ones arriving later paint it again.
+    for (const Picture& p : pictures_)
+        if (p.sprite &&
+            std::none_of(used_.begin(), used_.end(), [&](const auto& u) { return u.first == p.sprite; }))
+            used_.emplace_back(p.sprite, p.sprite->pixels());
+    if (nextTime_.empty()) keep(layer, key_);
 }
 
 void SpriteLayer::keepWithNextTime(RenderContext& ctx) {
     keptNextTime_ = true;
     if (!keeps()) return;
-    // This run's painting with the new pictures on top, off screen.
-    RenderContext::TexturePtr next{nullptr, SDL_DestroyTexture};
-    const bool ok = ctx.bake(
-        next,
-        [&] {
-            ctx.drawBaked(baked_.get());
-            for (const Picture& p : nextTime_) ctx.drawSprite(p.sprite, p.rect, {255, 255, 255, 255});
-        },
-        true, false);
-    if (!ok) return;
+    // The new pictures alone, separated as a painting is, then laid over this run's painting
+    // pixel by pixel: pixels they do not touch are kept exactly, visit after visit.
+    RenderContext::TexturePtr black{nullptr, SDL_DestroyTexture}, white{nullptr, SDL_DestroyTexture};
+    const auto pictures = [&] {
+        for (const Picture& p : nextTime_) ctx.drawSprite(p.sprite, p.rect, {255, 255, 255, 255});
+    };
+    if (!ctx.bake(black, pictures, true, false, kBlack) || !ctx.bake(white, pictures, true, false, kWhite))
+        return;
+    const SurfacePtr top = separate(ctx.readBack(black.get()), ctx.readBack(white.get()));
+    const SurfacePtr under = ctx.readBack(baked_.get());
+    if (!top || !under || top->w != under->w || top->h != under->h) return;
+    for (int y = 0; y < top->h; ++y) {
+        const auto* t = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(top->pixels) +
+                                                        static_cast<ptrdiff_t>(y) * top->pitch);
+        auto* u = reinterpret_cast<Uint32*>(static_cast<Uint8*>(under->pixels) +
+                                            static_cast<ptrdiff_t>(y) * under->pitch);
+        for (int x = 0; x < top->w; ++x) {
+            const int at = static_cast<int>(t[x] >> 24);
+            if (at == 0) continue;
+            if (at == 255) {
+                u[x] = t[x];
+                continue;
+            }
+            const int au = static_cast<int>(u[x] >> 24);
+            const int below = au * (255 - at);  // in 255ths of 255ths
+            const int a = at * 255 + below;
+            Uint32 px = static_cast<Uint32>((a + 127) / 255) << 24;
+            for (int c = 0; c < 3; ++c) {
+                const int shift = 16 - 8 * c;
+                const int ct = static_cast<int>((t[x] >> shift) & 0xff),
+                          cu = static_cast<int>((u[x] >> shift) & 0xff);
+                const int v = a > 0 ? (ct * at * 255 + cu * below + a / 2) / a : 0;
+                px |= static_cast<Uint32>(std::clamp(v, 0, 255)) << shift;
+            }
+            u[x] = px;
+        }
+    }
     std::vector<Picture> all = pictures_;
     all.insert(all.end(), nextTime_.begin(), nextTime_.end());
-    keep(ctx.readBack(next.get()), keyOf(ctx, all));
+    keep(under, keyOf(ctx, all));
 }
 
 void SpriteLayer::draw(RenderContext& ctx) {
-    if (state_ != State::Painting && stale(ctx)) start(ctx);
+    if (state_ != State::Painting) {
+        if (stale(ctx))
+            start(ctx, true);
+        else if (sharperPixels())
+            start(ctx, false);
+    }
     if (state_ == State::Painting) paintSome(ctx);
-    if (state_ != State::Done) return;  // meanwhile the base shows as it is
+    if (state_ != State::Done) return;  // shown once whole
     if (!keptNextTime_) keepWithNextTime(ctx);
     ctx.drawBaked(baked_.get());
 }

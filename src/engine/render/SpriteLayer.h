@@ -16,9 +16,10 @@ class SpriteRenderer;
 
 // Many still pictures drawn as one: painted once into a picture of the screen's pixel size (again
 // when that size changes or the pictures do) and then copied whole each frame, so a frame costs the
-// same however many there are. Drawn exactly as separate pictures in the same order would be: the
-// layer starts with `base`, an opaque picture that fills the screen (a background), and pictures
-// that later ones hide completely are left out of the painting. The layer takes no pointer.
+// same however many there are. It is painted over black and over white, which gives each pixel's
+// colour and cover, so it lies over whatever is drawn under it (which may move) as the separate
+// pictures in the same order would, within a step of rounding; pictures that later ones hide
+// completely are left out of the painting. The layer takes no pointer.
 class SpriteLayer : public ComponentOf<SpriteLayer>, public Drawable {
   public:
     struct Picture {
@@ -27,8 +28,6 @@ class SpriteLayer : public ComponentOf<SpriteLayer>, public Drawable {
     };
 
     int order = 0;
-    // The picture under all of them; it must cover the whole screen without holes.
-    SpriteRenderer* base = nullptr;
     // Where the painting is kept for the next run (a file of the data directory), used when its
     // pictures, their pixels and the screen's size are the same; empty (or in the browser): it is
     // painted every run.
@@ -71,10 +70,12 @@ class SpriteLayer : public ComponentOf<SpriteLayer>, public Drawable {
     const Coverage& coverageOf(RenderContext& ctx, const SpriteRef& sprite, float w, float h);
     std::vector<size_t> visiblePictures(RenderContext& ctx);
     bool stale(RenderContext& ctx) const;
-    void start(RenderContext& ctx);
+    bool sharperPixels() const;
+    // Starts again: from the kept painting when it fits and may be used, else by painting.
+    void start(RenderContext& ctx, bool mayUseKept);
     void paintSome(RenderContext& ctx);
-    // What decides the painting's pixels: the pictures, their pixels, the base, the size, the renderer.
-    uint64_t keyOf(RenderContext& ctx, const std::vector<Picture>& pictures);
+    // What decides the painting: the pictures and where they lie, the size, the renderer.
+    uint64_t keyOf(RenderContext& ctx, const std::vector<Picture>& pictures) const;
     bool keeps() const;
     bool loadKept(RenderContext& ctx, uint64_t key);
     void keep(const SurfacePtr& pixels, uint64_t key) const;
@@ -90,6 +91,9 @@ class SpriteLayer : public ComponentOf<SpriteLayer>, public Drawable {
     uint64_t key_ = 0;
     std::unordered_map<const Sprite*, Coverage> coverage_;
     RenderContext::TexturePtr baked_{nullptr, SDL_DestroyTexture};
+    // While painting: the pictures over black and over white, which give each pixel's cover.
+    RenderContext::TexturePtr overBlack_{nullptr, SDL_DestroyTexture},
+        overWhite_{nullptr, SDL_DestroyTexture};
     bool dirty_ = true;
     int generation_ = -1;
     std::pair<int, int> bakedSize_{0, 0};

@@ -41,6 +41,8 @@ void SpriteRenderer::describe(nlohmann::json& j) const {
     j["sprite"] = sprite ? nlohmann::json(sprite->name) : nlohmann::json(nullptr);
     if (color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255)
         j["tint"] = {color.r, color.g, color.b, color.a};
+    if (pose.offset.x != 0 || pose.offset.y != 0 || pose.scale != 1.0f || pose.angle != 0)
+        j["pose"] = {pose.offset.x, pose.offset.y, pose.scale, pose.angle};
 }
 
 }  // namespace tl

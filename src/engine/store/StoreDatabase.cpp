@@ -56,10 +56,10 @@ StoreDatabase::StoreDatabase(const fs::path& dataDir, Log& log) : log_(log) {
         if (open(file)) return;
         // A folder that cannot be written (a read-only medium, say) still shows what is kept there.
         if (openReadOnly(file)) {
-            log_.write("Store: " + file.string() + " can only be read; nothing new is kept");
+            log_.warn("Store: " + file.string() + " can only be read; nothing new is kept");
             return;
         }
-        log_.write("Store: " + file.string() + " cannot be used; keeping this run's values in memory");
+        log_.warn("Store: " + file.string() + " cannot be used; keeping this run's values in memory");
         unkept_ = true;
     }
     file_.clear();
@@ -92,7 +92,7 @@ bool StoreDatabase::open(const fs::path& file) {
         }
         close();
         if (file.empty() || attempt > 0 || !unreadable(rc)) {
-            if (!file.empty()) log_.write("Store: cannot open " + name + ": " + why);
+            if (!file.empty()) log_.warn("Store: cannot open " + name + ": " + why);
             return false;
         }
         moveAside(why);
@@ -177,11 +177,11 @@ void StoreDatabase::moveAside(const std::string& why) {
         if (fs::exists(side, sideEc)) fs::rename(side, aside.string() + suffix, sideEc);
     }
     if (ec)
-        log_.write("Store: " + file_.string() + " is unreadable (" + why +
-                   ") and could not be moved aside: " + ec.message());
+        log_.warn("Store: " + file_.string() + " is unreadable (" + why +
+                  ") and could not be moved aside: " + ec.message());
     else
-        log_.write("Store: " + file_.string() + " is unreadable (" + why + "); moved aside to " +
-                   aside.filename().string() + " and started afresh");
+        log_.warn("Store: " + file_.string() + " is unreadable (" + why + "); moved aside to " +
+                  aside.filename().string() + " and started afresh");
 }
 
 bool StoreDatabase::exec(const char* sql) {
@@ -214,7 +214,7 @@ sqlite3_stmt* StoreDatabase::statement(const std::string& sql) {
 }
 
 void StoreDatabase::report(const std::string& what) {
-    log_.write("Store: " + what);
+    log_.warn("Store: " + what);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/headless/ScriptRunner.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 
 EM_JS(void, tapalong_page_event, (const char* line), {
     if (Module.tapalongEvent) Module.tapalongEvent(UTF8ToString(line));
@@ -70,6 +71,16 @@ EMSCRIPTEN_KEEPALIVE const char* tapalong_dump() {
     using tl::web::loop;
     using tl::web::reply;
     reply = loop.engine ? tl::ScriptRunner::dump(*loop.engine).dump() : "null";
+    return reply.c_str();
+}
+
+// The window's frames so far, drawn and skipped because nothing on screen changed, as
+// {"drawn": n, "skipped": m}.
+EMSCRIPTEN_KEEPALIVE const char* tapalong_frames() {
+    using tl::web::loop;
+    using tl::web::reply;
+    const auto* r = loop.engine ? loop.engine->service<tl::Renderer>() : nullptr;
+    reply = r ? nlohmann::json{{"drawn", r->framesDrawn()}, {"skipped", r->framesSkipped()}}.dump() : "null";
     return reply.c_str();
 }
 

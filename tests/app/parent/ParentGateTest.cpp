@@ -156,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
             DestinationCase{"LIKEUS", "opening likeus", "PARENTGATERETURN", std::string("likeus")},
             DestinationCase{"CONTACTUS", "opening contactus", "PARENTGATERETURN", std::string("contactus")},
             DestinationCase{"MOREGAMES", "opening moregames", "PARENTGATERETURN", std::string("moregames")},
+            DestinationCase{"PROGRESS", "opening progress", "PARENTGATERETURN", std::string("progress")},
             DestinationCase{"CROSSPROMO", "", "OnGoToLink", 0}, DestinationCase{"privacy", "", "", {}},
             DestinationCase{"ELSEWHERE", "", "", {}}),
         ::testing::Bool()),

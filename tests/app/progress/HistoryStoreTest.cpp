@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <random>
 
-#include "app/contracts/Boards.h"
+#include "app/contracts/Games.h"
 #include "app/progress/HistoryStore.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <tuple>
 
-#include "app/contracts/Boards.h"
+#include "app/contracts/Games.h"
 #include "app/progress/HistoryStore.h"
 #include "app/progress/ProgressRecorder.h"
 #include "engine/store/StoreDatabase.h"
@@ -109,8 +109,8 @@ TEST_F(Recorder, TheMixedLevelKeepsEachQuestionUnderItsGameAndDifficultyAndTheSe
     std::map<std::tuple<int, int, std::string>, int> want;
     int game = -1, difficulty = 0;
     for (const auto& e : te.eventsSince(from, "publish")) {
-        for (size_t b = 0; b < kBoards.size(); ++b)
-            if (e["type"] == kBoards[b].start) {
+        for (size_t b = 0; b < kGames.size(); ++b)
+            if (e["type"] == kGames[b].start) {
                 game = static_cast<int>(b);
                 difficulty = e["data"];
             }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <set>
 #include <thread>
 
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 using WallClock = std::chrono::steady_clock;
 
-constexpr int kImages = CanvasCrossPromo::kImages;
+constexpr int kImages = PromoImages::kImages;
 
 // Runs of the level screen's promo panel on one data folder, against a real server.
 class Promo : public ::testing::Test {
@@ -58,7 +59,7 @@ class Promo : public ::testing::Test {
     bool readyShown() const { return promo()->btnReady && promo()->btnReady->activeSelf(); }
     int filledSlots() const {
         int n = 0;
-        for (const auto& s : promo()->UIObj) n += s != nullptr;
+        for (const auto& s : promo()->images().UIObj) n += s != nullptr;
         return n;
     }
     std::string version() const { return (*te)->service<PrefStore>()->getString("jsonversion"); }
@@ -158,11 +159,37 @@ TEST_F(Promo, FirstRunOnlineCachesTheFeedAndEveryImage) {
         SurfacePtr cached = ImageCodec::decode(*readWholeFile(data() / file), &error);
         ASSERT_TRUE(cached) << error;
         EXPECT_EQ(cached->w, 16 + k) << "image " << k << " in its own file";
-        ASSERT_TRUE(promo()->UIObj[static_cast<size_t>(k - 1)]);
-        EXPECT_EQ(promo()->UIObj[static_cast<size_t>(k - 1)]->w, 16 + k) << "slot " << k - 1;
+        ASSERT_TRUE(promo()->images().UIObj[static_cast<size_t>(k - 1)]);
+        EXPECT_EQ(promo()->images().UIObj[static_cast<size_t>(k - 1)]->w, 16 + k) << "slot " << k - 1;
     }
-    EXPECT_FALSE(promo()->UIObj[31]) << "the last slot stays empty";
-    EXPECT_EQ(promo()->AppName[8], "App 9");
+    EXPECT_FALSE(promo()->images().UIObj[31]) << "the last slot stays empty";
+    EXPECT_EQ(promo()->images().AppName[8], "App 9");
+}
+
+// Pictures that arrive together from the network are decoded within the frame budget the cached
+// ones keep: each decode is made to read as a fixed cost, and a frame takes only as many as fit.
+TEST_F(Promo, PicturesFromTheNetworkKeepTheDecodeBudget) {
+    servePromo(server, promoFeed(server, "v1"));
+    start();
+    constexpr double kCost = 6.0;
+    double clock = 0.0;
+    promo()->images().clockMs = [&clock] { return clock += kCost; };  // each reading: one more decode
+    // Frames until the feed is in and every picture asked for (both feed fetches, then 31)...
+    auto client = [&] { return (*te)->service<HttpClient>(); };
+    ASSERT_GE(until([&] { return client() && client()->requests() >= 2 + kImages; }), 0);
+    // ...then every one of them arrives before the routines look again.
+    for (int spins = 0; client()->inFlight() > 0 && spins < 10'000'000; ++spins) client()->poll();
+    ASSERT_EQ(client()->inFlight(), 0);
+    const int perFrame = static_cast<int>(std::ceil(PromoImages::kDecodeBudgetMs / kCost));
+    int frames = 0;
+    for (int before = filledSlots(); before < kImages && frames < 60; ++frames) {
+        te->frames(1);
+        const int now = filledSlots();
+        EXPECT_LE(now - before, perFrame) << "frame " << frames;
+        before = now;
+    }
+    EXPECT_EQ(filledSlots(), kImages);
+    EXPECT_GE(frames, kImages / perFrame) << "the arrivals spread over frames";
 }
 
 TEST_F(Promo, ASecondRunIsReadyFromTheCacheWithinTheFirstFrames) {
@@ -225,8 +252,8 @@ TEST_F(Promo, TwoImagesWithOneNameShareOneFile) {
     settle();
     EXPECT_EQ(imageHits("v1"), 0);
     // Both slots come from the one file.
-    ASSERT_TRUE(promo()->UIObj[7] && promo()->UIObj[9]);
-    EXPECT_EQ(promo()->UIObj[7]->w, promo()->UIObj[9]->w);
+    ASSERT_TRUE(promo()->images().UIObj[7] && promo()->images().UIObj[9]);
+    EXPECT_EQ(promo()->images().UIObj[7]->w, promo()->images().UIObj[9]->w);
 }
 
 TEST_F(Promo, AFailedImageRestartsTheLoadAfterAGrowingPause) {
@@ -271,7 +298,7 @@ TEST_F(Promo, AFailedImageRestartsTheLoadAfterAGrowingPause) {
     server.set("/v1/img5.png", 200, pngBytes(21, 16, 5));
     seconds(40.1);
     ASSERT_GE(until([&] { return readyShown(); }), 0);
-    EXPECT_EQ(promo()->UIObj[4]->w, 21);
+    EXPECT_EQ(promo()->images().UIObj[4]->w, 21);
     EXPECT_EQ(promo()->retryPause(), CanvasCrossPromo::kFirstRetryPause);
 }
 
@@ -480,7 +507,7 @@ TEST_F(Promo, OpeningThePanelFillsEveryPictureAndCaptionOnce) {
         EXPECT_EQ(widthOf(p.Iconbg[i]), 16 + 8 + 2 * t) << "tile " << t + 1 << " background";
         EXPECT_EQ(widthOf(p.Icon[i]), 16 + 9 + 2 * t) << "tile " << t + 1 << " icon";
         EXPECT_EQ(p.IconName[i]->text(), "App " + std::to_string(9 + 2 * t));
-        EXPECT_EQ(p.Iconbg[i]->sprite->name, CanvasCrossPromo::kImageKeys[7 + 2 * i]);
+        EXPECT_EQ(p.Iconbg[i]->sprite->name, PromoImages::kImageKeys[7 + 2 * i]);
     }
     // Closing and opening again keeps the sprites it made.
     const SpriteRef first = p.Icon[0]->sprite;

@@ -16,7 +16,7 @@ using Start = std::pair<std::string, int>;  // start message and difficulty
 const std::set<std::string>& startTypes() {
     static const std::set<std::string> types = [] {
         std::set<std::string> t;
-        for (const auto& l : GameDecider::kLevels) t.insert(l.start);
+        for (const auto& l : GameDecider::kLevels) t.insert(kGames[static_cast<size_t>(l.board)].start);
         return t;
     }();
     return types;
@@ -32,8 +32,8 @@ std::vector<Start> startsSince(TestEngine& te, size_t from) {
 
 std::vector<int> activeBoards(Engine& e) {
     std::vector<int> out;
-    for (size_t i = 0; i < kBoards.size(); ++i)
-        if (e.scenes().find("GameBoards")->child(kBoards[i].object)->activeSelf())
+    for (size_t i = 0; i < kGames.size(); ++i)
+        if (e.scenes().find("GameBoards")->child(kGames[i].board)->activeSelf())
             out.push_back(static_cast<int>(i));
     return out;
 }
@@ -101,7 +101,8 @@ TEST(GameDecider, MixedLevelDrawsEveryFixedLevelAboutEquallyOften) {
 
     std::map<Start, int> levelOf;
     for (size_t i = 0; i < GameDecider::kLevels.size(); ++i)
-        levelOf[{GameDecider::kLevels[i].start, GameDecider::kLevels[i].difficulty}] = static_cast<int>(i);
+        levelOf[{kGames[static_cast<size_t>(GameDecider::kLevels[i].board)].start,
+                 GameDecider::kLevels[i].difficulty}] = static_cast<int>(i);
 
     constexpr int kDraws = 2200;
     std::vector<int> counts(GameDecider::kLevels.size(), 0);

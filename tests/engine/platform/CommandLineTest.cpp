@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/platform/CommandLine.h"
+#include "support/TempDir.h"
 
 namespace tl {
 namespace {
@@ -76,6 +79,35 @@ TEST(CommandLine, AWindowPacesItsFramesAndReadsTheAssetsSettings) {
     EXPECT_FALSE(eo.waitForBackgroundLoads);
     EXPECT_FALSE(eo.clockStart);
     EXPECT_EQ(p.options->settingsFile(eo), std::filesystem::path("a") / "settings.json");
+}
+
+// A binary run from the build finds the assets beside it; an installed one (prefix/bin) those in
+// prefix/share/tapalong; with neither, the folder beside it is named, to be reported missing.
+TEST(CommandLine, DefaultAssetsBesideTheBinaryElseTheInstalledOnes) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::vector<const char*> folders;  // made below the prefix
+        const char* expected;              // relative to the prefix
+    };
+    const std::vector<Case> cases = {
+        {"build", {"bin/assets", "share/tapalong/assets"}, "bin/assets"},
+        {"installed", {"share/tapalong/assets"}, "share/tapalong/assets"},
+        {"neither", {}, "bin/assets"},
+        {"a file where the folder belongs", {}, "bin/assets"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir prefix;
+        fs::create_directories(prefix.path() / "bin");
+        for (const char* f : c.folders) fs::create_directories(prefix.path() / f);
+        if (std::string(c.name) == "a file where the folder belongs") {
+            fs::create_directories(prefix.path() / "share/tapalong");
+            std::ofstream(prefix.path() / "share/tapalong/assets") << "x";
+        }
+        EXPECT_EQ(CommandLine::defaultAssets(prefix.path() / "bin", "../share/tapalong/assets"),
+                  (prefix.path() / c.expected).lexically_normal())
+            << c.name;
+    }
 }
 
 }  // namespace

@@ -129,6 +129,43 @@ TEST_F(DamageTest, AMovedPictureReplaysOnlyTheCallsThatReachItsOldAndNewPlaceAnd
     EXPECT_EQ(differingPixels(back, shoot("back-whole.png")), 0);
 }
 
+TEST_F(DamageTest, APictureThatComesOrGoesReplaysOnlyWhatReachesItsPlaceAndMatchesAFullRedraw) {
+    // As a burst's particles do: calls come and go in the middle of the frame's list, and those
+    // before and after them stay as they were.
+    place("Back", {0, 0}, kRefWidth / kPixelsPerUnit, kRefHeight / kPixelsPerUnit, -100, 20);
+    place("Left", {-6, 0}, 1, 1, 0, 60);
+    place("Under", {0.5f, 0}, 1.5f, 1.5f, 0, 140);
+    SpriteRenderer& spark = place("Spark", {0, 0}, 1.5f, 1.5f, 1, 90, 200);
+    place("Right", {6, 0}, 1, 1, 2, 170);
+    spark.object().setActive(false);
+    te.frames(1);
+    expose();
+    te.frames(1);
+    ASSERT_EQ(renderer->context().flushedCalls(), 4u);
+    struct Step {
+        const char* what;
+        bool shown;
+        size_t calls, played;
+    };
+    const Step steps[] = {
+        {"shown: the background, the one under it and itself", true, 5, 3},
+        {"gone: the background and the one that was under it", false, 4, 2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        spark.object().setActive(s.shown);
+        te.frames(1);
+        EXPECT_EQ(renderer->context().flushedCalls(), s.calls);
+        EXPECT_EQ(renderer->context().playedCalls(), s.played);
+        const Picture partial = shoot("partial.png");
+        expose();
+        te.frames(1);
+        const Picture whole = shoot("whole.png");
+        ASSERT_TRUE(partial.ok() && whole.ok());
+        EXPECT_EQ(differingPixels(partial, whole), 0);
+    }
+}
+
 // The window draws 1280 × 720 of the 1920 × 1080 reference screen: two thirds of a pixel each.
 TEST_F(DamageTest, ADriftOfLessThanAnOutputPixelIsNotRedrawnAndAWholePixelIs) {
     place("Back", {0, 0}, kRefWidth / kPixelsPerUnit, kRefHeight / kPixelsPerUnit, -100, 20);

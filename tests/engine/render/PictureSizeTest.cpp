@@ -150,6 +150,41 @@ TEST_F(PictureSizeTest, TheDiskCacheIsKeyedBySizeAndADamagedFileIsMadeAgain) {
     EXPECT_EQ(decodesFor({100}), 1);
 }
 
+TEST_F(PictureSizeTest, AheadWithADiskCachePixelsAreReadIntoMemoryOnlyWhenFirstDrawn) {
+    // A scene warms every picture it may show; those kept on disk are read when drawn, so a
+    // file damaged in between is found then and the picture made again.
+    struct Visit {
+        bool damageBeforeDrawing;
+        int decodesAfterGet, decodesAfterDraw;
+    };
+    const Visit visits[] = {
+        {false, 1, 1},  // a first run rasterises ahead and stores the pixels
+        {true, 0, 1},   // the next finds them stored; damaged before the draw, they are made again
+        {false, 0, 0},  // written back whole
+    };
+    for (const Visit& v : visits) {
+        SCOPED_TRACE(std::to_string(&v - visits));
+        PictureRun run(assets.path(), data.path(), false);
+        run.cache().setSvgDensity(0.5f);
+        const SpriteRef pic = run.cache().get("sprites/halves");
+        ASSERT_TRUE(pic);
+        EXPECT_EQ(run.cache().decodes(), v.decodesAfterGet);
+        ASSERT_EQ(pixelFiles().size(), 1u);
+        if (v.damageBeforeDrawing) {
+            const fs::path f = pixelFiles().front();
+            std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+            io.seekp(static_cast<std::streamoff>(fs::file_size(f) / 2));
+            io.put('\x5a');
+        }
+        const SurfacePtr px = pic->pixels(100, 50);
+        ASSERT_TRUE(px);
+        EXPECT_EQ(px->w, 100);
+        EXPECT_TRUE(test::nearColor(pixelAt(*px, px->w / 4, px->h / 2), {255, 0, 0, 255}));
+        EXPECT_TRUE(test::nearColor(pixelAt(*px, px->w * 3 / 4, px->h / 2), {0, 0, 255, 255}));
+        EXPECT_EQ(run.cache().decodes(), v.decodesAfterDraw);
+    }
+}
+
 TEST_F(PictureSizeTest, AheadALargerSizeIsMadeOffTheMainThreadAndTakenWhenReady) {
     PictureRun run(assets.path(), data.path(), false);
     run.cache().setSvgDensity(0.5f);

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "app/contracts/Messages.h"
+
+namespace tl {
+
+class SceneObject;
+class ChoiceBoard;
+
+// Each adds its game's component to `games`; written beside its game class (ColorGame.cpp).
+ChoiceBoard& addColorGame(SceneObject& games);
+ChoiceBoard& addLettersGame(SceneObject& games);
+ChoiceBoard& addDifferentGame(SceneObject& games);
+ChoiceBoard& addShapesGame(SceneObject& games);
+ChoiceBoard& addSizeGame(SceneObject& games);
+ChoiceBoard& addNumberGame(SceneObject& games);
+
+// How a board lays out its answers.
+enum class BoardShape {
+    FourCards,    // four picture cards in a row under the spot
+    SmallAndBig,  // the small picture (btn0) and the big one (btn1) on one line
+};
+
+// Pictures by name in a folder under "sprites/".
+struct PictureSet {
+    const char* folder = nullptr;
+    std::span<const char* const> names;
+};
+
+// One row per game: all that the decider, the game scene, the level screen and the question
+// audio know of it. A new game is a row here and its game class.
+struct GameInfo {
+    const char* start;  // the message that starts one of its questions; its key in "QuestionAudio"
+    const char* board;  // its board, a scene object under "GameBoards"
+    BoardShape shape;
+    const char* picture;  // the level screen's picture for it ("sprites/levels/<picture>")
+    // The spoken question, clip by clip. A part ending in '/' is a folder with a clip per item,
+    // named by the item in lower case ("audio/colors/" + "red").
+    std::array<const char*, 3> spoken;
+    // The picture sets by difficulty; the game holds as many as it has difficulties.
+    std::array<PictureSet, 3> sets;
+    const char* caption;  // "{name}" stands for the word of the item asked for
+    ChoiceBoard& (*add)(SceneObject& games);
+};
+
+namespace pictures {
+inline constexpr const char* kColors1[] = {"red", "blue", "yellow", "green", "orange"};
+inline constexpr const char* kColors2[] = {"purple", "pink", "brown", "black", "white", "gray"};
+inline constexpr const char* kLetters1[] = {"A", "B", "C", "D", "E", "F"};
+inline constexpr const char* kLetters2[] = {"G", "H", "I", "J", "K", "L", "M"};
+inline constexpr const char* kLetters3[] = {"N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+inline constexpr const char* kNumbers1[] = {"1", "2", "3", "4", "5"};
+inline constexpr const char* kNumbers2[] = {"6", "7", "8", "9", "10"};
+inline constexpr const char* kNumbers3[] = {"11", "12", "13", "14", "15", "16", "17", "18", "19", "20"};
+// The first five are the shapes the game asks for; the others only stand in beside them.
+inline constexpr const char* kShapes[] = {"circle", "square",  "triangle", "star",
+                                          "heart",  "diamond", "oval",     "rectangle"};
+inline constexpr const char* kThings[] = {
+    "apple", "banana", "pear", "cherries", "strawberry", "grapes",  "watermelon", "fish", "ladybug",
+    "duck",  "cat",    "ball", "car",      "boat",       "balloon", "kite",       "drum"};
+// Animals and toys that read well both small and big.
+inline constexpr const char* kSizeThings[] = {"duck", "fish", "cat",  "ladybug",
+                                              "ball", "car",  "boat", "balloon"};
+}  // namespace pictures
+
+// The position of a game's row in kGames: the index the level table, the decider's board list and
+// the progress history use.
+enum BoardIndex : int { kColorBoard, kLettersBoard, kDifferentBoard, kShapesBoard, kSizeBoard, kNumberBoard };
+
+inline constexpr std::array<GameInfo, 6> kGames{{
+    {msg::ColorGame,
+     "ColorBoard",
+     BoardShape::FourCards,
+     "colors",
+     {"audio/questions/which-color-is", "audio/colors/"},
+     {{{"colors", pictures::kColors1}, {"colors", pictures::kColors2}}},
+     "Which color is {name}?",
+     &addColorGame},
+    {msg::LettersGame,
+     "LettersBoard",
+     BoardShape::FourCards,
+     "letters",
+     {"audio/questions/which-letter-is", "audio/alphabet/"},
+     {{{"letters", pictures::kLetters1}, {"letters", pictures::kLetters2}, {"letters", pictures::kLetters3}}},
+     "Which letter is ...?",
+     &addLettersGame},
+    {msg::DifferentGame,
+     "DifferentBoard",
+     BoardShape::FourCards,
+     "different",
+     {"audio/questions/which-one-is-different"},
+     {{{"things", pictures::kThings}}},
+     "Which one is different?",
+     &addDifferentGame},
+    {msg::ShapesGame,
+     "ShapesBoard",
+     BoardShape::FourCards,
+     "shapes",
+     {"audio/questions/which-shape-is-a", "audio/shapes/"},
+     {{{"shapes", pictures::kShapes}}},
+     "Which shape is a {name}?",
+     &addShapesGame},
+    {msg::SizeGame,
+     "SizeBoard",
+     BoardShape::SmallAndBig,
+     "sizes",
+     {"audio/questions/which", "audio/questions/is", "audio/questions/"},
+     {{{"things", pictures::kSizeThings}}},
+     "Which is {name}?",
+     &addSizeGame},
+    {msg::NumberGame,
+     "NumberBoard",
+     BoardShape::FourCards,
+     "numbers",
+     {"audio/questions/which-number-is", "audio/numbers/"},
+     {{{"numbers", pictures::kNumbers1}, {"numbers", pictures::kNumbers2}, {"numbers", pictures::kNumbers3}}},
+     "Which number is ...?",
+     &addNumberGame},
+}};
+
+// The game started by this message, or nullptr.
+constexpr const GameInfo* gameByStart(std::string_view start) {
+    for (const GameInfo& g : kGames)
+        if (start == g.start) return &g;
+    return nullptr;
+}
+
+}  // namespace tl

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/progress/HistoryStore.h"
+#include "engine/bus/BusMessage.h"
+#include "engine/core/Component.h"
+
+namespace tl {
+
+class SceneObject;
+class TextLabel;
+
+// The grown-ups' progress panel: the settings panel's "Progress" button asks the parent gate,
+// and an accepted year opens the panel with what the HistoryStore holds. It also switches the
+// practice of the tricky items on the mixed level, and clears the history after asking once more.
+// It sits on an object that stays active, so it hears the gate while its panel is hidden.
+class ProgressController : public ComponentOf<ProgressController> {
+  public:
+    // The gate's destination key for this panel, and the action word it answers with.
+    static constexpr const char* kGateKey = "PROGRESS";
+    static constexpr const char* kGateWord = "progress";
+
+    // One game's line: sets, questions answered, the share right at the first tap and its bar.
+    struct Row {
+        TextLabel* sets = nullptr;
+        TextLabel* questions = nullptr;
+        TextLabel* share = nullptr;
+        SceneObject* bar = nullptr;  // scaled along x to the share, from the left edge of its track
+        float barWidth = 1.0f;
+    };
+    // A day's bar, scaled up from its base, with the count above it.
+    struct DayBar {
+        SceneObject* bar = nullptr;
+        TextLabel* count = nullptr;
+        TextLabel* weekday = nullptr;
+        float height = 1.0f;
+        float base = 0.0f;
+    };
+
+    SceneObject* progressPanel = nullptr;
+    SceneObject* settingsPanel = nullptr;
+    SceneObject* clearConfirm = nullptr;
+    std::array<Row, HistoryStore::kMixed + 1> rows{};
+    std::vector<TextLabel*> missed;  // chips, most missed first; unused ones hidden
+    std::vector<TextLabel*> mastered;
+    TextLabel* missedNone = nullptr;  // shown when there is nothing to list
+    TextLabel* masteredNone = nullptr;
+    std::array<DayBar, HistoryStore::kDays> days{};
+    TextLabel* practiceText = nullptr;
+
+    void onEnable() override;
+    void onStart() override;
+
+    // The settings panel's "Progress" button.
+    void openTapped();
+    void OnParentGateReturn(const BusMessage& message);
+    void closeTapped();
+    void practiceTapped();
+    void clearTapped();
+    void clearConfirmed();
+    void clearCancelled();
+
+    // Fills the panel from the store.
+    void refresh();
+    bool practiceOn() const;
+
+    // How an item is shown: letters as capitals, the odd one out by its game's name.
+    static std::string itemLabel(int game, const std::string& item);
+    static std::string shareText(int firstTry, int answered);
+
+  private:
+    void pop();
+};
+
+}  // namespace tl

@@ -1,0 +1,76 @@
+#include "app/rewards/StickerOffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Tweener.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace tl {
+
+void StickerOffer::offer(const std::vector<SceneObject*>& stickers) {
+    offered_.clear();
+    for (SceneObject* s : stickers)
+        if (s) offered_.emplace_back(s);
+    started_ = engine().time();
+    if (hint) hint->setActive(!offered_.empty());
+    onFrame();
+}
+
+bool StickerOffer::offered(const SceneObject& sticker) const {
+    return std::any_of(offered_.begin(), offered_.end(), [&](const auto& s) { return s.get() == &sticker; });
+}
+
+void StickerOffer::pickedUp(SceneObject&) {
+    if (hint) hint->setActive(false);
+}
+
+void StickerOffer::placed(SceneObject& sticker) {
+    std::erase_if(offered_, [&](const auto& s) { return !s.get() || s.get() == &sticker; });
+    if (sheet && offered_.empty()) sheet->setActive(false);
+    if (auto* r = sticker.get<SpriteRenderer>()) {
+        r->pose = {};
+        if (stuckOrder != 0) r->order = stuckOrder;
+    }
+}
+
+void StickerOffer::onFrame() {
+    const double t = engine().time() - started_;
+    for (size_t k = 0; k < offered_.size(); ++k) {
+        SceneObject* s = offered_[k].get();
+        auto* r = s ? s->get<SpriteRenderer>() : nullptr;
+        if (!r) continue;
+        // Each a little behind the one before, so the row ripples rather than nods as one.
+        const double phase = 2.0 * std::numbers::pi * (t / swaySeconds - 0.18 * static_cast<double>(k));
+        r->pose.scale = offeredScale;
+        r->pose.angle = swayDegrees * static_cast<float>(std::sin(phase));
+        r->pose.offset = {0, 0.06f * static_cast<float>(std::sin(2.0 * phase)), 0};
+    }
+    if (hint && hint->activeSelf()) moveHint(t);
+}
+
+void StickerOffer::moveHint(double t) {
+    SceneObject* from = offered_.empty() ? nullptr : offered_.front().get();
+    if (!from) return;
+    const double cycle = glideSeconds * 4.0 / 3.0;
+    const float u = std::min(1.0f, static_cast<float>(std::fmod(t, cycle) / glideSeconds));
+    // The fingertip starts on the sticker, presses, and glides up into the book.
+    const float e = applyEase(Ease::InOutQuad, u);
+    const Vec3 start = from->position(), tipOffset{0.35f, -0.75f, 0};
+    hint->setPosition(Vec3::lerp(start, page, e) + tipOffset);
+    if (auto* r = hint->get<SpriteRenderer>()) {
+        const float fade = std::min({1.0f, u * 6.0f, (1.0f - u) * 6.0f});  // in, out, gone in the pause
+        r->color.a = static_cast<Uint8>(255.0f * std::clamp(fade, 0.0f, 1.0f));
+        r->pose.scale = u < 0.12f ? 1.0f - 0.8f * u : 0.9f;  // the press
+    }
+}
+
+void StickerOffer::remap(const CloneMap& map) {
+    hint = map.map(hint);
+    sheet = map.map(sheet);
+}
+
+}  // namespace tl

@@ -1,0 +1,382 @@
+// The page as a web app: what a first visit downloads and shows while it loads, what a repeat
+// visit and a new version download, installability, and an offline start with the saved book.
+// The page is made from the build's emcc output in a temporary folder and served from there on 127.0.0.1;
+// the server reports every answer, so the bytes are counted where they are sent.
+//   node --test tests/web/   (scripts/web test builds what it needs first)
+// TAPALONG_WEB_OUT: the built page (default build-web/), emcc's own output in its .cmake/emcc-out.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { launch, sleep } from './cdp.mjs';
+import { decodePng } from './png.mjs';
+import { serve } from '../../web/serve.mjs';
+import { makePage, writePage } from '../../web/package.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const pageDir = process.env.TAPALONG_WEB_OUT || join(root, 'build-web');
+const emccDir = join(pageDir, '.cmake', 'emcc-out');
+const webAssets = join(pageDir, '.cmake', 'web-assets');  // what the .data packs
+const shotsDir = process.env.TAPALONG_WEB_SHOTS;
+
+const W = 1024, H = 480;
+const scale = Math.min(W / 1920, H / 1080);
+const ox = (W - 1920 * scale) / 2, oy = (H - 1080 * scale) / 2;
+const LINES = {
+  '10 Mbit/s, 40 ms': { latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 5e6 / 8 },
+  '1.6 Mbit/s, 150 ms': { latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 },
+};
+
+let site, server, port, url, browser, page;
+const sent = [];
+const work = mkdtempSync(join(tmpdir(), 'tapalong-site-'));
+
+async function startServer() {
+  server = await serve(site, port || 0, { onSent: (s) => sent.push(s) });
+  port = server.address().port;
+  url = `http://127.0.0.1:${port}/`;
+}
+function stopServer() {
+  server.closeAllConnections();
+  return new Promise((r) => server.close(r));
+}
+
+// The page made from the build's emcc output and the page's sources, as scripts/web makes it;
+// `change` edits a copy of the sources first, as a later build would.
+function makeSite(version, change = () => {}) {
+  const web = mkdtempSync(join(work, 'web-'));
+  cpSync(join(root, 'web'), web, { recursive: true });
+  change(web);
+  const { files } = makePage({ from: emccDir, web, art: join(root, 'assets/sprites'), version });
+  writePage(site, files);
+  return files;
+}
+
+before(async () => {
+  site = join(work, 'site');
+  makeSite('1.0.0');
+  await startServer();
+  browser = await launch({ width: W, height: H });
+  page = await browser.newPage();
+  await page.call('Network.enable');
+});
+
+after(async () => {
+  if (page && (page.errors.length || process.env.TAPALONG_WEB_VERBOSE))
+    console.log('page console:\n' + page.console.join('\n') + '\npage errors:\n' + page.errors.join('\n'));
+  await browser?.close();
+  if (server) await stopServer();
+  rmSync(work, { recursive: true, force: true });
+});
+
+const kB = (n) => `${(n / 1024).toFixed(1)} KB`;
+const bytes = (list) => list.reduce((n, s) => n + s.bytes, 0);
+const sceneLoaded = (name) =>
+  `window.tapalong.events.some(e => e.event === 'scene' && e.name === ${JSON.stringify(name)} && e.phase === 'loaded')`;
+
+// Opens the page (or reloads it) and waits for the game's first frame on the new document.
+async function start(p, how = () => p.navigate(url)) {
+  await p.evaluate('window.__old = true').catch(() => {});
+  await how();
+  await p.waitFor('!window.__old && window.tapalong && window.tapalong.loading && window.tapalong.loading.firstFrameMs',
+    60000, 'the game\'s first frame');
+  return p.evaluate('window.tapalong.loading');
+}
+
+async function pagePoint(path) {
+  const p = await page.evaluate(`Module.tapPoint(${JSON.stringify(path)})`);
+  assert.ok(p, `no object ${path} to tap`);
+  return { x: ox + p[0] * scale, y: oy + p[1] * scale };
+}
+
+const count = (expr) => page.evaluate(`window.tapalong.events.filter(e => ${expr}).length`);
+const published = (type) => `e.event === 'publish' && e.type === ${JSON.stringify(type)}`;
+
+// The first card's colour set answered right up to the sticker book, as a child would: the caption
+// names the colour, the card with that colour's picture is tapped.
+async function playToStickers() {
+  const bookLoaded = `e.event === 'scene' && e.name === 'StickerScene' && e.phase === 'loaded'`;
+  const books = await count(bookLoaded);
+  const asked = await count(published('QuestionAudio'));
+  const right = await count(published('OnCorrect'));
+  let at = await pagePoint('LevelButton0');
+  await page.click(at.x, at.y);
+  for (let q = 1; q <= 5; q++) {
+    await page.waitFor(`window.tapalong.events.filter(e => ${published('QuestionAudio')}).length >= ${asked + q}`,
+      8000, `question ${q}`);
+    const d = await page.evaluate('Module.dump()');
+    const colour = /^Which color is (.+)\?$/.exec(d.objects.find((o) => o.path === 'QuestionText').text)[1];
+    const card = d.objects.find((o) => /^GameBoards\/ColorBoard\/btn\d$/.test(o.path) && o.activeInHierarchy &&
+      o.sprite === colour);
+    assert.ok(card, `no card shows ${colour}`);
+    at = await pagePoint(card.path);
+    await page.click(at.x, at.y);
+    await page.waitFor(`window.tapalong.events.filter(e => ${published('OnCorrect')}).length >= ${right + q}`,
+      5000, `question ${q} answered`);
+  }
+  await page.waitFor(`window.tapalong.events.filter(e => ${bookLoaded}).length > ${books}`, 10000, 'the sticker book');
+  await page.waitFor(`Module.dump().objects.some(o => o.path === 'sticker1' && o.active)`, 5000, 'the stickers offered');
+}
+
+// How many pixels of a screenshot are near a colour.
+function share(png, [r, g, b], tolerance = 24) {
+  let n = 0;
+  for (let i = 0; i < png.pixels.length; i += 4)
+    if (Math.abs(png.pixels[i] - r) <= tolerance && Math.abs(png.pixels[i + 1] - g) <= tolerance &&
+        Math.abs(png.pixels[i + 2] - b) <= tolerance) n++;
+  return n / (png.width * png.height);
+}
+const BEAR_FUR = [0xe0, 0x95, 0x4f], SKY = [0x6e, 0xc3, 0xff], BAR_GOLD = [0xff, 0xc8, 0x30];
+
+// Watches the loading screen until the game's first frame: that it is shown at every look, and a
+// screenshot of it half way through the downloads.
+async function watchLoading(p) {
+  let shot = null, looks = 0;
+  for (;;) {
+    const s = await p.evaluate(`(() => {
+      const l = window.tapalong && window.tapalong.loading;
+      const el = document.getElementById('loading');
+      const fill = el && el.querySelector('.tl-fill');
+      return { page: !!window.tapalongFiles, first: l ? l.firstFrameMs : null, progress: l ? (l.progress.at(-1) || [0, 0])[1] : 0,
+               shown: !!el && !el.classList.contains('tl-done') && getComputedStyle(el).opacity === '1',
+               fill: fill ? parseFloat(fill.style.width || '0') / 100 : 0 };
+    })()`).catch(() => null);
+    if (!s || !s.page) { await sleep(20); continue; }  // the page is not there yet
+    if (s.first) return { shot, looks };
+    assert.ok(s.shown, `the loading screen is not shown at ${s.progress} of the downloads`);
+    looks++;
+    if (!shot && s.progress > 0.25 && s.progress < 0.85) shot = { png: await p.screenshot(), ...s };
+    await sleep(50);
+  }
+}
+
+test('a first visit: the loading screen from the start with the real progress, under 3 MB', { timeout: 90000 }, async () => {
+  await page.call('Network.emulateNetworkConditions', { offline: false, ...LINES['10 Mbit/s, 40 ms'] });
+  let loading;
+  try {
+    sent.length = 0;
+    await page.navigate(url);
+    const { shot, looks } = await watchLoading(page);
+    loading = await page.evaluate('window.tapalong.loading');
+    assert.ok(looks >= 5, `the loading screen was seen ${looks} times`);
+
+    // Drawn by the page before the downloads are in: the first paint comes before the code and
+    // the assets have arrived.
+    const timing = await page.evaluate(`(() => {
+      const fcp = performance.getEntriesByName('first-contentful-paint')[0];
+      const res = Object.fromEntries(performance.getEntriesByType('resource')
+        .map((r) => [new URL(r.name).pathname.replace(/\\.[0-9a-f]{12}/, ''), r.responseEnd]));
+      return { fcp: fcp ? fcp.startTime : null, wasm: res['/tapalong.wasm'], data: res['/tapalong.data'] };
+    })()`);
+    assert.ok(timing.fcp !== null, 'nothing was painted');
+    assert.ok(timing.fcp < Math.min(timing.wasm, timing.data),
+      `first paint at ${timing.fcp} ms, the downloads in at ${timing.wasm} and ${timing.data} ms`);
+
+    // The progress is the downloads': it rises from nothing to all in many steps, and the bar
+    // shows it.
+    const steps = loading.progress.map(([, p]) => p);
+    assert.equal(steps[0], 0);
+    assert.equal(steps.at(-1), 1);
+    assert.ok(steps.every((p, i) => i === 0 || p > steps[i - 1]), 'the progress only rises');
+    assert.ok(steps.length >= 20, `${steps.length} steps of progress`);
+    assert.ok(shot, 'no look at the loading screen half way');
+    assert.ok(Math.abs(shot.fill - shot.progress) < 0.1, `the bar shows ${shot.fill} at ${shot.progress} of the downloads`);
+    if (shotsDir) writeFileSync(join(shotsDir, 'loading.png'), shot.png);
+    const png = decodePng(shot.png);
+    assert.ok(share(png, BEAR_FUR) > 0.01, `the bear is not on the loading screen (${share(png, BEAR_FUR)})`);
+    assert.ok(share(png, SKY, 30) > 0.05, 'the sky is not behind it');
+    assert.ok(share(png, BAR_GOLD, 40) > 0.0005, 'the bar is not filling');
+
+    // small: every large file compressed, the whole visit under 3 MB
+    const total = bytes(sent);
+    for (const s of sent.filter((s) => /\.(wasm|data|js)$/.test(s.path)))
+      assert.equal(s.encoding, 'br', `${s.path} was sent ${s.encoding || 'uncompressed'}`);
+    assert.ok(total <= 3e6, `a first visit sent ${kB(total)}`);
+    assert.deepEqual(sent.filter((s) => s.status >= 400).map((s) => s.path), [], 'files not found');
+    console.log(`# first visit: ${kB(total)} sent; first paint ${Math.round(timing.fcp)} ms, ` +
+      `first frame ${(loading.firstFrameMs / 1000).toFixed(2)} s on 10 Mbit/s, 40 ms`);
+  } finally {
+    await page.call('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  }
+  await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen');
+  assert.equal(await page.evaluate('document.getElementById("loading") && !document.getElementById("loading").classList.contains("tl-done")'), false,
+    'the loading screen is still over the game');
+  assert.deepEqual(page.console, [], 'a normal start writes to the console');
+  assert.deepEqual(page.errors, []);
+});
+
+test('the web app is installable: manifest, icons, no missing file', { timeout: 30000 }, async () => {
+  const { installabilityErrors } = await page.call('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
+  const app = await page.call('Page.getAppManifest');
+  assert.deepEqual(app.errors, []);
+  const manifest = JSON.parse(app.data);
+  assert.equal(manifest.display, 'fullscreen');
+  assert.equal(manifest.orientation, 'landscape');
+  assert.match(manifest.theme_color, /^#[0-9A-F]{6}$/i);
+  assert.match(manifest.background_color, /^#[0-9A-F]{6}$/i);
+  // every PNG icon is there, of the size it claims
+  const pngs = manifest.icons.filter((i) => i.type === 'image/png');
+  assert.ok(['192x192', '512x512'].every((s) => pngs.some((i) => i.sizes === s && i.purpose === 'any')));
+  assert.ok(pngs.some((i) => i.purpose === 'maskable'));
+  for (const icon of pngs) {
+    const res = await fetch(new URL(icon.src, url));
+    assert.equal(res.status, 200, icon.src);
+    const png = decodePng(Buffer.from(await res.arrayBuffer()));
+    assert.equal(`${png.width}x${png.height}`, icon.sizes, icon.src);
+  }
+  assert.deepEqual(sent.filter((s) => s.status >= 400).map((s) => s.path), [], 'files not found (the favicon too)');
+});
+
+test('a repeat visit with nothing changed sends under 50 KB', { timeout: 60000 }, async () => {
+  await page.waitFor(`navigator.serviceWorker.getRegistration().then(r => !!(r && r.active && r.active.state === 'activated'))`,
+    20000, 'the service worker to keep the game');
+  sent.length = 0;
+  await start(page, () => page.call('Page.reload', {}));
+  const total = bytes(sent);
+  assert.ok(total <= 50e3, `a repeat visit sent ${kB(total)}: ${sent.map((s) => `${s.status} ${s.path}`)}`);
+  assert.deepEqual(sent.filter((s) => s.status === 200 && /\.[0-9a-f]{12}\./.test(s.path)).map((s) => s.path), [],
+    'a file that cannot have changed was sent again');
+  console.log(`# repeat visit: ${kB(total)} sent (${sent.length} answers)`);
+});
+
+test('offline, a reload starts the game with the sticker placed before', { timeout: 150000 }, async () => {
+  await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen');
+  await playToStickers();
+  const offered = (await page.evaluate('Module.dump()')).objects.find((o) => o.path === 'sticker2');
+  const from = await pagePoint('sticker2');
+  const to = { x: ox + (960 - 4.5 * 108) * scale, y: oy + (540 - 2.25 * 108) * scale };
+  const synced = await page.evaluate('window.tapalong.syncs');
+  await page.call('Input.dispatchMouseEvent', { type: 'mouseMoved', x: from.x, y: from.y });
+  await page.call('Input.dispatchMouseEvent', { type: 'mousePressed', x: from.x, y: from.y, button: 'left', buttons: 1, clickCount: 1 });
+  for (let k = 1; k <= 10; k++) {
+    await sleep(40);
+    await page.call('Input.dispatchMouseEvent', { type: 'mouseMoved', x: from.x + (to.x - from.x) * k / 10,
+      y: from.y + (to.y - from.y) * k / 10, button: 'left', buttons: 1 });
+  }
+  await page.call('Input.dispatchMouseEvent', { type: 'mouseReleased', x: to.x, y: to.y, button: 'left', buttons: 0, clickCount: 1 });
+  await page.waitFor(`window.tapalong.events.some(e => e.event === 'log' && e.text === 'sticker placed')`, 5000, 'the sticker placed');
+  await page.waitFor(`window.tapalong.syncs > ${synced}`, 5000, 'the placement kept in IndexedDB');
+  const placed = (await page.evaluate('Module.dump()')).objects.find((o) => o.path === 'sticker2').position;
+
+  // No server at all now: the page, the game and its assets come from the service worker.
+  await stopServer();
+  try {
+    await start(page, () => page.call('Page.reload', {}));
+    await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen offline');
+    await playToStickers();
+    const kept = (await page.evaluate('Module.dump()')).objects.filter((o) => o.path === 'Sticker' && o.active);
+    assert.equal(kept.length, 1, 'one sticker in the book');
+    assert.equal(kept[0].sprite, offered.sprite);
+    kept[0].position.forEach((v, i) => assert.ok(Math.abs(v - placed[i]) < 1e-3, `kept at ${kept[0].position}, placed at ${placed}`));
+    if (shotsDir) writeFileSync(join(shotsDir, 'offline-book.png'), await page.screenshot());
+    // the questions and the praise were heard: the Ogg clips decode
+    assert.ok(await count(`e.event === 'audio' && e.action === 'play' && /^audio\\/colors\\//.test(e.clip)`) >= 5);
+    assert.deepEqual(await page.evaluate(
+      `window.tapalong.events.filter(e => e.event === 'log' && /Could not decode/.test(e.text)).map(e => e.text)`), []);
+  } finally {
+    await startServer();
+  }
+  assert.deepEqual(page.errors, []);
+});
+
+test('a new version: fetched while a game runs, in use from the next start, only what changed sent', { timeout: 120000 }, async () => {
+  const pageScript = () => page.evaluate(`[...document.scripts].map(s => s.src).find(s => /tapalong-page\\./.test(s))`);
+  const before = await pageScript();
+  // A new build whose only change is the page script.
+  const files = makeSite('1.0.1', (web) => writeFileSync(join(web, 'tapalong-page.js'),
+    readFileSync(join(web, 'tapalong-page.js'), 'utf8') + '\n// a later build\n'));
+  const changed = files.get('tapalong-page.js').name;
+
+  // The running game hears of it and carries on: nothing reloads, the next tap still plays.
+  sent.length = 0;
+  await page.evaluate('window.__running = true');
+  await page.evaluate('navigator.serviceWorker.getRegistration().then(r => r.update())');
+  await page.waitFor('navigator.serviceWorker.getRegistration().then(r => !!r.waiting)', 20000, 'the new version to wait');
+  assert.equal(await page.evaluate('window.__running'), true, 'the running game was reloaded');
+  assert.equal(await pageScript(), before);
+  const home = await page.evaluate('Module.dump().scene');
+  if (home !== 'LevelScreen') {
+    const at = await pagePoint('HomeButton');
+    await page.click(at.x, at.y);
+  }
+  await page.waitFor(`Module.dump().scene === 'LevelScreen'`, 8000, 'the level screen');
+  const at = await pagePoint('LevelButton0');
+  await page.click(at.x, at.y);
+  await page.waitFor(`Module.dump().scene === 'GameScene'`, 8000, 'the old version still to play');
+
+  // The next start runs the new version.
+  await start(page, () => page.call('Page.reload', {}));
+  await page.waitFor(`[...document.scripts].some(s => s.src.endsWith(${JSON.stringify(changed)}))`, 30000,
+    'the new version to start');
+  await page.waitFor(sceneLoaded('LevelScreen'), 20000, 'the new version\'s level screen');
+  const bodies = sent.filter((s) => s.status === 200).map((s) => s.path).sort();
+  const allowed = new Set(['/', '/sw.js', '/manifest.webmanifest', `/${changed}`]);
+  assert.deepEqual(bodies.filter((p) => !allowed.has(p)), [], `sent again though unchanged: ${bodies}`);
+  assert.ok(bodies.includes(`/${changed}`));
+  const total = bytes(sent);
+  assert.ok(total <= 50e3, `the update sent ${kB(total)}`);
+  console.log(`# a new version with one changed file: ${kB(total)} sent (${bodies.join(', ')})`);
+  assert.deepEqual(page.errors, []);
+});
+
+test('first frame on slow lines, with the loading screen throughout (figures)', { timeout: 120000 }, async () => {
+  const figures = [];
+  for (const [name, line] of Object.entries(LINES)) {
+    const b = await launch({ width: W, height: H });
+    try {
+      const p = await b.newPage();
+      await p.call('Network.enable');
+      await p.call('Network.emulateNetworkConditions', { offline: false, ...line });
+      await p.navigate(url);
+      const { looks } = await watchLoading(p);
+      assert.ok(looks >= 5, `${name}: the loading screen was seen ${looks} times`);
+      const ms = await p.evaluate('window.tapalong.loading.firstFrameMs');
+      figures.push(`${name}: ${(ms / 1000).toFixed(2)} s`);
+      assert.deepEqual(p.errors, []);
+    } finally {
+      await b.close();
+    }
+  }
+  console.log(`# first frame from an empty cache: ${figures.join('; ')}`);
+});
+
+// sox's figures of a clip: its level in dB and its length in seconds.
+function soxStats(file) {
+  const r = spawnSync('sox', [file, '-n', 'stats'], { encoding: 'utf8' });
+  assert.equal(r.status, 0, `sox could not read ${file}: ${r.stderr}`);
+  const get = (name) => Number(new RegExp(`^${name}\\s+(-?[\\d.]+)`, 'm').exec(r.stderr)[1]);
+  return { rms: get('RMS lev dB'), peak: get('Pk lev dB'), seconds: get('Length s') };
+}
+
+test('the browser\'s clips are Ogg Vorbis, as loud and as long as the WAVs', { timeout: 60000 }, () => {
+  const wavs = [];
+  const walk = (dir) => {
+    for (const e of readdirSync(dir, { withFileTypes: true })) {
+      if (e.isDirectory()) walk(join(dir, e.name));
+      else if (e.name.endsWith('.wav')) wavs.push(join(dir, e.name));
+    }
+  };
+  walk(join(root, 'assets/audio'));
+  assert.ok(wavs.length > 50, `${wavs.length} clips`);
+  let worst = { rms: 0, peak: 0, seconds: 0 };
+  for (const wav of wavs) {
+    const rel = wav.slice(join(root, 'assets').length + 1).replace(/\.wav$/, '');
+    assert.ok(!existsSync(join(webAssets, rel + '.wav')), `${rel}.wav is packed for the browser`);
+    const ogg = join(webAssets, rel + '.ogg');
+    assert.ok(existsSync(ogg), `no ${rel}.ogg for the browser`);
+    assert.equal(readFileSync(ogg).subarray(0, 4).toString('latin1'), 'OggS', rel);
+    const a = soxStats(wav), b = soxStats(ogg);
+    const d = { rms: Math.abs(a.rms - b.rms), peak: Math.abs(a.peak - b.peak), seconds: Math.abs(a.seconds - b.seconds) };
+    assert.ok(d.rms <= 0.5, `${rel}: RMS ${a.rms} dB as WAV, ${b.rms} dB as Ogg`);
+    assert.ok(d.peak <= 1.5, `${rel}: peak ${a.peak} dB as WAV, ${b.peak} dB as Ogg`);
+    assert.ok(d.seconds <= 0.03, `${rel}: ${a.seconds} s as WAV, ${b.seconds} s as Ogg`);
+    for (const k of Object.keys(worst)) worst[k] = Math.max(worst[k], d[k]);
+  }
+  console.log(`# ${wavs.length} clips as Ogg Vorbis: largest differences RMS ${worst.rms.toFixed(2)} dB, ` +
+    `peak ${worst.peak.toFixed(2)} dB, length ${(worst.seconds * 1000).toFixed(0)} ms`);
+});

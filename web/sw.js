@@ -1,0 +1,51 @@
+// Keeps one version of the game for starts without a network: its files, fetched when the version
+// is installed, are answered from the cache; the page itself too, so the page and its files are
+// always of one version. A new version (this file changes with every build) installs beside the
+// running one and waits; the page tells it to take over at a start (tapalong-loader.js).
+'use strict';
+
+const RELEASE = '{{release}}';
+const FILES = {{files}};
+const CACHE = 'tapalong-' + RELEASE;
+
+self.addEventListener('install', (event) => {
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    // A file an earlier version already keeps is copied, not downloaded again (its name carries
+    // its content's hash). The page itself is always fetched.
+    await Promise.all(FILES.map(async (f) => {
+      const kept = f !== './' && await caches.match(f);
+      await cache.put(f, kept || await fetchOk(f, f === './' ? 'no-cache' : 'default'));
+    }));
+  })());
+});
+
+async function fetchOk(url, mode) {
+  const res = await fetch(url, { cache: mode });
+  if (!res.ok) throw new Error(`${url}: HTTP ${res.status}`);
+  return res;
+}
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil((async () => {
+    for (const name of await caches.keys())
+      if (name.startsWith('tapalong-') && name !== CACHE) await caches.delete(name);
+    await self.clients.claim();
+  })());
+});
+
+self.addEventListener('message', (event) => {
+  if (event.data === 'take-over') self.skipWaiting();
+});
+
+self.addEventListener('fetch', (event) => {
+  const req = event.request;
+  const url = new URL(req.url);
+  if (req.method !== 'GET' || url.origin !== self.location.origin) return;
+  event.respondWith((async () => {
+    const cache = await caches.open(CACHE);
+    const key = req.mode === 'navigate' || url.pathname.endsWith('/index.html') ? './' : req;
+    const kept = await cache.match(key, { ignoreSearch: req.mode === 'navigate' });
+    return kept || fetch(req);
+  })());
+});

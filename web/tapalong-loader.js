@@ -1,0 +1,145 @@
+// Loads the game under the page's loading screen: downloads the code and the assets with their
+// progress shown by the bar and the stars, starts the game once they are in, and takes the
+// loading screen away at the game's first frame. Then keeps the game for offline starts (the
+// service worker, sw.js), and moves to a new version at a start, never under a running game.
+// window.tapalongFiles (written into index.html by web/package.mjs) names the files and sizes.
+'use strict';
+
+(function () {
+  const files = window.tapalongFiles;
+  const page = window.tapalong;
+  const screen = document.getElementById('loading');
+  const fill = screen.querySelector('.tl-fill');
+  const stars = [...screen.querySelectorAll('.tl-stars svg')];
+  const weighed = ['tapalong.wasm', 'tapalong.data'];
+  const total = weighed.reduce((n, f) => n + files[f].size, 0);
+  const got = {};
+
+  // What the browser test reads: progress as [ms since the page opened, fraction] pairs, and the
+  // time of the game's first frame.
+  page.loading = { progress: [], firstFrameMs: null, update: null };
+
+  function showProgress() {
+    const loaded = weighed.reduce((n, f) => n + (got[f] || 0), 0);
+    const p = Math.min(1, loaded / total);
+    // one step a per cent is smooth enough for the bar, and keeps the record short
+    const last = page.loading.progress.at(-1);
+    if (last && Math.floor(last[1] * 100) === Math.floor(p * 100)) return;
+    page.loading.progress.push([Math.round(performance.now()), p]);
+    fill.style.width = (p * 100).toFixed(1) + '%';
+    screen.setAttribute('aria-valuenow', String(Math.round(p * 100)));
+    stars.forEach((s, i) => s.classList.toggle('tl-lit', p >= (i + 1) / stars.length));
+  }
+
+  // The body of one file, counted as it arrives. A failed download is tried again, a little later
+  // each time, with the loading screen still up.
+  async function download(name) {
+    for (let attempt = 0; ; attempt++) {
+      got[name] = 0;
+      try {
+        const res = await fetch(files[name].url);
+        if (!res.ok) throw new Error(`${name}: HTTP ${res.status}`);
+        const reader = res.body.getReader();
+        const parts = [];
+        for (;;) {
+          const { done, value } = await reader.read();
+          if (done) break;
+          parts.push(value);
+          got[name] += value.length;
+          showProgress();
+        }
+        const body = new Uint8Array(got[name]);
+        let at = 0;
+        for (const p of parts) { body.set(p, at); at += p.length; }
+        return body.buffer;
+      } catch (e) {
+        console.warn(`downloading ${name} failed (${e.message}); trying again`);
+        await new Promise((r) => setTimeout(r, Math.min(8000, 500 * 2 ** attempt)));
+      }
+    }
+  }
+
+  const wasm = download('tapalong.wasm').then((buf) => WebAssembly.compile(buf));
+  const data = download('tapalong.data');
+
+  Module.locateFile = (path) => (files[path] ? files[path].url : path);
+  // The assets' package arrives through download() above, not through emcc's own request.
+  let dataBuffer = null;
+  Module.getPreloadedPackage = () => {
+    const b = dataBuffer;
+    dataBuffer = null;
+    return b;
+  };
+  Module.instantiateWasm = (imports, receive) => {
+    wasm.then((mod) => WebAssembly.instantiate(mod, imports).then((instance) => receive(instance, mod)))
+      .catch((e) => console.error('the game could not start: ' + e));
+    return {};
+  };
+
+  // The first frame: the first scene is loaded, and the browser has drawn the canvas since.
+  const started = Module.tapalongStarted;
+  Module.tapalongStarted = () => {
+    if (started) started();
+    const drawn = () => page.events.some((e) => e.event === 'scene' && e.phase === 'loaded');
+    const wait = () => requestAnimationFrame(() => {
+      if (!drawn()) return wait();
+      requestAnimationFrame(() => {
+        page.loading.firstFrameMs = Math.round(performance.now());
+        screen.classList.add('tl-done');
+        screen.setAttribute('aria-hidden', 'true');
+        setTimeout(() => screen.remove(), 600);
+        keepForOffline();
+      });
+    });
+    wait();
+  };
+
+  data.then((buf) => {
+    dataBuffer = buf;
+    const s = document.createElement('script');
+    s.src = files['tapalong.js'].url;
+    document.body.appendChild(s);
+  });
+  showProgress();
+
+  // --- offline starts and new versions --------------------------------------------------------
+  // The service worker keeps this version's files. A new version is fetched in the background
+  // while a game runs and waits; it takes over at a start, before the game is running.
+  function gameRunning() {
+    return page.started;
+  }
+
+  let switching = false;
+  function takeOver(worker) {
+    if (gameRunning() || !worker || switching) return;
+    switching = true;
+    page.loading.update = 'switching';
+    navigator.serviceWorker.addEventListener('controllerchange', () => location.reload(), { once: true });
+    worker.postMessage('take-over');
+  }
+
+  function watch(reg) {
+    if (reg.waiting) takeOver(reg.waiting);
+    reg.addEventListener('updatefound', () => {
+      const w = reg.installing;
+      if (!w) return;
+      w.addEventListener('statechange', () => {
+        if (w.state !== 'installed' || !navigator.serviceWorker.controller) return;
+        page.loading.update = 'waiting';
+        takeOver(w);
+      });
+    });
+  }
+
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js').then((reg) => {
+      watch(reg);
+      page.loading.offline = 'registered';
+    }, (e) => console.warn('offline starts are off: ' + e));
+  }
+
+  // At a start, a version that arrived during an earlier visit takes over at once.
+  if ('serviceWorker' in navigator && navigator.serviceWorker.controller)
+    navigator.serviceWorker.getRegistration().then((reg) => reg && watch(reg));
+})();
