@@ -3,7 +3,8 @@
 //   bare_sdl [--headless] PICTURE.png FONT.ttf
 // In a window it runs until closed, or for TAPALONG_QUIT_AFTER_FRAMES frames, and writes each
 // frame's work time to TAPALONG_FRAME_TIMES as the game does. Headless it does the logic only, as
-// the game's headless start does: it loads the picture and the font and ends without drawing.
+// the game's headless start does: it loads the picture and the font and ends without drawing (and
+// writes the moment it was ready as its one frame).
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
@@ -15,6 +16,20 @@
 #include <vector>
 
 namespace {
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The game's format: frame, work, scene change, present (milliseconds), scene, end (seconds of the
+// steady clock).
+void writeFrames(const char* file, const std::vector<double>& workMs, const std::vector<double>& ends) {
+    if (std::FILE* f = file ? std::fopen(file, "w") : nullptr) {
+        for (size_t i = 0; i < workMs.size(); ++i)
+            std::fprintf(f, "%zu %.3f 0 %.3f bare %.6f\n", i + 1, workMs[i], workMs[i], ends[i]);
+        std::fclose(f);
+    }
+}
 
 void draw(SDL_Renderer* r, SDL_Texture* picture, SDL_Texture* text) {
     SDL_SetRenderDrawColor(r, 150, 210, 245, 255);
@@ -40,11 +55,13 @@ int main(int argc, char** argv) {
     if (SDL_Init(headless ? 0 : SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) return 1;
     IMG_Init(IMG_INIT_PNG);
 
+    const char* timesFile = SDL_getenv("TAPALONG_FRAME_TIMES");
     if (headless) {
         SDL_Surface* picture = IMG_Load(picturePath);
         TTF_Font* font = TTF_OpenFont(fontPath, 96);
         const bool ok = picture && font;
         if (!ok) std::fprintf(stderr, "bare_sdl: %s\n", SDL_GetError());
+        writeFrames(timesFile, {0.0}, {steadySeconds()});  // ready: its one "frame"
         if (font) TTF_CloseFont(font);
         SDL_FreeSurface(picture);
         IMG_Quit();
@@ -74,8 +91,7 @@ int main(int argc, char** argv) {
 
     const char* limit = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES");
     const long quitAfter = limit ? std::atol(limit) : 0;
-    const char* timesFile = SDL_getenv("TAPALONG_FRAME_TIMES");
-    std::vector<double> workMs;
+    std::vector<double> workMs, ends;
     bool running = true;
     for (long frame = 1; running; ++frame) {
         const auto start = std::chrono::steady_clock::now();
@@ -85,18 +101,14 @@ int main(int argc, char** argv) {
         SDL_RenderPresent(r);
         const double spent =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (timesFile) workMs.push_back(spent);
+        if (timesFile) {
+            workMs.push_back(spent);
+            ends.push_back(steadySeconds());
+        }
         if (quitAfter > 0 && frame >= quitAfter) break;
         if (spent < 33) SDL_Delay(static_cast<Uint32>(33 - spent));
     }
-    if (timesFile) {
-        // The game's format: frame, work, scene change, present, scene (milliseconds).
-        if (std::FILE* f = std::fopen(timesFile, "w")) {
-            for (size_t i = 0; i < workMs.size(); ++i)
-                std::fprintf(f, "%zu %.3f 0 %.3f bare\n", i + 1, workMs[i], workMs[i]);
-            std::fclose(f);
-        }
-    }
+    writeFrames(timesFile, workMs, ends);
 
     SDL_DestroyTexture(text);
     SDL_FreeSurface(line);

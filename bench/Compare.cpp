@@ -35,11 +35,31 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Run {
-    double wall = 0;  // seconds from fork to exit
-    double cpu = 0;   // user + system seconds
+    double wall = 0;        // seconds from fork to exit
+    double firstFrame = 0;  // seconds from fork to the end of the first frame (headless: of the start)
+    double cpu = 0;         // user + system seconds
     double peakMiB = 0;
     bool ok = false;
 };
+
+double steadySeconds(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+
+// Where each run writes its frames' times (both programs take TAPALONG_FRAME_TIMES).
+fs::path gFramesFile;
+
+// When the first frame in a frames file ended, in seconds of the steady clock; 0 when none.
+double firstFrameEnd(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    if (!std::getline(in, line)) return 0;
+    std::istringstream words(line);
+    long n = 0;
+    double total = 0, change = 0, present = 0, end = 0;
+    std::string scene;
+    return words >> n >> total >> change >> present >> scene >> end ? end : 0;
+}
 
 Run finished(pid_t pid, std::chrono::steady_clock::time_point start) {
     int status = 0;
@@ -63,9 +83,19 @@ Run finished(pid_t pid, std::chrono::steady_clock::time_point start) {
     _exit(127);
 }
 
-// Runs the program directly (no shell), output discarded, and measures it alone.
-Run run(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+// Runs the program directly (no shell), output discarded, and measures it alone. The time to its
+// first frame is what the program wrote in its frames file, so what it does after (closing the
+// sound device, the stores) is not counted there.
+Run run(const std::vector<std::string>& args, std::vector<std::string> env) {
     std::fflush(stdout);  // or the child repeats what is buffered
+    std::error_code ec;
+    const bool ownFile = std::any_of(env.begin(), env.end(), [](const std::string& e) {
+        return e.rfind("TAPALONG_FRAME_TIMES=", 0) == 0;
+    });
+    if (!gFramesFile.empty() && !ownFile) {
+        fs::remove(gFramesFile, ec);
+        env.push_back("TAPALONG_FRAME_TIMES=" + gFramesFile.string());
+    }
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -73,7 +103,10 @@ Run run(const std::vector<std::string>& args, const std::vector<std::string>& en
         std::freopen("/dev/null", "w", stderr);
         exec(args, env);
     }
-    return finished(pid, start);
+    Run r = finished(pid, start);
+    const double end = gFramesFile.empty() || ownFile ? 0 : firstFrameEnd(gFramesFile);
+    r.firstFrame = end > 0 ? end - steadySeconds(start) : r.wall;
+    return r;
 }
 
 double median(std::vector<double> v) {
@@ -82,7 +115,7 @@ double median(std::vector<double> v) {
 }
 
 struct Figures {
-    double wall, cpuShare, peakMiB;
+    double wall, firstFrame, cpuShare, peakMiB;
     bool ok;
 };
 
@@ -91,7 +124,7 @@ struct Figures {
 std::pair<Figures, Figures> compare(int runs, const std::vector<std::string>& app,
                                     const std::vector<std::string>& bare, const std::vector<std::string>& env,
                                     const std::function<void()>& before = {}) {
-    std::vector<double> aw, ac, am, bw, bc, bm;
+    std::vector<double> aw, af, ac, am, bw, bf, bc, bm;
     bool aok = true, bok = true;
     for (int i = 0; i < runs; ++i) {
         if (before) before();
@@ -100,13 +133,16 @@ std::pair<Figures, Figures> compare(int runs, const std::vector<std::string>& ap
         aok = aok && a.ok;
         bok = bok && b.ok;
         aw.push_back(a.wall);
+        af.push_back(a.firstFrame);
         ac.push_back(a.cpu / a.wall);
         am.push_back(a.peakMiB);
         bw.push_back(b.wall);
+        bf.push_back(b.firstFrame);
         bc.push_back(b.cpu / b.wall);
         bm.push_back(b.peakMiB);
     }
-    return {{median(aw), median(ac), median(am), aok}, {median(bw), median(bc), median(bm), bok}};
+    return {{median(aw), median(af), median(ac), median(am), aok},
+            {median(bw), median(bf), median(bc), median(bm), bok}};
 }
 
 void row(const std::string& what, double app, double bare, const char* unit, double goal, bool ok) {
@@ -314,6 +350,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_FreeSurface(art);
+    gFramesFile = dir / "frames.txt";
     const std::string font = (assets / "fonts/Andika-Regular.ttf").string();
     const std::string script = (dir / "first.txt").string();
     std::ofstream(script) << "frames 1\nquit\n";
@@ -330,11 +367,12 @@ int main(int argc, char** argv) {
         const std::vector<std::string> bare{BARE_SDL_BIN, "--headless", png, font};
         const auto [a, b] =
             compare(runs, {TAPALONG_BIN, "--headless", "--script", script, "--data-dir", data}, bare, {});
-        row("start, headless, logic only (neither side draws)", a.wall, b.wall, "s", 1.5, a.ok && b.ok);
+        row("start, headless, logic only (neither side draws)", a.firstFrame, b.firstFrame, "s", 1.5,
+            a.ok && b.ok);
         const auto [c, cb] = compare(
             runs, {TAPALONG_BIN, "--headless", "--script", script, "--data-dir", cold}, bare, {}, emptyCold);
-        row("start, headless, logic only, first run on a device (empty data folder)", c.wall, cb.wall, "s",
-            1.5, c.ok && cb.ok);
+        row("start, headless, logic only, first run on a device (empty data folder)", c.firstFrame,
+            cb.firstFrame, "s", 1.5, c.ok && cb.ok);
     }
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::printf("\n(no display: the window rows need one, e.g. xvfb-run -a %s)\n", argv[0]);
@@ -364,12 +402,13 @@ int main(int argc, char** argv) {
         auto env = p.env;
         env.push_back("TAPALONG_QUIT_AFTER_FRAMES=1");
         const auto [a, b] = compare(runs, app, bare, env);
-        row(std::string("start to first frame, window, ") + p.name, a.wall, b.wall, "s", 1.5, a.ok && b.ok);
+        row(std::string("start to first frame, window, ") + p.name, a.firstFrame, b.firstFrame, "s", 1.5,
+            a.ok && b.ok);
         // Every picture rasterised at the window's scale, and the database made.
         const auto [c, cb] = compare(runs, {TAPALONG_BIN, "--data-dir", cold}, bare, env, emptyCold);
         row(std::string("start to first frame, window, ") + p.name +
                 ", first run on a device (empty data folder)",
-            c.wall, cb.wall, "s", 1.5, c.ok && cb.ok);
+            c.firstFrame, cb.firstFrame, "s", 1.5, c.ok && cb.ok);
     }
     for (const Path& p : paths) {
         if (!wanted("idle")) break;

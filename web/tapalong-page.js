@@ -21,15 +21,45 @@
   // --- saved data: IndexedDB behind the data directory ---------------------------------------
   // Loaded before the game starts (so the stores open on the saved files), written back after
   // each committed write. Writes that arrive while one is running are folded into one more.
-  let syncing = false, again = false;
+  // Each write puts back the whole data directory, so only the tab that holds the book (below)
+  // writes at all. A write that fails because the database went away (the site's data cleared
+  // while playing) opens it afresh and writes everything again; only a finished write counts.
+  let syncing = false, again = false, settled = null;
   function syncData() {
+    if (page.book !== 'held') return;  // another tab has the book: this one keeps nothing
     if (syncing) { again = true; return; }
     syncing = true;
+    writeData(true);
+  }
+  function writeData(mayReopen) {
     Module.FS.syncfs(false, (err) => {
+      if (err && mayReopen) {
+        // IDBFS keeps its connection; drop it so the next write opens the database again.
+        const idb = Module.FS.filesystems.IDBFS;
+        if (idb && idb.dbs) delete idb.dbs[DATA_DIR];
+        note('data-reopened');
+        writeData(false);
+        return;
+      }
       syncing = false;
-      if (err) { page.syncError = String(err); console.error('saving failed: ' + err); }
-      else page.syncs++;
-      if (again) { again = false; syncData(); }
+      if (err) {
+        page.syncError = String(err);
+        console.error('saving failed: ' + err);
+        tell('not-saved');
+      } else {
+        page.syncs++;
+        page.syncError = null;
+        hideTold('not-saved');
+      }
+      if (again) { again = false; syncData(); return; }
+      if (settled) { const done = settled; settled = null; done(); }
+    });
+  }
+  // Resolves once no write is running or waiting.
+  function writesDone() {
+    return new Promise((resolve) => {
+      if (!syncing && !again) resolve();
+      else settled = resolve;
     });
   }
 
@@ -38,12 +68,145 @@
     FS.mkdir(DATA_DIR);
     FS.mount(FS.filesystems.IDBFS, {}, DATA_DIR);
     Module.addRunDependency('tapalong-data');
-    FS.syncfs(true, (err) => {
+    holdBook().then(() => FS.syncfs(true, (err) => {
       if (err) console.error('loading saved data failed: ' + err);
       note('data-loaded');
       Module.removeRunDependency('tapalong-data');
+    }));
+  }
+
+  // --- one book across tabs --------------------------------------------------------------------
+  // One tab of this site holds the book (a Web Lock) and only it loads and writes the saved data.
+  // A second tab shows a friendly "already open" screen; its play button asks the first to let go:
+  // the first finishes its writes, stops and says where the game went, and the second loads the
+  // book as the first left it. A tab that does not answer within a few seconds is overruled.
+  const BOOK = 'tapalong-book', TAKE_OVER = 'tapalong-take-over';
+  page.book = 'none';  // none, held, elsewhere (another tab has it), moved (given to another tab)
+  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(BOOK) : null;
+  let letGo = null;
+  function keep(lock) {
+    page.book = 'held';
+    note('book-held');
+    return new Promise((resolve) => { letGo = resolve; });
+  }
+  function holdBook() {
+    if (!navigator.locks) { page.book = 'held'; return Promise.resolve(); }
+    return new Promise((granted) => {
+      const hold = (lock) => {
+        if (!lock) return 'busy';
+        granted();
+        return keep(lock);
+      };
+      const asked = sessionStorage.getItem(TAKE_OVER) === '1';
+      sessionStorage.removeItem(TAKE_OVER);
+      const request = asked ? takeOver(hold) : navigator.locks.request(BOOK, { ifAvailable: true }, hold);
+      request.then((r) => {
+        if (r !== 'busy') return;
+        page.book = 'elsewhere';
+        note('book-elsewhere');
+        tell('elsewhere', () => takeOver(hold).catch(() => lost()));
+      }, () => lost());
     });
   }
+  function takeOver(hold) {
+    hideTold('elsewhere');
+    if (channel) channel.postMessage('let-go');
+    const stop = new AbortController();
+    let got = false;
+    const mine = (lock) => { got = true; return hold(lock); };
+    const queued = navigator.locks.request(BOOK, { signal: stop.signal }, mine);
+    return new Promise((resolve, reject) => {
+      setTimeout(() => {
+        if (got) return;
+        stop.abort();
+        navigator.locks.request(BOOK, { steal: true }, mine).then(resolve, reject);
+      }, 3000);
+      queued.then(resolve, (e) => { if (got || !stop.signal.aborted) reject(e); });
+    });
+  }
+  function lost() {
+    if (page.book === 'moved') return;
+    page.book = 'moved';
+    note('book-moved');
+    if (Module.pauseMainLoop) Module.pauseMainLoop();
+    const ctx = audioContext();
+    if (ctx) ctx.suspend();
+    tell('moved', () => { sessionStorage.setItem(TAKE_OVER, '1'); location.reload(); });
+  }
+  if (channel) channel.onmessage = (e) => {
+    if (e.data !== 'let-go' || page.book !== 'held') return;
+    // Nothing more is written from here once the writes under way are done.
+    if (Module.pauseMainLoop) Module.pauseMainLoop();
+    writesDone().then(() => {
+      lost();
+      if (letGo) letGo();
+    });
+  };
+
+  // --- what the page tells the player ----------------------------------------------------------
+  // Pictures first (the bear and a big play button), a short line for a grown-up under them.
+  const BEAR = '<svg viewBox="0 0 200 200" width="100%" height="100%" aria-hidden="true">' +
+    '<circle cx="52" cy="58" r="30" fill="#A8683A" stroke="#3A2E4D" stroke-width="8"/>' +
+    '<circle cx="148" cy="58" r="30" fill="#A8683A" stroke="#3A2E4D" stroke-width="8"/>' +
+    '<circle cx="100" cy="110" r="74" fill="#C98A4E" stroke="#3A2E4D" stroke-width="8"/>' +
+    '<ellipse cx="100" cy="136" rx="34" ry="26" fill="#F3D9B5"/>' +
+    '<circle cx="74" cy="98" r="9" fill="#3A2E4D"/><circle cx="126" cy="98" r="9" fill="#3A2E4D"/>' +
+    '<ellipse cx="100" cy="124" rx="12" ry="8" fill="#3A2E4D"/>' +
+    '<path d="M86,146 Q100,158 114,146" fill="none" stroke="#3A2E4D" stroke-width="6" stroke-linecap="round"/></svg>';
+  const PLAY = '<svg viewBox="0 0 100 100" width="100%" height="100%" aria-hidden="true">' +
+    '<circle cx="50" cy="50" r="44" fill="#4CC36B" stroke="#3A2E4D" stroke-width="6"/>' +
+    '<path d="M40,30 L72,50 L40,70 Z" fill="#FFFFFF" stroke="#3A2E4D" stroke-width="5" stroke-linejoin="round"/></svg>';
+  const SAYS = {
+    elsewhere: 'Tapalong is open in another tab. Tap the green button to play here.',
+    moved: 'Tapalong is now open in another tab. Tap the green button to play here again.',
+    'not-saved': 'Stickers and settings cannot be saved in this browser right now.',
+  };
+  const told = {};
+  function tell(what, play) {
+    if (told[what]) return;
+    const box = document.createElement('div');
+    box.id = 'tapalong-' + what;
+    box.setAttribute('role', 'dialog');
+    if (play) {
+      box.style.cssText = 'position:fixed;inset:0;z-index:20;display:flex;flex-direction:column;' +
+        'align-items:center;justify-content:center;gap:3vmin;background:linear-gradient(#6EC3FF,#BDE7FF 70%,#E6F7FF);' +
+        'font:600 max(16px,3.2vmin) sans-serif;color:#3A2E4D;text-align:center;touch-action:none;user-select:none';
+      box.innerHTML = '<div style="width:32vmin;height:32vmin">' + BEAR + '</div>' +
+        '<button type="button" aria-label="Play here" style="width:24vmin;height:24vmin;min-width:96px;' +
+        'min-height:96px;padding:0;border:0;background:none;cursor:pointer">' + PLAY + '</button>' +
+        '<p style="margin:0 6vmin;max-width:60ch">' + SAYS[what] + '</p>';
+      box.querySelector('button').addEventListener('click', () => play());
+    } else {
+      box.style.cssText = 'position:fixed;left:0;right:0;bottom:0;z-index:10;padding:1.2em;background:#FFF3C4;' +
+        'color:#3A2E4D;font:600 16px sans-serif;text-align:center;border-top:4px solid #FFB81C';
+      box.textContent = SAYS[what];
+    }
+    document.body.appendChild(box);
+    told[what] = box;
+    note('told-' + what);
+  }
+  function hideTold(what) {
+    if (!told[what]) return;
+    told[what].remove();
+    delete told[what];
+  }
+
+  // --- the game is landscape -------------------------------------------------------------------
+  // Upright, the game shows its turn-me picture; where the browser allows it (full screen, or
+  // an installed app), a tap there also asks the browser to turn the page.
+  let turning = false;
+  function askLandscape() {
+    const o = screen.orientation;
+    if (turning || window.innerHeight <= window.innerWidth || !o || !o.lock) return;
+    turning = true;
+    const root = document.documentElement;
+    const full = document.fullscreenElement || !root.requestFullscreen
+      ? Promise.resolve() : root.requestFullscreen({ navigationUI: 'hide' });
+    full.then(() => o.lock('landscape'))
+      .then(() => note('landscape-locked'), () => note('landscape-refused'))
+      .finally(() => { turning = false; });
+  }
+  window.addEventListener('touchend', askLandscape, { capture: true, passive: true });
 
   // --- sound: browsers open it only after a gesture --------------------------------------------
   // Touchstart does not count as one, and a resume outside a gesture is refused, so keep trying
@@ -61,6 +224,7 @@
     }
   }
   function unlockAudio() {
+    if (page.book === 'moved') return;  // the game plays in another tab now
     const ctx = audioContext();
     if (ctx && ctx.state !== 'running') ctx.resume().then(watchAudio, () => {});
     watchAudio();

@@ -79,7 +79,7 @@ SceneObject& mascot(Scene& scene, const std::string& name, const Vec3& at, float
     SceneObject& o =
         picture(scene, {.name = name, .sprite = "sprites/mascot/idle", .at = at, .height = height});
     auto& anim = o.add<Animator>();
-    anim.addState(moodState(Animator::kIdle, sprite(e, "sprites/mascot/idle"), 2.0f, true,
+    anim.addState(moodState(Animator::kIdle, sprite(e, "sprites/mascot/idle"), kIdlePeriod, true,
                             [](float t, float) { return idleBob(t); }));
     anim.addState(moodState("Yes", sprite(e, "sprites/mascot/happy"), 1.2f, false, happyJump));
     anim.addState(moodState("No", sprite(e, "sprites/mascot/sad"), 1.2f, false, sadShake));

@@ -237,6 +237,7 @@ test('a repeat visit with nothing changed sends under 50 KB', { timeout: 60000 }
     20000, 'the service worker to keep the game');
   sent.length = 0;
   await start(page, () => page.call('Page.reload', {}));
+  await sleep(3000);  // the browser's look for a new sw.js after the start is counted too
   const total = bytes(sent);
   assert.ok(total <= 50e3, `a repeat visit sent ${kB(total)}: ${sent.map((s) => `${s.status} ${s.path}`)}`);
   assert.deepEqual(sent.filter((s) => s.status === 200 && /\.[0-9a-f]{12}\./.test(s.path)).map((s) => s.path), [],

@@ -23,7 +23,8 @@ inline constexpr const char* NegativeAudio = "NegativeAudio";  // int 1
 inline constexpr const char* OnParticle = "OnParticle";        // point: where the burst plays
 inline constexpr const char* PopButton = "PopButton";          // int 1: the button sound
 
-// Spoken clips outside the question flow.
+// Spoken clips outside the question flow. Nothing in the app publishes these, so their clip folders
+// ("audio/dolch", "audio/objects") are not shipped: no clip in them could ever play.
 inline constexpr const char* FlashCard = "FlashCard";          // two strings: card kind, card name
 inline constexpr const char* OnSingleAudio = "OnSingleAudio";  // string: a clip path below "audio/"
 
@@ -34,6 +35,6 @@ inline constexpr const char* ParentGateHide = "PARENTGATEHIDE";      // int 0
 inline constexpr const char* OnGoToLink = "OnGoToLink";              // int 0
 inline constexpr const char* OnShakeParent = "OnShakeParent";        // int 0
 inline constexpr const char* OnsetShake = "OnsetShake";              // none published
-inline constexpr const char* RateUsPopup = "RATEUSPOPUP";            // none published
+inline constexpr const char* RateUsPopup = "RATEUSPOPUP";            // int 0: RateOffer shows the rate prompt
 
 }  // namespace tl::msg

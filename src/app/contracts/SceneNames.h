@@ -5,7 +5,7 @@ namespace tl::scene {
 
 inline constexpr const char* LevelScreen = "LevelScreen";  // the first scene
 inline constexpr const char* GameScene = "GameScene";
-// The same game scene under the name the level screen's other button component loads.
+// The same game scene under the name TouchChangeScene::gameSelect loads, which no button reaches.
 inline constexpr const char* GameScreen = "GameScreen";
 inline constexpr const char* StickerScene = "StickerScene";
 // A small scene that shows what the engine does (`--scene EngineDemo`).

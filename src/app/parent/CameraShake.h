@@ -6,7 +6,8 @@
 
 namespace tl {
 
-// A sideways shake of its own object on "OnsetShake".
+// A sideways shake of its own object on "OnsetShake". Nothing in the app publishes it (the gate
+// shakes itself on "OnShakeParent"); it sits on the gate for a shake that wants no gate logic.
 class CameraShake : public ComponentOf<CameraShake> {
   public:
     float ShakeTime = 0.5f;

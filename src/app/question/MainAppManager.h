@@ -10,9 +10,6 @@ class MainAppManager : public ComponentOf<MainAppManager>, public SingleInstance
   public:
     int levelNumber = 0;
 
-    int getLevel() const { return levelNumber; }
-    void setLevel(int num) { levelNumber = num; }
-
     void onCreate() override;
 
     // What a level button does before opening the game: keeps the level on the registered

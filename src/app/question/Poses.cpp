@@ -10,7 +10,6 @@ namespace {
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
-constexpr float kBobPeriod = 2.0f;
 constexpr float kBobHeight = 0.08f;
 constexpr float kBreath = 0.015f;
 
@@ -38,7 +37,9 @@ float hump(float u) {
 }  // namespace
 
 MascotPose idleBob(float t) {
-    const float phase = kTwoPi * t / kBobPeriod;
+    const float inPeriod = std::fmod(std::max(t, 0.0f), kIdlePeriod);
+    if (inPeriod >= kIdleBreath) return {};
+    const float phase = kTwoPi * inPeriod / kIdleBreath;
     return {.offsetY = kBobHeight * 0.5f * (1.0f - std::cos(phase)),
             .scale = 1.0f + kBreath * 0.5f * (1.0f - std::cos(phase))};
 }

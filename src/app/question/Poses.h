@@ -14,7 +14,11 @@ struct MascotPose {
 
 // Each state starts and ends at rest, so switching between them never jumps.
 
-// A slow breathing bob, for as long as the mascot waits; t in seconds, repeats every 2 s.
+// How long one breath of the idle bob and the rest after it take, in seconds.
+inline constexpr float kIdleBreath = 2.0f;
+inline constexpr float kIdlePeriod = 3.2f;
+// A slow breathing bob, for as long as the mascot waits; t in seconds: a breath, then still until
+// the next one (nothing on screen moves, so nothing is redrawn), every kIdlePeriod.
 MascotPose idleBob(float t);
 // Crouch (squash), leap (stretch), land (squash) and settle, over the duration.
 MascotPose happyJump(float t, float duration);

@@ -27,6 +27,7 @@ class QuestionAudioManager : public ComponentOf<QuestionAudioManager> {
     void OnPlayQuestion(const BusMessage& message);
     void OnNegativeAudio(const BusMessage& message);
     void OnPositiveAudio(const BusMessage& message);
+    // Nothing in the app publishes "FlashCard" or "OnSingleAudio" (see Messages.h).
     void OnFlashCardGame(const BusMessage& message);
     void OnSingleAudio(const BusMessage& message);
     Routine playQuestion();

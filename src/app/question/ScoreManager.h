@@ -22,8 +22,6 @@ class ScoreManager : public ComponentOf<ScoreManager>, public SingleInstance<Sco
 
     void onCreate() override;
     void increaseQuestionNumber();
-    int checkScore() const { return questionNumber; }
-    void resetQuestionNumber() { questionNumber = 1; }
     Routine getSticker();
     void remap(const CloneMap& map) override;
 

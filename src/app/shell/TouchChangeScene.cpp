@@ -15,8 +15,6 @@ void TouchChangeScene::onCreate() {
     music->setVolume(1.0f);
 }
 
-void TouchChangeScene::changeScene(int) {}
-
 void TouchChangeScene::gameSelect(int buttonNumber) {
     engine().bus().publish(this, msg::PopButton, 1);
     MainAppManager::chooseLevel(engine(), buttonNumber);

@@ -9,7 +9,7 @@ namespace tl {
 class TouchChangeScene : public ComponentOf<TouchChangeScene> {
   public:
     void onCreate() override;
-    void changeScene(int numSceneHome);
+    // No button reaches this: the level screen's buttons use UIButtonScenes::gameSelect.
     void gameSelect(int buttonNumber);
 };
 

@@ -37,12 +37,10 @@ class Animator : public ComponentOf<Animator> {
 
     // Adds a state, replacing one of the same name.
     void addState(AnimState state);
-    bool hasState(const std::string& name) const { return find(name) != nullptr; }
     // Enters the state now: t = 0, its pose applied at once. An unknown name is ignored.
     void play(const std::string& name);
     // The current state's name; empty before any.
     const std::string& state() const;
-    float stateTime() const { return t_; }
 
     void onEnable() override;
     void onFrame() override;

@@ -37,11 +37,8 @@ class Component {
 
     // The component's own enabled flag; it is live when that flag is set and its object is
     // active in the hierarchy.
-    bool enabledSelf() const { return enabledSelf_; }
     void setEnabled(bool enabled);
     bool isEnabled() const { return live_; }
-    bool isCreated() const { return created_; }
-    bool isStarted() const { return started_; }
 
     void startRoutine(Routine routine);
     void stopAllRoutines();

@@ -93,7 +93,8 @@ void Engine::step(double dt) {
     if (frameTimes_) {
         const auto done = clock::now();
         frameTimes_->add({frame_, ms(done - started), ms(changed - started), ms(done - presenting),
-                          scenes_.current() ? scenes_.current()->name() : std::string()});
+                          scenes_.current() ? scenes_.current()->name() : std::string(),
+                          std::chrono::duration<double>(done.time_since_epoch()).count()});
     }
     if (options_.paceFrames) pace();  // 10
 }

@@ -10,7 +10,9 @@ bool FrameTimes::write(const std::filesystem::path& file) const {
     char line[96];
     for (const Frame& f : frames_) {
         std::snprintf(line, sizeof line, "%ld %.3f %.3f %.3f ", f.number, f.totalMs, f.changeMs, f.presentMs);
-        out << line << (f.scene.empty() ? "-" : f.scene) << "\n";
+        out << line << (f.scene.empty() ? "-" : f.scene);
+        std::snprintf(line, sizeof line, " %.6f\n", f.endSeconds);
+        out << line;
     }
     out.close();
     return static_cast<bool>(out);

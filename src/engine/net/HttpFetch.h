@@ -46,7 +46,8 @@ class HttpFetch {
     // The body received (empty while running and after a failure).
     const std::string& text() const { return body_; }
     // The body decoded as a PNG or JPEG picture within the limits, decoded once on first use;
-    // nullptr on failure, with the reason in imageError().
+    // nullptr on failure, with the reason in imageError(). The promo decodes its pictures itself,
+    // within its frame budget (PromoImages), so no part of the app calls this today.
     SurfacePtr image() const;
     const std::string& imageError() const { return imageError_; }
 

@@ -25,7 +25,7 @@ class Button : public ComponentOf<Button> {
     Button(const Button& o)
         : ComponentOf<Button>(o), interactable(o.interactable), onClick(o.onClick), bindings_(o.bindings_) {}
 
-    // Scene data: button.bind<&ColorGame::pick>(game, 2). The target is held weakly, so a
+    // Scene data: button.bind<&ChoiceBoard::checkIfcorrect>(game, 2). The target is held weakly, so a
     // destroyed target is skipped.
     template <auto Fn, class T>
     void bind(T& target, int arg) {
@@ -39,7 +39,6 @@ class Button : public ComponentOf<Button> {
     void bind(T& target) {
         add(target, [](Component& c) { (static_cast<T&>(c).*Fn)(); });
     }
-    size_t bindingCount() const { return bindings_.size(); }
 
     // Runs the bindings and onClick as a completed click does.
     void click();

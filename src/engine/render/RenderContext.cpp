@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -31,7 +32,31 @@ void RenderContext::dropExpired() {
     }
 }
 
-SDL_Texture* RenderContext::texture(const SpriteRef& sprite, float drawnW, float drawnH) {
+namespace {
+
+bool allOpaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    if (SDL_LockSurface(s) != 0) return false;
+    const int bpp = s->format->BytesPerPixel;
+    bool opaque = bpp == 4;
+    for (int y = 0; opaque && y < s->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 px = 0;
+            SDL_memcpy(&px, row + x * 4, 4);
+            if ((px & s->format->Amask) != s->format->Amask) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    SDL_UnlockSurface(s);
+    return opaque;
+}
+
+}  // namespace
+
+SDL_Texture* RenderContext::texture(const SpriteRef& sprite, float drawnW, float drawnH, bool* opaque) {
     if (!sprite) return nullptr;
     // The pixels for the size drawn, in output pixels (the sprite may make larger ones).
     // Within a range an int holds (a wildly scaled or broken rectangle asks for no size).
@@ -47,6 +72,7 @@ SDL_Texture* RenderContext::texture(const SpriteRef& sprite, float drawnW, float
     // the same pixels.
     if (it != textures_.end() && it->second.sprite.lock() == sprite && it->second.pixels == pixels) {
         it->second.lastUsed = time_;
+        if (opaque) *opaque = it->second.opaque;
         return it->second.texture.get();
     }
     // A texture replaced by larger pixels may be in this frame's calls already: it goes after
@@ -60,7 +86,9 @@ SDL_Texture* RenderContext::texture(const SpriteRef& sprite, float drawnW, float
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     ++texturesMade_;
-    textures_.insert_or_assign(sprite.get(), Cached{sprite, pixels, {t, SDL_DestroyTexture}, time_});
+    const bool solid = allOpaque(pixels.get());
+    if (opaque) *opaque = solid;
+    textures_.insert_or_assign(sprite.get(), Cached{sprite, pixels, {t, SDL_DestroyTexture}, time_, solid});
     return t;
 }
 
@@ -70,13 +98,15 @@ void RenderContext::drawSprite(const SpriteRef& sprite, const WorldRect& rect, S
     const SDL_FPoint c = worldToScreen(rect.center() + pose.offset);
     const float w = std::fabs(rect.width()) * kPixelsPerUnit * pose.scale;
     const float h = std::fabs(rect.height()) * kPixelsPerUnit * pose.scale;
-    SDL_Texture* t = texture(sprite, w, h);
+    bool opaque = false;
+    SDL_Texture* t = texture(sprite, w, h, &opaque);
     if (!t) return;
     Call call{Call::Kind::Copy};
     call.texture = t;
     call.dst = {c.x - w / 2, c.y - h / 2, w, h};
     call.color = tint;
     call.angle = -pose.angle;
+    call.opaque = opaque && tint.a == 255 && call.angle == 0.0f;
     call.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     record(call);
 }
@@ -310,12 +340,14 @@ void RenderContext::flush(const SDL_Rect* within) {
 void RenderContext::play(const Call& c) {
     switch (c.kind) {
         case Call::Kind::Copy:
+            SDL_SetTextureBlendMode(c.texture, c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
             SDL_SetTextureAlphaMod(c.texture, c.color.a);
             SDL_RenderCopyExF(renderer_, c.texture, nullptr, &c.dst, c.angle, nullptr,
                               static_cast<SDL_RendererFlip>(c.flip));
             break;
         case Call::Kind::CopyPart:
+            SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
             SDL_SetTextureAlphaMod(c.texture, c.color.a);
             SDL_RenderCopyF(renderer_, c.texture, &c.src, &c.dst);

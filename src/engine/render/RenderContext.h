@@ -43,7 +43,8 @@ class RenderContext {
     // The sprite's texture for this renderer, made on first use and kept while the sprite lives
     // (and made again when the sprite's pixels change). drawnW × drawnH is the size it is drawn
     // at in reference pixels, which decides the pixels a picture is made with.
-    SDL_Texture* texture(const SpriteRef& sprite, float drawnW = 0, float drawnH = 0);
+    // `opaque`, when given, tells whether every pixel of the texture is opaque.
+    SDL_Texture* texture(const SpriteRef& sprite, float drawnW = 0, float drawnH = 0, bool* opaque = nullptr);
     // Draws the sprite stretched over the rectangle, tinted, posed about the rectangle's centre.
     // Negative widths or heights mirror it.
     void drawSprite(const SpriteRef& sprite, const WorldRect& rect, SDL_Color tint, const DrawPose& pose = {},
@@ -117,6 +118,7 @@ class RenderContext {
         SurfacePtr pixels;  // what the texture was made from (held, so its address stays unique)
         std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> texture;
         double lastUsed = 0;  // game time it was last drawn
+        bool opaque = false;  // no pixel lets what is behind show through
     };
     // Textures not drawn for this long (game seconds) are let go and made again if the picture
     // returns, so a long run does not keep one for every picture it ever showed.
@@ -130,6 +132,9 @@ class RenderContext {
         float angle = 0.0f;
         int flip = 0;
         float radius = 0.0f;
+        // An opaque picture, upright and untinted in alpha, covers what is behind it: copied
+        // without blending, which costs a software renderer a fraction of a blend.
+        bool opaque = false;
         bool operator==(const Call& o) const;
     };
     void dropExpired();

@@ -17,8 +17,6 @@ class TextSprite {
     const SpriteRef& sprite() const { return sprite_; }
     // How many times text was rasterised.
     int renders() const { return renders_; }
-    // Forgets the key, so the next update renders again (after a clone, say).
-    void invalidate() { valid_ = false; }
 
   private:
     SpriteRef sprite_;

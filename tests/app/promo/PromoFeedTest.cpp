@@ -60,10 +60,9 @@ TEST_F(PromoFeedTest, AcceptsOnlyAnAnswerThatIsAFeed) {
         SCOPED_TRACE(c.body);
         log.clear();
         const auto got = feed.accept(c.error, c.body);
-        ASSERT_EQ(got.has_value(), c.version.has_value());
+        ASSERT_EQ(got != nullptr, c.version.has_value());
         if (got) {
             EXPECT_EQ(got->version, *c.version);
-            EXPECT_EQ(got->text, c.body) << "the exact body is kept";
         }
         EXPECT_EQ(logLines(), c.logLine ? std::vector<std::string>{c.logLine} : std::vector<std::string>{});
     }
@@ -100,12 +99,16 @@ TEST_F(PromoFeedTest, TheVersionCheckStoresANewVersionOrReplacesADamagedCopy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(file());
-        if (c.keptText) ASSERT_TRUE(writeFileAtomically(file(), *c.keptText));
-        if (c.storedVersion) ASSERT_TRUE(prefs.setString(PromoFeed::kVersionKey, c.storedVersion));
+        if (c.keptText) {
+            ASSERT_TRUE(writeFileAtomically(file(), *c.keptText));
+        }
+        if (c.storedVersion) {
+            ASSERT_TRUE(prefs.setString(PromoFeed::kVersionKey, c.storedVersion));
+        }
         PromoFeed fresh{dir.path(), kUrl, log, &prefs};
         const auto fetched = PromoFeed::parse(feedText("v1"));
         ASSERT_TRUE(fetched);
-        EXPECT_EQ(fresh.check(*fetched), c.stores);
+        EXPECT_EQ(fresh.check(fetched, feedText("v1")), c.stores);
         EXPECT_EQ(prefs.getString(PromoFeed::kVersionKey), "v1");
         EXPECT_EQ(readWholeFile(file()), c.stores ? feedText("v1") : c.keptText);
         ASSERT_TRUE(fresh.readKept());
@@ -119,7 +122,7 @@ TEST_F(PromoFeedTest, AFeedThatCannotBeKeptLeavesTheVersionAlone) {
     fs::create_directories(file() / "in-the-way");
     const auto fetched = PromoFeed::parse(feedText("v2"));
     ASSERT_TRUE(fetched);
-    EXPECT_FALSE(feed.check(*fetched));
+    EXPECT_FALSE(feed.check(fetched, feedText("v2")));
     EXPECT_EQ(prefs.getString(PromoFeed::kVersionKey), "");
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines().front().rfind("promo: ", 0), 0u) << log.lines().front();
@@ -134,7 +137,7 @@ TEST_F(PromoFeedTest, ADamagedKeptCopyIsThereButGivesNothing) {
     EXPECT_FALSE(reading.readKept());
     EXPECT_EQ(readWholeFile(file()), "<html>");
     const auto sound = PromoFeed::parse(feedText("v3"));
-    ASSERT_TRUE(sound && reading.keep(*sound));
+    ASSERT_TRUE(sound && reading.keep(sound, feedText("v3")));
     ASSERT_TRUE(reading.readKept());
     EXPECT_EQ(reading.readKept()->version, "v3");
 }

@@ -25,7 +25,7 @@ struct Motion {
 };
 
 const Motion kMotions[] = {
-    {"idle", [](float t) { return idleBob(t); }, 2.0f},
+    {"idle", [](float t) { return idleBob(t); }, kIdlePeriod},
     {"happy", [](float t) { return happyJump(t, kDuration); }, kDuration},
     {"sad", [](float t) { return sadShake(t, kDuration); }, kDuration},
 };
@@ -58,18 +58,20 @@ TEST(MascotPoses, MoveSmoothly) {
     }
 }
 
-TEST(MascotPoses, IdleBobsGentlyAndRepeats) {
+TEST(MascotPoses, IdleBobsGentlyRestsBetweenBreathsAndRepeats) {
     float highest = 0.0f;
-    for (float t = 0.0f; t < 2.0f; t += 0.05f) {
+    for (float t = 0.0f; t < kIdlePeriod; t += 0.05f) {
         const MascotPose p = idleBob(t);
         EXPECT_GE(p.offsetY, -1e-4f);
         highest = std::max(highest, p.offsetY);
-        const MascotPose later = idleBob(t + 4.0f);
+        if (t >= kIdleBreath) expectAtRest(p);
+        const MascotPose later = idleBob(t + 2 * kIdlePeriod);
         EXPECT_NEAR(later.offsetY, p.offsetY, 1e-4);
         EXPECT_NEAR(later.scale, p.scale, 1e-4);
     }
     EXPECT_GT(highest, 0.02f);
     EXPECT_LT(highest, 0.3f);
+    EXPECT_GT(idleBob(kIdleBreath / 2).offsetY, highest * 0.9f) << "the breath's top is half way through it";
 }
 
 TEST(MascotPoses, HappyJumpSquashesLeapsAndLands) {
