@@ -42,13 +42,13 @@ std::shared_ptr<HttpFetch> CanvasCrossPromo::fetch(const std::string& address, c
 Routine CanvasCrossPromo::OnCheckUpdate() {
     auto fetched = feed_->fetch(HttpClient::install(engine()));
     co_await untilDone(*fetched);
-    if (const auto feed = feed_->accept(*fetched)) feed_->check(*feed);
+    if (const auto feed = feed_->accept(*fetched)) feed_->check(feed, fetched->text());
 }
 
 Routine CanvasCrossPromo::OnStart() {
     if (feed_->kept()) {
         // A kept feed that cannot be read stays until the version check keeps one that can.
-        if (const auto& kept = feed_->readKept()) OnDoneDownloadJson(*kept);
+        if (const auto& kept = feed_->readKept()) OnDoneDownloadJson(kept);
         co_return;
     }
     auto fetched = feed_->fetch(HttpClient::install(engine()));
@@ -56,12 +56,12 @@ Routine CanvasCrossPromo::OnStart() {
     if (fetched->progress() < 1.0f) co_return;
     const auto feed = feed_->accept(*fetched);
     if (!feed) co_return;
-    feed_->keep(*feed);
-    OnDoneDownloadJson(*feed);
+    feed_->keep(feed, fetched->text());
+    OnDoneDownloadJson(feed);
 }
 
-void CanvasCrossPromo::OnDoneDownloadJson(const Feed& feed) {
-    applied_ = feed;
+void CanvasCrossPromo::OnDoneDownloadJson(std::shared_ptr<const Feed> feed) {
+    applied_ = std::move(feed);
     for (int s = 0; s < PromoImages::kImages; ++s) startRoutine(btn(s, s + 1));
 }
 

@@ -61,7 +61,7 @@ class CanvasCrossPromo : public ComponentOf<CanvasCrossPromo> {
     // The version check, the feed load and the routine of one image (slot `num`, image `numUI`).
     Routine OnCheckUpdate();
     Routine OnStart();
-    void OnDoneDownloadJson(const Feed& feed);
+    void OnDoneDownloadJson(std::shared_ptr<const Feed> feed);
     Routine btn(int num, int numUI);
 
     void startShowing();
@@ -82,7 +82,7 @@ class CanvasCrossPromo : public ComponentOf<CanvasCrossPromo> {
 
     std::optional<PromoFeed> feed_;
     PromoImages images_;
-    std::optional<Feed> applied_;  // the feed the pictures come from
+    std::shared_ptr<const Feed> applied_;  // the feed the pictures come from, shared with feed_
     double retryPause_ = kFirstRetryPause;
 };
 

@@ -32,26 +32,26 @@ std::shared_ptr<HttpFetch> PromoFeed::fetch(HttpClient& client) const {
     return client.get(url_, limits);
 }
 
-std::optional<Feed> PromoFeed::parse(std::string text) {
-    Feed feed{std::move(text), {}, {}};
-    feed.doc = nlohmann::json::parse(feed.text, nullptr, false);
-    if (!feed.doc.is_object()) return std::nullopt;
-    auto it = feed.doc.find("lastNetworkUpdate");
-    if (it == feed.doc.end() || !(it->is_string() || it->is_number())) return std::nullopt;
-    feed.version = it->is_string() ? it->get<std::string>() : it->dump();
+std::shared_ptr<const Feed> PromoFeed::parse(std::string_view text) {
+    auto feed = std::make_shared<Feed>();
+    feed->doc = nlohmann::json::parse(text, nullptr, false);
+    if (!feed->doc.is_object()) return nullptr;
+    auto it = feed->doc.find("lastNetworkUpdate");
+    if (it == feed->doc.end() || !(it->is_string() || it->is_number())) return nullptr;
+    feed->version = it->is_string() ? it->get<std::string>() : it->dump();
     return feed;
 }
 
-std::optional<Feed> PromoFeed::accept(const HttpFetch& fetch) const {
+std::shared_ptr<const Feed> PromoFeed::accept(const HttpFetch& fetch) const {
     return accept(fetch.error(), fetch.text());
 }
 
-std::optional<Feed> PromoFeed::accept(const std::string& error, std::string body) const {
+std::shared_ptr<const Feed> PromoFeed::accept(const std::string& error, std::string_view body) const {
     if (!error.empty()) {
         log_.write("promo feed: " + error + " " + url_);
-        return std::nullopt;
+        return nullptr;
     }
-    auto feed = parse(std::move(body));
+    auto feed = parse(body);
     if (!feed) log_.write("promo feed: not a feed " + url_);
     return feed;
 }
@@ -60,17 +60,17 @@ bool PromoFeed::kept() const {
     return kept_ || fs::exists(dir_ / kFeedFile);
 }
 
-const std::optional<Feed>& PromoFeed::readKept() {
+const std::shared_ptr<const Feed>& PromoFeed::readKept() {
     if (!keptRead_) {
         keptRead_ = true;
-        if (auto text = readWholeFile(dir_ / kFeedFile)) kept_ = parse(std::move(*text));
+        if (auto text = readWholeFile(dir_ / kFeedFile)) kept_ = parse(*text);
     }
     return kept_;
 }
 
-bool PromoFeed::keep(const Feed& feed) {
+bool PromoFeed::keep(const std::shared_ptr<const Feed>& feed, std::string_view text) {
     std::string error;
-    if (!writeFileAtomically(dir_ / kFeedFile, feed.text, &error, Durability::Disk)) {
+    if (!writeFileAtomically(dir_ / kFeedFile, text, &error, Durability::Disk)) {
         log_.write("promo: " + error);
         return false;
     }
@@ -79,12 +79,12 @@ bool PromoFeed::keep(const Feed& feed) {
     return true;
 }
 
-bool PromoFeed::check(const Feed& fetched) {
+bool PromoFeed::check(const std::shared_ptr<const Feed>& fetched, std::string_view text) {
     if (!prefs_) return false;
-    if (prefs_->getString(kVersionKey) == fetched.version && readKept()) return false;
+    if (prefs_->getString(kVersionKey) == fetched->version && readKept()) return false;
     // The file first: a version stored beside an old file would hide the new feed for good.
-    if (!keep(fetched)) return false;
-    prefs_->setString(kVersionKey, fetched.version);
+    if (!keep(fetched, text)) return false;
+    prefs_->setString(kVersionKey, fetched->version);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/net/HttpFetch.h"
 
@@ -14,9 +15,8 @@ class HttpClient;
 class Log;
 class PrefStore;
 
-// A promo feed, parsed once: the body as it came, its document and its version text.
+// A promo feed, parsed once: its document and its version text.
 struct Feed {
-    std::string text;
     nlohmann::json doc;
     std::string version;  // the "lastNetworkUpdate" member as text
 
@@ -44,23 +44,24 @@ class PromoFeed {
     std::shared_ptr<HttpFetch> fetch(HttpClient& client) const;
 
     // The text, if it is a feed at all (an object with a string or number "lastNetworkUpdate").
-    static std::optional<Feed> parse(std::string text);
+    static std::shared_ptr<const Feed> parse(std::string_view text);
     // A completed fetch's answer, if it is a feed; otherwise one log line and nothing.
-    std::optional<Feed> accept(const HttpFetch& fetch) const;
-    std::optional<Feed> accept(const std::string& error, std::string body) const;
+    std::shared_ptr<const Feed> accept(const HttpFetch& fetch) const;
+    std::shared_ptr<const Feed> accept(const std::string& error, std::string_view body) const;
 
     // Whether a feed is kept on the device (it may still be unreadable).
     bool kept() const;
-    // The kept feed, read once a run; nullopt when it cannot be read or is no feed. It stays in
+    // The kept feed, read once a run; null when it cannot be read or is no feed. It stays in
     // place until the version check replaces it.
-    const std::optional<Feed>& readKept();
-    // Keeps the feed's exact text as the device's copy; false, with a log line, when it cannot
-    // be written.
-    bool keep(const Feed& feed);
-    // The version check: keeps `fetched` and then its version, unless that version is the kept
-    // one and the kept copy is sound (a damaged copy is replaced even at the same version, or it
-    // would keep the panel away until the maker publishes a new one). True when it stored.
-    bool check(const Feed& fetched);
+    const std::shared_ptr<const Feed>& readKept();
+    // Keeps `text`, the exact body `feed` was parsed from, as the device's copy; false, with a
+    // log line, when it cannot be written.
+    bool keep(const std::shared_ptr<const Feed>& feed, std::string_view text);
+    // The version check: keeps `fetched` (parsed from `text`) and then its version, unless that
+    // version is the kept one and the kept copy is sound (a damaged copy is replaced even at the
+    // same version, or it would keep the panel away until the maker publishes a new one). True
+    // when it stored.
+    bool check(const std::shared_ptr<const Feed>& fetched, std::string_view text);
 
   private:
     std::filesystem::path dir_;
@@ -68,7 +69,7 @@ class PromoFeed {
     Log& log_;
     PrefStore* prefs_;
     bool keptRead_ = false;
-    std::optional<Feed> kept_;
+    std::shared_ptr<const Feed> kept_;
 };
 
 }  // namespace tl

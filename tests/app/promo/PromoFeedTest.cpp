@@ -60,10 +60,9 @@ TEST_F(PromoFeedTest, AcceptsOnlyAnAnswerThatIsAFeed) {
         SCOPED_TRACE(c.body);
         log.clear();
         const auto got = feed.accept(c.error, c.body);
-        ASSERT_EQ(got.has_value(), c.version.has_value());
+        ASSERT_EQ(got != nullptr, c.version.has_value());
         if (got) {
             EXPECT_EQ(got->version, *c.version);
-            EXPECT_EQ(got->text, c.body) << "the exact body is kept";
         }
         EXPECT_EQ(logLines(), c.logLine ? std::vector<std::string>{c.logLine} : std::vector<std::string>{});
     }
@@ -109,7 +108,7 @@ TEST_F(PromoFeedTest, TheVersionCheckStoresANewVersionOrReplacesADamagedCopy) {
         PromoFeed fresh{dir.path(), kUrl, log, &prefs};
         const auto fetched = PromoFeed::parse(feedText("v1"));
         ASSERT_TRUE(fetched);
-        EXPECT_EQ(fresh.check(*fetched), c.stores);
+        EXPECT_EQ(fresh.check(fetched, feedText("v1")), c.stores);
         EXPECT_EQ(prefs.getString(PromoFeed::kVersionKey), "v1");
         EXPECT_EQ(readWholeFile(file()), c.stores ? feedText("v1") : c.keptText);
         ASSERT_TRUE(fresh.readKept());
@@ -123,7 +122,7 @@ TEST_F(PromoFeedTest, AFeedThatCannotBeKeptLeavesTheVersionAlone) {
     fs::create_directories(file() / "in-the-way");
     const auto fetched = PromoFeed::parse(feedText("v2"));
     ASSERT_TRUE(fetched);
-    EXPECT_FALSE(feed.check(*fetched));
+    EXPECT_FALSE(feed.check(fetched, feedText("v2")));
     EXPECT_EQ(prefs.getString(PromoFeed::kVersionKey), "");
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines().front().rfind("promo: ", 0), 0u) << log.lines().front();
@@ -138,7 +137,7 @@ TEST_F(PromoFeedTest, ADamagedKeptCopyIsThereButGivesNothing) {
     EXPECT_FALSE(reading.readKept());
     EXPECT_EQ(readWholeFile(file()), "<html>");
     const auto sound = PromoFeed::parse(feedText("v3"));
-    ASSERT_TRUE(sound && reading.keep(*sound));
+    ASSERT_TRUE(sound && reading.keep(sound, feedText("v3")));
     ASSERT_TRUE(reading.readKept());
     EXPECT_EQ(reading.readKept()->version, "v3");
 }
