@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "app/contracts/SceneNames.h"
+#include "app/rewards/StickerController.h"
 #include "engine/core/Engine.h"
 #include "scenes/EngineDemoScene.h"
 #include "scenes/GameScene.h"
@@ -28,7 +29,8 @@ const std::vector<SceneEntry>& sceneTable() {
         {scene::StickerScene,
          buildStickerScene,
          {"sprites/backgrounds/sticker", "sprites/ui", "sprites/particles", "sprites/stickers",
-          "sprites/mascot"}},
+          "sprites/mascot"},
+         StickerController::prepareBook},
         {scene::EngineDemo,
          buildEngineDemoScene,
          {"sprites/backgrounds/game", "sprites/colors", "sprites/ui"}},
@@ -37,7 +39,7 @@ const std::vector<SceneEntry>& sceneTable() {
 }
 
 void registerScenes(Engine& engine) {
-    for (const SceneEntry& e : sceneTable()) engine.scenes().add(e.name, e.build, e.warm);
+    for (const SceneEntry& e : sceneTable()) engine.scenes().add(e.name, e.build, e.warm, e.prepare);
 }
 
 std::string firstScene() {

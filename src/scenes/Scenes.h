@@ -13,6 +13,8 @@ struct SceneEntry {
     const char* name;
     void (*build)(Scene&);
     std::vector<std::string> warm;
+    // Started when the scene is asked for, while the one before it still runs.
+    void (*prepare)(Engine&) = nullptr;
 };
 
 // Every scene of the build; the one list.

@@ -9,6 +9,7 @@
 #include "app/shell/UIButtonScenes.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Button.h"
+#include "engine/render/SpriteLayer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "scenes/RewardBurst.h"
 #include "scenes/SceneKit.h"
@@ -44,6 +45,10 @@ void buildStickerScene(Scene& s) {
     templ.add<SpriteRenderer>(nullptr, kit::kPicture);
     templ.add<DragScript>().liftOrder = kit::kFlying;
     templ.setActive(false);
+    // The stickers of earlier visits, painted once as one picture: a book of thousands costs a
+    // frame no more than an empty one.
+    auto& restored = s.create("RestoredStickers").add<SpriteLayer>();
+    restored.order = kit::kPicture;
 
     SceneObject& mascot = kit::mascot(s, "Mascot", {-6.6f, -2.55f, 0}, 3.6f);
     mascot.add<CharacterController>();
@@ -61,6 +66,7 @@ void buildStickerScene(Scene& s) {
     for (const std::string& name : stickerNames())
         book.stickerObjects.push_back(kit::sprite(e, "sprites/stickers/" + name));
     book.stickerPrefab = &templ;
+    book.restoredLayer = &restored;
     book.character = &mascot;
     book.choiceOrder = kit::kPicture + 6;
 

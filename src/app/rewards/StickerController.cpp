@@ -1,6 +1,10 @@
 #include "app/rewards/StickerController.h"
 
 #include <array>
+#include <future>
+#include <optional>
+#include <string_view>
+#include <thread>
 
 #include "app/contracts/Messages.h"
 #include "app/contracts/SceneNames.h"
@@ -9,10 +13,92 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/SpriteLayer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/store/PrefStore.h"
+#include "engine/store/StoreDatabase.h"
 
 namespace tl {
+
+namespace {
+
+// Both keys of a record start so: one pass over the store reads the whole book.
+constexpr std::string_view kRecordPrefix = "savedSticker";
+constexpr std::string_view kSpriteInfix = "ListNumber";
+
+// The book as read on another thread when the scene was asked for; empty when it could not be.
+struct BookPrefetch {
+    std::shared_future<std::optional<StickerController::Records>> records;
+};
+
+// A record number as the book writes it: decimal, without sign or leading zeros.
+std::optional<int> recordNumber(std::string_view digits) {
+    if (digits.empty() || digits.size() > 9 || digits[0] == '0') return std::nullopt;
+    int n = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+std::optional<StickerController::Records> readBookFile(const std::filesystem::path& file) {
+    StickerController::Records book;
+    // The count first: records beyond it may be written meanwhile and are left out.
+    const bool counted =
+        PrefStore::scanFile(file, StickerController::kCountKey, [&](const auto& key, const auto& v) {
+            if (key == StickerController::kCountKey) book.count = StoreDatabase::asInt(v, 0);
+        });
+    if (!counted) return std::nullopt;
+    const bool read = PrefStore::scanFile(
+        file, std::string(kRecordPrefix),
+        [&](const auto& key, const auto& v) { StickerController::takeRecordKey(key, v, book); });
+    if (!read) return std::nullopt;
+    return book;
+}
+
+}  // namespace
+
+void StickerController::prepareBook(Engine& engine) {
+#ifndef __EMSCRIPTEN__  // one thread in the browser: the book is read when the scene is built
+    const PrefStore* prefs = engine.service<PrefStore>();
+    const std::filesystem::path file = prefs ? prefs->file() : std::filesystem::path();
+    if (file.empty()) return;
+    std::packaged_task<std::optional<Records>()> task([file] { return readBookFile(file); });
+    auto& prefetch = engine.addService(std::make_shared<BookPrefetch>());
+    prefetch.records = task.get_future().share();
+    std::thread(std::move(task)).detach();  // touches nothing but its own connection and result
+#else
+    (void)engine;
+#endif
+}
+
+void StickerController::takeRecordKey(const std::string& key,
+                                      const std::variant<int64_t, double, std::string>& value,
+                                      Records& into) {
+    std::string_view rest(key);
+    if (rest.substr(0, kRecordPrefix.size()) != kRecordPrefix) return;
+    rest.remove_prefix(kRecordPrefix.size());
+    int axis = -1;  // x, y, z; or the sprite index
+    std::optional<int> n;
+    if (rest.substr(0, kSpriteInfix.size()) == kSpriteInfix) {
+        n = recordNumber(rest.substr(kSpriteInfix.size()));
+    } else if (!rest.empty() && rest.back() >= 'x' && rest.back() <= 'z') {
+        axis = rest.back() - 'x';
+        n = recordNumber(rest.substr(0, rest.size() - 1));
+    }
+    if (!n || *n > into.count) return;
+    if (into.records.size() < static_cast<size_t>(*n)) into.records.resize(static_cast<size_t>(*n));
+    Restored& r = into.records[static_cast<size_t>(*n - 1)];
+    // As the single reads: a value of another type reads as the default.
+    if (axis < 0) {
+        r.sprite = StoreDatabase::asInt(value, 0);
+        return;
+    }
+    const auto* d = std::get_if<double>(&value);
+    const float f = d ? static_cast<float>(*d) : 0.0f;
+    (axis == 0 ? r.at.x : axis == 1 ? r.at.y : r.at.z) = f;
+}
 
 void StickerController::onCreate() {
     claimInstance(*this, Keep::WithScene);
@@ -67,31 +153,86 @@ void StickerController::setupStickersChoices() {
     if (offer) offer->offer(offered);
 }
 
+StickerController::Records StickerController::readRecords() {
+    Records book;
+    if (auto* prefetch = engine().service<BookPrefetch>(); prefetch && prefetch->records.valid()) {
+        std::optional<Records> read = prefetch->records.get();  // long done, or soon
+        prefetch->records = {};
+        if (read) book = std::move(*read);
+    }
+    PrefStore* prefs = engine().service<PrefStore>();
+    if (book.count == 0 && book.records.empty() && prefs) {
+        book.count = numberOfStickers;
+        prefs->scan(std::string(kRecordPrefix),
+                    [&](const auto& key, const auto& v) { takeRecordKey(key, v, book); });
+    }
+    // Placements made since it was read (by another copy of the game) are read one by one.
+    for (int i = book.count + 1; i <= numberOfStickers && prefs; ++i) {
+        book.records.resize(static_cast<size_t>(i));
+        Restored& r = book.records.back();
+        r.sprite = prefs->getInt(spriteKey(i), 0);
+        r.at = {prefs->getFloat(positionKey(i, 'x'), 0.0f), prefs->getFloat(positionKey(i, 'y'), 0.0f),
+                prefs->getFloat(positionKey(i, 'z'), 0.0f)};
+    }
+    book.count = std::max(book.count, numberOfStickers);
+    return book;
+}
+
 void StickerController::loadSavedSticker() {
     if (!stickerPrefab) return;
-    PrefStore* prefs = engine().service<PrefStore>();
-    if (!prefs) return;
+    if (!engine().service<PrefStore>()) return;
+    const Records book = readRecords();
     const int n = static_cast<int>(stickerObjects.size());
+    if (restoredLayer) {
+        restoredLayer->reserve(static_cast<size_t>(std::min(numberOfStickers, 1 << 20)));
+        // The painted book is kept beside the store, for the next visit.
+        const PrefStore* prefs = engine().service<PrefStore>();
+        if (prefs && !prefs->file().empty())
+            restoredLayer->cacheFile = prefs->file().parent_path() / kPaintedBookFile;
+    }
     int skipped = 0, firstSkipped = 0, firstIndex = 0;
     for (int i = 1; i <= numberOfStickers; ++i) {
-        const int index = prefs->getInt(spriteKey(i), 0);
-        const Vec3 at{prefs->getFloat(positionKey(i, 'x'), 0.0f), prefs->getFloat(positionKey(i, 'y'), 0.0f),
-                      prefs->getFloat(positionKey(i, 'z'), 0.0f)};
-        if (index < 0 || index >= n) {
+        // A missing record reads as sprite 0 at the origin.
+        const Restored r = static_cast<size_t>(i) <= book.records.size()
+                               ? book.records[static_cast<size_t>(i - 1)]
+                               : Restored{};
+        if (r.sprite < 0 || r.sprite >= n) {
             if (skipped++ == 0) {
                 firstSkipped = i;
-                firstIndex = index;
+                firstIndex = r.sprite;
             }
             continue;
         }
-        SceneObject& s = copySticker(at, index);
-        if (auto* drag = s.get<DragScript>()) drag->draggable = false;
+        if (!restoredLayer) {
+            SceneObject& s = copySticker(r.at, r.sprite);
+            if (auto* drag = s.get<DragScript>()) drag->draggable = false;
+            continue;
+        }
+        restoredLayer->add(stickerObjects[static_cast<size_t>(r.sprite)], restoredRect(r));
+        restored_.push_back(r);
     }
     // One line for the whole book, however many records point past the sticker list.
     if (skipped > 0)
         engine().log("skipped " + std::to_string(skipped) +
                      " saved sticker(s) with no picture (first: record " + std::to_string(firstSkipped) +
                      ", sprite index " + std::to_string(firstIndex) + ")");
+}
+
+WorldRect StickerController::restoredRect(const Restored& r) const {
+    // Where and as large as a copy of the template would be drawn.
+    const SpriteRenderer* look = stickerPrefab ? stickerPrefab->get<SpriteRenderer>() : nullptr;
+    const auto [w, h] = SpriteRenderer::sizeFor(stickerObjects[static_cast<size_t>(r.sprite)],
+                                                look ? look->width : 0.0f, look ? look->height : 0.0f);
+    return {r.at.x - w / 2, r.at.y - h / 2, r.at.x + w / 2, r.at.y + h / 2};
+}
+
+void StickerController::describeCopies(const CopyVisit& visit) const {
+    if (!stickerPrefab) return;
+    for (const Restored& r : restored_) {
+        const SpriteRef& sprite = stickerObjects[static_cast<size_t>(r.sprite)];
+        visit(*stickerPrefab, r.at,
+              {{"sprite", sprite ? nlohmann::json(sprite->name) : nlohmann::json(nullptr)}});
+    }
 }
 
 void StickerController::newSaveSticker(SceneObject& sticker) {
@@ -115,10 +256,15 @@ void StickerController::newSaveSticker(SceneObject& sticker) {
             prefs->setFloat(positionKey(n, 'z'), at.z);
         });
     }
-    if (saved)
+    if (saved) {
         numberOfStickers = n;
-    else
+        // The next visit restores it: its painted book gets it now.
+        if (restoredLayer && index >= 0 && index < static_cast<int>(stickerObjects.size()))
+            restoredLayer->addForNextTime(stickerObjects[static_cast<size_t>(index)],
+                                          restoredRect({index, at}));
+    } else {
         engine().warn("sticker not saved");
+    }
     if (sheet) sheet->setActive(false);
     if (offer) offer->placed(sticker);
     engine().bus().publish(this, msg::OnParticle, at);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -60,6 +61,12 @@ class Component {
     virtual bool wantsPointer() const { return false; }
     // Extra fields for the runner's dump (sprite, text, interactable, anim, clip, playing).
     virtual void describe(nlohmann::json&) const {}
+    // Copies of a template that this component draws itself, without a scene object each (a book
+    // of thousands of stickers): the dump lists each as the template's copy at `position`, with
+    // `detail`'s fields over the template's own.
+    using CopyVisit =
+        std::function<void(const SceneObject& templ, const Vec3& position, const nlohmann::json& detail)>;
+    virtual void describeCopies(const CopyVisit&) const {}
 
     virtual std::unique_ptr<Component> clone() const = 0;
     // Called on a fresh clone to point links into the template's tree at the copy's tree.

@@ -15,8 +15,9 @@ SceneDirector::~SceneDirector() {
     unloadAll(false);
 }
 
-void SceneDirector::add(const std::string& name, Builder builder, std::vector<std::string> preload) {
-    registry_[name] = Registration{std::move(builder), std::move(preload)};
+void SceneDirector::add(const std::string& name, Builder builder, std::vector<std::string> preload,
+                        Prepare prepare) {
+    registry_[name] = Registration{std::move(builder), std::move(preload), std::move(prepare)};
 }
 
 bool SceneDirector::known(const std::string& name) {
@@ -37,6 +38,7 @@ void SceneDirector::loadInBackground(const std::string& name) {
 }
 
 std::shared_future<void> SceneDirector::warm(const std::string& name) {
+    if (const auto& prepare = registry_.at(name).prepare) prepare(engine_);
     const auto& preload = registry_.at(name).preload;
     return warmer_ && !preload.empty() ? warmer_->warm(preload) : std::shared_future<void>{};
 }

@@ -37,8 +37,11 @@ class SceneDirector {
     SceneDirector(const SceneDirector&) = delete;
     SceneDirector& operator=(const SceneDirector&) = delete;
 
-    // The registry. `preload` lists the asset folders a background load warms first.
-    void add(const std::string& name, Builder builder, std::vector<std::string> preload = {});
+    using Prepare = std::function<void(Engine&)>;
+    // The registry. `preload` lists the asset folders a background load warms first; `prepare`
+    // runs when the scene is asked for, to start work its building will want (off the main thread).
+    void add(const std::string& name, Builder builder, std::vector<std::string> preload = {},
+             Prepare prepare = {});
     bool has(const std::string& name) const { return registry_.count(name) != 0; }
     void setWarmer(AssetWarmer* warmer) { warmer_ = warmer; }
 
@@ -77,6 +80,7 @@ class SceneDirector {
     struct Registration {
         Builder builder;
         std::vector<std::string> preload;
+        Prepare prepare;
     };
     struct Pending {
         std::string name;

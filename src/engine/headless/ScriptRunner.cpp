@@ -383,6 +383,18 @@ nlohmann::json ScriptRunner::dump(Engine& engine) {
         j["scale"] = point(o.localScale());
         for (auto& c : o.components()) c->describe(j);
         objects.push_back(std::move(j));
+        for (auto& c : o.components())
+            c->describeCopies([&](const SceneObject& templ, const Vec3& at, const nlohmann::json& detail) {
+                nlohmann::json copy;
+                copy["path"] = templ.path();
+                copy["active"] = true;
+                copy["activeInHierarchy"] = !templ.parent() || templ.parent()->activeInHierarchy();
+                copy["position"] = point(at);
+                copy["scale"] = point(templ.localScale());
+                for (auto& tc : templ.components()) tc->describe(copy);
+                copy.update(detail);
+                objects.push_back(std::move(copy));
+            });
     });
     return {{"frame", engine.frame()},
             {"t", round4(engine.time())},

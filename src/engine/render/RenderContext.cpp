@@ -170,6 +170,86 @@ bool RenderContext::Call::operator==(const Call& o) const {
            flip == o.flip && radius == o.radius;
 }
 
+std::pair<int, int> RenderContext::outputPixels() const {
+    if (gridX_ <= 0.0f || gridY_ <= 0.0f) return {kRefWidth, kRefHeight};
+    return {std::max(1, static_cast<int>(std::lround(kRefWidth * gridX_))),
+            std::max(1, static_cast<int>(std::lround(kRefHeight * gridY_)))};
+}
+
+namespace {
+
+bool fitTarget(SDL_Renderer* renderer, RenderContext::TexturePtr& target, int w, int h) {
+    int tw = 0, th = 0;
+    if (target) SDL_QueryTexture(target.get(), nullptr, nullptr, &tw, &th);
+    if (target && tw == w && th == h) return true;
+    target.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+    if (!target) return false;
+    // Copied pixel for pixel, over whatever lies under it.
+    SDL_SetTextureScaleMode(target.get(), SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(target.get(), SDL_BLENDMODE_NONE);
+    return true;
+}
+
+}  // namespace
+
+bool RenderContext::bake(TexturePtr& target, const std::function<void()>& paint, bool clear, bool shown,
+                         SDL_Color background) {
+    const auto [w, h] = outputPixels();
+    if (!fitTarget(renderer_, target, w, h)) return false;
+    // The frame's calls so far wait while the baked ones are recorded and played.
+    std::vector<Call> frame;
+    frame.swap(calls_);
+    paint();
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    const bool ok = SDL_SetRenderTarget(renderer_, target.get()) == 0;
+    if (ok) {
+        SDL_RenderSetScale(renderer_, static_cast<float>(w) / kRefWidth, static_cast<float>(h) / kRefHeight);
+        if (clear) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, background.a);
+            SDL_RenderClear(renderer_);
+        }
+        for (const Call& c : calls_) play(c);
+        SDL_SetRenderTarget(renderer_, before);
+    }
+    calls_.swap(frame);
+    if (shown) ++texturesMade_;  // new pixels behind an old address: the next frame is drawn whole
+    return ok;
+}
+
+bool RenderContext::upload(TexturePtr& target, const void* pixels, int pitch, SDL_BlendMode blend) {
+    const auto [w, h] = outputPixels();
+    if (!fitTarget(renderer_, target, w, h)) return false;
+    SDL_SetTextureBlendMode(target.get(), blend);
+    if (SDL_UpdateTexture(target.get(), nullptr, pixels, pitch) != 0) return false;
+    ++texturesMade_;
+    return true;
+}
+
+SurfacePtr RenderContext::readBack(SDL_Texture* texture) {
+    int w = 0, h = 0;
+    if (!texture || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) return nullptr;
+    SurfacePtr out = adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return nullptr;
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    bool ok = SDL_SetRenderTarget(renderer_, texture) == 0;
+    if (ok) {
+        SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
+        ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) == 0;
+        SDL_SetRenderTarget(renderer_, before);
+    }
+    return ok ? out : nullptr;
+}
+
+void RenderContext::drawBaked(SDL_Texture* texture) {
+    if (!texture) return;
+    Call call{Call::Kind::Copy};
+    call.texture = texture;
+    call.dst = {0, 0, static_cast<float>(kRefWidth), static_cast<float>(kRefHeight)};
+    call.color = {255, 255, 255, 255};
+    record(call);
+}
+
 void RenderContext::beginFrame() {
     calls_.clear();
 }

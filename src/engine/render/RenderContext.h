@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_render.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -63,6 +64,32 @@ class RenderContext {
         gridX_ = x;
         gridY_ = y;
     }
+
+    // The size in output pixels of the whole reference screen (the letterboxed area).
+    std::pair<int, int> outputPixels() const;
+    using TexturePtr = std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)>;
+    // Draws what `paint` draws (with the calls above) into `target` instead of the frame, at the
+    // output's pixel size and grid, so a copy of it shows exactly what drawing the calls would
+    // have; the target is made or remade to fit. The frame that shows it is drawn whole.
+    // With `clear` false it paints over what the target holds (its size must still fit); with
+    // `shown` false the target is not on screen yet, so the frame need not be drawn whole.
+    // The target is cleared to `background` first.
+    bool bake(TexturePtr& target, const std::function<void()>& paint, bool clear = true, bool shown = true,
+              SDL_Color background = {0, 0, 0, 0});
+    // A texture of outputPixels() holding these pixels (ARGB8888, one row after another), laid
+    // over what is under it with `blend`.
+    bool upload(TexturePtr& target, const void* pixels, int pitch, SDL_BlendMode blend = SDL_BLENDMODE_NONE);
+    // The pixels of a target texture (ARGB8888), or null.
+    SurfacePtr readBack(SDL_Texture* texture);
+    // Copies a texture of outputPixels() over the whole reference screen, pixel for pixel.
+    void drawBaked(SDL_Texture* texture);
+    // Whether long work may be spread over frames (a window that must keep its frame rate), or
+    // must be done within the frame that asks (a screenshot of a headless run).
+    bool spreadsWork() const { return spreadsWork_; }
+    void setSpreadsWork(bool spread) { spreadsWork_ = spread; }
+    // Counts the times baked textures lost their pixels (the renderer's targets were reset).
+    int bakedGeneration() const { return bakedGeneration_; }
+    void bakedTexturesLost() { ++bakedGeneration_; }
 
     // Starts recording a frame.
     void beginFrame();
@@ -127,6 +154,8 @@ class RenderContext {
     int texturesAtLastFlush_ = -1;
     size_t played_ = 0;
     double lastSweep_ = 0.0;
+    int bakedGeneration_ = 0;
+    bool spreadsWork_ = false;
 };
 
 }  // namespace tl

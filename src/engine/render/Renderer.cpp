@@ -85,6 +85,7 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     // For measuring start and idle costs: end the run after this many frames.
     if (const char* n = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES")) r->quitAfterFrames_ = std::atol(n);
     auto installed = install(engine, std::move(r));
+    installed->context_->setSpreadsWork(true);
     // Pictures are rasterised for the window's pixels, not the larger reference screen: less to
     // decode, upload and keep. (Headless keeps the reference size, which screenshots have.)
     int ow = 0, oh = 0;
@@ -434,7 +435,8 @@ bool Renderer::pumpEvents(Engine& engine) {
                 break;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
-                mustRedraw_ = true;  // the frame texture's pixels are gone
+                mustRedraw_ = true;  // the frame texture's pixels are gone, and every baked one's
+                if (context_) context_->bakedTexturesLost();
                 break;
             case SDL_KEYDOWN:
             case SDL_TEXTINPUT:

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_surface.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,8 @@ struct Sprite {
     int width = 0;
     int height = 0;
     std::shared_ptr<PixelSource> source = nullptr;
+    // A hash of what the pictures are made from (0: unknown), for what keeps drawings made with it.
+    uint64_t content = 0;
 
     SurfacePtr pixels(int outW = 0, int outH = 0) const {
         return source ? source->pixels(outW, outH) : surface;

@@ -606,9 +606,10 @@ SpriteRef SpriteCache::finish(const std::string& assetPath, Entry& entry, Made m
     }
     const std::string name = std::filesystem::path(assetPath).filename().string();
     const int w = made.source->width, h = made.source->height;
+    const uint64_t content = made.source->content;
     auto picture = std::make_shared<Picture>(shared_, std::move(made.source), std::move(made.pixels),
                                              made.scale, made.onDisk);
-    entry.sprite = std::make_shared<const Sprite>(Sprite{name, nullptr, w, h, std::move(picture)});
+    entry.sprite = std::make_shared<const Sprite>(Sprite{name, nullptr, w, h, std::move(picture), content});
     return entry.sprite;
 }
 

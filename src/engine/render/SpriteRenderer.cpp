@@ -8,6 +8,10 @@
 namespace tl {
 
 std::pair<float, float> SpriteRenderer::size() const {
+    return sizeFor(sprite, width, height);
+}
+
+std::pair<float, float> SpriteRenderer::sizeFor(const SpriteRef& sprite, float width, float height) {
     const float sw = sprite ? sprite->width / kPixelsPerUnit : 0.0f;
     const float sh = sprite ? sprite->height / kPixelsPerUnit : 0.0f;
     if (width > 0 && height > 0) return {width, height};

@@ -28,6 +28,8 @@ class SpriteRenderer : public ComponentOf<SpriteRenderer>, public Drawable {
 
     // Width and height in world units at scale 1.
     std::pair<float, float> size() const;
+    // The same for a sprite drawn with these width and height fields.
+    static std::pair<float, float> sizeFor(const SpriteRef& sprite, float width, float height);
     int drawOrder() const override { return order; }
     std::optional<WorldRect> worldRect() const override;
     void draw(RenderContext& ctx) override;

@@ -28,6 +28,18 @@ bool PrefStore::hasKey(const std::string& key) const {
     return db_->get(kTable, key).has_value();
 }
 
+void PrefStore::scan(const std::string& prefix, const Visit& visit) const {
+    db_->scan(kTable, prefix, visit);
+}
+
+std::filesystem::path PrefStore::file() const {
+    return db_->file();
+}
+
+bool PrefStore::scanFile(const std::filesystem::path& file, const std::string& prefix, const Visit& visit) {
+    return StoreDatabase::scanFile(file, kTable, prefix, visit);
+}
+
 bool PrefStore::setInt(const std::string& key, int value) {
     return db_->put(kTable, key, static_cast<int64_t>(value));
 }

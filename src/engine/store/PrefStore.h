@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 
 namespace tl {
 
@@ -18,6 +21,16 @@ class PrefStore {
     float getFloat(const std::string& key, float def = 0.0f) const;
     std::string getString(const std::string& key, const std::string& def = "") const;
     bool hasKey(const std::string& key) const;
+
+    // Every preference whose key starts with `prefix`, in key order, in one pass.
+    using Visit =
+        std::function<void(const std::string& key, const std::variant<int64_t, double, std::string>&)>;
+    void scan(const std::string& prefix, const Visit& visit) const;
+    // The file the preferences are kept in; empty when they are kept in memory.
+    std::filesystem::path file() const;
+    // scan() on a connection of its own to `file` (see file()), for another thread; false when it
+    // could not be read.
+    static bool scanFile(const std::filesystem::path& file, const std::string& prefix, const Visit& visit);
 
     // Each write is committed at once (or with its transaction); false if it could not be stored.
     bool setInt(const std::string& key, int value);

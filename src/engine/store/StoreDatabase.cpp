@@ -217,6 +217,75 @@ void StoreDatabase::report(const std::string& what) {
     log_.warn("Store: " + what);
 }
 
+namespace {
+
+std::optional<StoreDatabase::Value> columnValue(sqlite3_stmt* s, int column) {
+    switch (sqlite3_column_type(s, column)) {
+        case SQLITE_INTEGER:
+            return static_cast<int64_t>(sqlite3_column_int64(s, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(s, column);
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+            return std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, column)));
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+// The keys from `prefix` up to, not including, the first text after all of them: a range the
+// key's index serves. Table names are fixed in the code.
+std::string scanSql(const char* table) {
+    return std::string("SELECT key, value FROM ") + table + " WHERE key >= ?1 AND (?2 IS NULL OR key < ?2)";
+}
+
+// Binds the range of `prefix` and steps through it; the SQLite result code of the last step.
+int runScan(sqlite3_stmt* s, const std::string& prefix, const StoreDatabase::Visit& visit) {
+    std::string end = prefix;
+    while (!end.empty() && static_cast<unsigned char>(end.back()) == 0xff) end.pop_back();
+    if (!end.empty()) end.back() = static_cast<char>(static_cast<unsigned char>(end.back()) + 1);
+    sqlite3_bind_text(s, 1, prefix.data(), static_cast<int>(prefix.size()), SQLITE_TRANSIENT);
+    if (end.empty())
+        sqlite3_bind_null(s, 2);
+    else
+        sqlite3_bind_text(s, 2, end.data(), static_cast<int>(end.size()), SQLITE_TRANSIENT);
+    int rc = SQLITE_ROW;
+    std::string key;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        key.assign(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+        if (const auto v = columnValue(s, 1)) visit(key, *v);
+    }
+    return rc;
+}
+
+}  // namespace
+
+void StoreDatabase::scan(const char* table, const std::string& prefix, const Visit& visit) {
+    sqlite3_stmt* s = statement(scanSql(table));
+    if (!s) return;
+    const int rc = runScan(s, prefix, visit);
+    if (rc != SQLITE_DONE) report("reading " + prefix + "...: " + sqlite3_errmsg(db_));
+    sqlite3_reset(s);
+}
+
+bool StoreDatabase::scanFile(const fs::path& file, const char* table, const std::string& prefix,
+                             const Visit& visit) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    sqlite3_stmt* s = nullptr;
+    if (ok) {
+        sqlite3_busy_timeout(db, 2000);
+        const std::string sql = scanSql(table);
+        ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK;
+    }
+    if (ok) ok = runScan(s, prefix, visit) == SQLITE_DONE;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return ok;
+}
+
 int StoreDatabase::asInt(const std::optional<Value>& value, int def) {
     const auto* i = value ? std::get_if<int64_t>(&*value) : nullptr;
     if (!i || *i < std::numeric_limits<int>::min() || *i > std::numeric_limits<int>::max()) return def;
@@ -230,21 +299,7 @@ std::optional<StoreDatabase::Value> StoreDatabase::get(const char* table, const 
     std::optional<Value> result;
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
-        switch (sqlite3_column_type(s, 0)) {
-            case SQLITE_INTEGER:
-                result = static_cast<int64_t>(sqlite3_column_int64(s, 0));
-                break;
-            case SQLITE_FLOAT:
-                result = sqlite3_column_double(s, 0);
-                break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-                result = std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, 0)));
-                break;
-            }
-            default:
-                break;
-        }
+        result = columnValue(s, 0);
     } else if (rc != SQLITE_DONE) {
         report("reading " + key + ": " + sqlite3_errmsg(db_));
     }

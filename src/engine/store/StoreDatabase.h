@@ -41,6 +41,13 @@ class StoreDatabase {
     static int asInt(const std::optional<Value>& value, int def);
 
     std::optional<Value> get(const char* table, const std::string& key);
+    using Visit = std::function<void(const std::string& key, const Value& value)>;
+    // Every entry of the table whose key starts with `prefix`, in key order, in one pass.
+    void scan(const char* table, const std::string& prefix, const Visit& visit);
+    // The same from a read-only connection of its own to `file`, so another thread may run it
+    // while this one goes on; logs nothing. False when the file could not be read.
+    static bool scanFile(const std::filesystem::path& file, const char* table, const std::string& prefix,
+                         const Visit& visit);
     // False when the write failed or is not kept; inside a transaction that dooms the transaction.
     bool put(const char* table, const std::string& key, const Value& value);
     // Runs fn; its writes are committed together, or not at all if fn throws (the exception is

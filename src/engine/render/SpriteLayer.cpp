@@ -1,0 +1,408 @@
+#include "engine/render/SpriteLayer.h"
+
+#include <SDL2/SDL_render.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "engine/base/Files.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace tl {
+
+namespace {
+
+// The hidden-picture test works on cells of the reference screen.
+constexpr int kCell = 8;
+constexpr int kCellsAcross = (kRefWidth + kCell - 1) / kCell;
+constexpr int kCellsDown = (kRefHeight + kCell - 1) / kCell;
+// Reference pixels kept clear of an opaque part's edge, and added around a picture's reach: more
+// than the snapping to output pixels and the filtering at an edge can move.
+constexpr float kMargin = 3.0f;
+
+// Pixels of a picture per block of the coverage masks.
+constexpr int kBlock = 4;
+
+}  // namespace
+
+SpriteLayer::SpriteLayer(const SpriteLayer& other)
+    : ComponentOf<SpriteLayer>(other), Drawable(other), order(other.order), pictures_(other.pictures_) {}
+
+void SpriteLayer::add(SpriteRef sprite, const WorldRect& rect) {
+    pictures_.push_back({std::move(sprite), rect});
+    dirty_ = true;
+}
+
+std::optional<WorldRect> SpriteLayer::worldRect() const {
+    return WorldRect{-kHalfWidth, -kHalfHeight, kHalfWidth, kHalfHeight};
+}
+
+const SpriteLayer::Coverage& SpriteLayer::coverageOf(RenderContext& ctx, const SpriteRef& sprite, float w,
+                                                     float h) {
+    // The pixels the picture is drawn with at this size.
+    ctx.texture(sprite, w, h);
+    const SurfacePtr pixels = sprite->pixels();
+    auto it = coverage_.find(sprite.get());
+    if (it != coverage_.end() && it->second.pixels == pixels) return it->second;
+    Coverage c;
+    c.pixels = pixels;
+    SDL_Surface* s = pixels.get();
+    if (s && s->w > 0 && s->h > 0 && s->format->Amask && (!SDL_MUSTLOCK(s) || SDL_LockSurface(s) == 0)) {
+        c.width = s->w;
+        c.height = s->h;
+        c.blocksAcross = (s->w + kBlock - 1) / kBlock;
+        c.blocksDown = (s->h + kBlock - 1) / kBlock;
+        const size_t n = static_cast<size_t>(c.blocksAcross) * static_cast<size_t>(c.blocksDown);
+        c.touched.assign(n, 0);
+        c.solid.assign(n, 1);
+        const int bpp = s->format->BytesPerPixel;
+        const Uint32 amask = s->format->Amask;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+            for (int x = 0; x < s->w; ++x) {
+                Uint32 px = 0;
+                SDL_memcpy(&px, row + static_cast<ptrdiff_t>(x) * bpp, static_cast<size_t>(std::min(bpp, 4)));
+                const size_t b = static_cast<size_t>(y / kBlock) * static_cast<size_t>(c.blocksAcross) +
+                                 static_cast<size_t>(x / kBlock);
+                c.touched[b] |= (px & amask) != 0;
+                c.solid[b] &= (px & amask) == amask;
+            }
+        }
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    }
+    return coverage_.insert_or_assign(sprite.get(), std::move(c)).first->second;
+}
+
+std::vector<size_t> SpriteLayer::visiblePictures(RenderContext& ctx) {
+    // From the newest down: a picture whose every cell that it reaches is already under opaque
+    // pixels of newer ones would be painted over completely, so it is left out.
+    std::vector<uint8_t> covered(static_cast<size_t>(kCellsAcross) * kCellsDown, 0);
+    std::vector<size_t> keep;
+    for (size_t k = pictures_.size(); k-- > 0;) {
+        const Picture& p = pictures_[k];
+        if (!p.sprite) continue;
+        const SDL_FRect d = RenderContext::toScreen(p.rect);
+        if (d.w <= 0 || d.h <= 0) continue;
+        const Coverage& c = coverageOf(ctx, p.sprite, d.w, d.h);
+        if (c.blocksAcross == 0) {
+            keep.push_back(k);  // nothing known of its pixels: painted
+            continue;
+        }
+        // Screen (reference pixels) to the picture's blocks, the margin added around.
+        const float bx = static_cast<float>(c.width) / d.w / kBlock;
+        const float by = static_cast<float>(c.height) / d.h / kBlock;
+        const auto blocks = [&](float from, float to, float origin, float scale, int count) {
+            const int a = std::max(0, static_cast<int>(std::floor((from - origin) * scale)));
+            const int b = std::min(count - 1, static_cast<int>(std::floor((to - origin) * scale)));
+            return std::pair{a, b};
+        };
+        const auto any = [&](const std::vector<uint8_t>& mask, float x0, float y0, float x1, float y1,
+                             bool all) {
+            const auto [ax, bx1] = blocks(x0, x1, d.x, bx, c.blocksAcross);
+            const auto [ay, by1] = blocks(y0, y1, d.y, by, c.blocksDown);
+            if (ax > bx1 || ay > by1) return false;
+            for (int y = ay; y <= by1; ++y)
+                for (int x = ax; x <= bx1; ++x) {
+                    const bool on = mask[static_cast<size_t>(y) * static_cast<size_t>(c.blocksAcross) +
+                                         static_cast<size_t>(x)] != 0;
+                    if (all && !on) return false;
+                    if (!all && on) return true;
+                }
+            return all;
+        };
+        const int x0 = std::max(0, static_cast<int>(std::floor((d.x - kMargin) / kCell)));
+        const int x1 =
+            std::min(kCellsAcross - 1, static_cast<int>(std::floor((d.x + d.w + kMargin) / kCell)));
+        const int y0 = std::max(0, static_cast<int>(std::floor((d.y - kMargin) / kCell)));
+        const int y1 = std::min(kCellsDown - 1, static_cast<int>(std::floor((d.y + d.h + kMargin) / kCell)));
+        bool shows = false;
+        for (int y = y0; y <= y1 && !shows; ++y)
+            for (int x = x0; x <= x1 && !shows; ++x) {
+                if (covered[static_cast<size_t>(y) * kCellsAcross + static_cast<size_t>(x)]) continue;
+                const float cx = static_cast<float>(x * kCell), cy = static_cast<float>(y * kCell);
+                shows = any(c.touched, cx - kMargin, cy - kMargin, cx + kCell + kMargin, cy + kCell + kMargin,
+                            false);
+            }
+        if (!shows) continue;
+        keep.push_back(k);
+        // The cells it covers with opaque pixels, with the margin inside them.
+        const float inside = kMargin;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                uint8_t& cell = covered[static_cast<size_t>(y) * kCellsAcross + static_cast<size_t>(x)];
+                if (cell) continue;
+                const float cx = static_cast<float>(x * kCell), cy = static_cast<float>(y * kCell);
+                if (cx - inside < d.x || cy - inside < d.y || cx + kCell + inside > d.x + d.w ||
+                    cy + kCell + inside > d.y + d.h)
+                    continue;
+                cell = any(c.solid, cx - inside, cy - inside, cx + kCell + inside, cy + kCell + inside, true);
+            }
+    }
+    std::reverse(keep.begin(), keep.end());
+    return keep;
+}
+
+namespace {
+
+// A fast 64-bit hash, a word at a time.
+struct Hash {
+    uint64_t h = 0x9e3779b97f4a7c15ULL;
+    void add(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (; n >= 8; n -= 8, p += 8) {
+            uint64_t w = 0;
+            std::memcpy(&w, p, 8);
+            word(w);
+        }
+        uint64_t tail = n;
+        for (size_t i = 0; i < n; ++i) tail = (tail << 8) | p[i];
+        word(tail);
+    }
+    void word(uint64_t w) {
+        h ^= w + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 32;
+    }
+    template <class T>
+    void value(const T& v) {
+        add(&v, sizeof v);
+    }
+};
+
+// The kept painting: this header, then the pixels (ARGB8888) row after row.
+struct KeptHeader {
+    char magic[4] = {'T', 'L', 'S', 'L'};
+    uint32_t version = 1;
+    uint32_t width = 0, height = 0;
+    uint64_t key = 0;
+};
+
+}  // namespace
+
+void SpriteLayer::addForNextTime(SpriteRef sprite, const WorldRect& rect) {
+    nextTime_.push_back({std::move(sprite), rect});
+    keptNextTime_ = false;
+}
+
+uint64_t SpriteLayer::keyOf(RenderContext& ctx, const std::vector<Picture>& pictures) const {
+    Hash key;
+    const auto [w, h] = ctx.outputPixels();
+    key.value(w);
+    key.value(h);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(ctx.sdl(), &info) == 0 && info.name) key.add(info.name, std::strlen(info.name));
+    // Each picture by what its pixels are made from (they may be made at more than one size: the
+    // painting is made again when sharper ones arrive), then its place.
+    for (const Picture& p : pictures) {
+        if (p.sprite) {
+            key.word(p.sprite->content);
+            key.add(p.sprite->name.data(), p.sprite->name.size());
+        }
+        key.value(p.rect);
+    }
+    return key.h;
+}
+
+bool SpriteLayer::keeps() const {
+#ifdef __EMSCRIPTEN__
+    // The browser copies the data directory whole into its storage: that is for what the child
+    // saves, not for megabytes of pixels made again at the next visit (and it has no other thread).
+    return false;
+#else
+    return !cacheFile.empty();
+#endif
+}
+
+bool SpriteLayer::loadKept(RenderContext& ctx, uint64_t key) {
+    if (!keeps()) return false;
+    const std::optional<std::string> bytes = readWholeFile(cacheFile);
+    const auto [w, h] = ctx.outputPixels();
+    const KeptHeader want{.width = static_cast<uint32_t>(w), .height = static_cast<uint32_t>(h), .key = key};
+    if (!bytes || bytes->size() != sizeof(KeptHeader) + static_cast<size_t>(w) * static_cast<size_t>(h) * 4 ||
+        std::memcmp(bytes->data(), &want, sizeof want) != 0)
+        return false;
+    return ctx.upload(baked_, bytes->data() + sizeof(KeptHeader), w * 4, SDL_BLENDMODE_BLEND);
+}
+
+void SpriteLayer::keep(const SurfacePtr& pixels, uint64_t key) const {
+    if (!keeps() || !pixels || pixels->pitch != pixels->w * 4) return;
+    // A few megabytes into the page cache, made again if lost: no wait for the disk.
+    const KeptHeader header{
+        .width = static_cast<uint32_t>(pixels->w), .height = static_cast<uint32_t>(pixels->h), .key = key};
+    const std::string_view pieces[] = {
+        {reinterpret_cast<const char*>(&header), sizeof header},
+        {static_cast<const char*>(pixels->pixels), static_cast<size_t>(pixels->pitch) * pixels->h}};
+    writeFileAtomically(cacheFile, pieces, nullptr, Durability::Cache);
+}
+
+bool SpriteLayer::stale(RenderContext& ctx) const {
+    return dirty_ || !baked_ || generation_ != ctx.bakedGeneration() || bakedSize_ != ctx.outputPixels();
+}
+
+bool SpriteLayer::sharperPixels() const {
+    for (const auto& [sprite, pixels] : used_)
+        if (sprite->pixels() != pixels) return true;
+    return false;
+}
+
+void SpriteLayer::start(RenderContext& ctx, bool mayUseKept) {
+    dirty_ = false;
+    generation_ = ctx.bakedGeneration();
+    bakedSize_ = ctx.outputPixels();
+    const uint64_t key = keyOf(ctx, pictures_);
+    used_.clear();
+    fromCache_ = mayUseKept && loadKept(ctx, key);
+    painted_ = 0;
+    if (fromCache_) {
+        state_ = State::Done;
+        return;
+    }
+    visible_ = visiblePictures(ctx);
+    next_ = 0;
+    state_ = State::Painting;
+    key_ = key;
+}
+
+namespace {
+
+constexpr SDL_Color kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
+
+// The pictures painted over black and over white, and what lies under them is known: each pixel's
+// colour and cover (alpha), to lay them over anything as drawing them there would.
+SurfacePtr separate(const SurfacePtr& overBlack, const SurfacePtr& overWhite) {
+    if (!overBlack || !overWhite || overBlack->w != overWhite->w || overBlack->h != overWhite->h)
+        return nullptr;
+    SurfacePtr out = adoptSurface(
+        SDL_CreateRGBSurfaceWithFormat(0, overBlack->w, overBlack->h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return nullptr;
+    for (int y = 0; y < out->h; ++y) {
+        const auto* b = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(overBlack->pixels) +
+                                                        static_cast<ptrdiff_t>(y) * overBlack->pitch);
+        const auto* w = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(overWhite->pixels) +
+                                                        static_cast<ptrdiff_t>(y) * overWhite->pitch);
+        auto* o = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
+                                            static_cast<ptrdiff_t>(y) * out->pitch);
+        for (int x = 0; x < out->w; ++x) {
+            int cover = 0;
+            int over[3];
+            for (int c = 0; c < 3; ++c) {
+                const int shift = 16 - 8 * c;
+                over[c] = static_cast<int>((b[x] >> shift) & 0xff);
+                cover += 255 - (static_cast<int>((w[x] >> shift) & 0xff) - over[c]);
+            }
+            const int a = std::clamp((cover + 1) / 3, 0, 255);
+            Uint32 px = 0;
+            if (a > 0) {
+                px = static_cast<Uint32>(a) << 24;
+                for (int c = 0; c < 3; ++c)
+                    px |= static_cast<Uint32>(std::clamp((over[c] * 255 + a / 2) / a, 0, 255))
+                          << (16 - 8 * c);
+            }
+            o[x] = px;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void SpriteLayer::paintSome(RenderContext& ctx) {
+    const size_t most = ctx.spreadsWork() ? std::max<size_t>(1, picturesPerFrame) : visible_.size();
+    const size_t from = next_, to = std::min(visible_.size(), next_ + most);
+    const auto pictures = [&] {
+        for (size_t i = from; i < to; ++i) {
+            const Picture& p = pictures_[visible_[i]];
+            ctx.drawSprite(p.sprite, p.rect, {255, 255, 255, 255});
+        }
+    };
+    const bool ok = ctx.bake(overBlack_, pictures, from == 0, false, kBlack) &&
+                    ctx.bake(overWhite_, pictures, from == 0, false, kWhite);
+    if (!ok) {
+        dirty_ = true;
+        state_ = State::Stale;
+        return;
+    }
+    next_ = to;
+    painted_ = to;
+    if (next_ < visible_.size()) return;
+    visible_ = {};
+    const SurfacePtr layer = separate(ctx.readBack(overBlack_.get()), ctx.readBack(overWhite_.get()));
+    overBlack_.reset();
+    overWhite_.reset();
+    if (!layer || !ctx.upload(baked_, layer->pixels, layer->pitch, SDL_BLENDMODE_BLEND)) {
+        dirty_ = true;
+        state_ = State::Stale;
+        return;
+    }
+    state_ = State::Done;
+    // The pixels it was painted with: sharper ones arriving later paint it again.
+    for (const Picture& p : pictures_)
+        if (p.sprite &&
+            std::none_of(used_.begin(), used_.end(), [&](const auto& u) { return u.first == p.sprite; }))
+            used_.emplace_back(p.sprite, p.sprite->pixels());
+    if (nextTime_.empty()) keep(layer, key_);
+}
+
+void SpriteLayer::keepWithNextTime(RenderContext& ctx) {
+    keptNextTime_ = true;
+    if (!keeps()) return;
+    // The new pictures alone, separated as a painting is, then laid over this run's painting
+    // pixel by pixel: pixels they do not touch are kept exactly, visit after visit.
+    RenderContext::TexturePtr black{nullptr, SDL_DestroyTexture}, white{nullptr, SDL_DestroyTexture};
+    const auto pictures = [&] {
+        for (const Picture& p : nextTime_) ctx.drawSprite(p.sprite, p.rect, {255, 255, 255, 255});
+    };
+    if (!ctx.bake(black, pictures, true, false, kBlack) || !ctx.bake(white, pictures, true, false, kWhite))
+        return;
+    const SurfacePtr top = separate(ctx.readBack(black.get()), ctx.readBack(white.get()));
+    const SurfacePtr under = ctx.readBack(baked_.get());
+    if (!top || !under || top->w != under->w || top->h != under->h) return;
+    for (int y = 0; y < top->h; ++y) {
+        const auto* t = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(top->pixels) +
+                                                        static_cast<ptrdiff_t>(y) * top->pitch);
+        auto* u = reinterpret_cast<Uint32*>(static_cast<Uint8*>(under->pixels) +
+                                            static_cast<ptrdiff_t>(y) * under->pitch);
+        for (int x = 0; x < top->w; ++x) {
+            const int at = static_cast<int>(t[x] >> 24);
+            if (at == 0) continue;
+            if (at == 255) {
+                u[x] = t[x];
+                continue;
+            }
+            const int au = static_cast<int>(u[x] >> 24);
+            const int below = au * (255 - at);  // in 255ths of 255ths
+            const int a = at * 255 + below;
+            Uint32 px = static_cast<Uint32>((a + 127) / 255) << 24;
+            for (int c = 0; c < 3; ++c) {
+                const int shift = 16 - 8 * c;
+                const int ct = static_cast<int>((t[x] >> shift) & 0xff),
+                          cu = static_cast<int>((u[x] >> shift) & 0xff);
+                const int v = a > 0 ? (ct * at * 255 + cu * below + a / 2) / a : 0;
+                px |= static_cast<Uint32>(std::clamp(v, 0, 255)) << shift;
+            }
+            u[x] = px;
+        }
+    }
+    std::vector<Picture> all = pictures_;
+    all.insert(all.end(), nextTime_.begin(), nextTime_.end());
+    keep(under, keyOf(ctx, all));
+}
+
+void SpriteLayer::draw(RenderContext& ctx) {
+    if (state_ != State::Painting) {
+        if (stale(ctx))
+            start(ctx, true);
+        else if (sharperPixels())
+            start(ctx, false);
+    }
+    if (state_ == State::Painting) paintSome(ctx);
+    if (state_ != State::Done) return;  // shown once whole
+    if (!keptNextTime_) keepWithNextTime(ctx);
+    ctx.drawBaked(baked_.get());
+}
+
+}  // namespace tl
