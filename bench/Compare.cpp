@@ -9,8 +9,9 @@
 // is measured on both paths a user's machine may take: accelerated (GL where there is one) and the
 // plain software one SDL takes where there is no GL (a software renderer presenting straight to
 // the window, without a GL framebuffer behind it). The real-play rows are one window session each:
-// a whole set of five, the sticker scene and back to the level screen, played by reading the
-// screen from the game's dump, beside as many frames of the bare program.
+// a whole set of five, the sticker scene and back to the level screen, then another level left by
+// the house button, played by reading the screen from the game's dump, beside as many frames of the
+// bare program.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <fcntl.h>
@@ -254,8 +255,8 @@ bool inScene(const nlohmann::json& d, const char* scene) {
     return d.is_object() && d["scene"] == scene;
 }
 
-// Plays the colour level's whole set, the sticker and back; false when the game did not go as
-// a child's play goes.
+// Plays the colour level's whole set, the sticker and back, then opens another level and leaves
+// it by the house button; false when the game did not go as a child's play goes.
 bool playSet(Player& p) {
     p.send("frames 2");
     if (!inScene(p.until([](const auto& d) { return inScene(d, "LevelScreen"); }, 10), "LevelScreen"))
@@ -281,6 +282,13 @@ bool playSet(Player& p) {
     p.send("wait 2.5");
     p.until([](const auto& d) { return inScene(d, "LevelScreen"); }, 10);
     p.send("wait 2");
+    // Another level, left by the house button before an answer.
+    p.send("tap LevelButton1");
+    p.until([](const auto& d) { return inScene(d, "GameScene") && !text(d, "QuestionText").empty(); }, 10);
+    p.send("wait 1");
+    p.send("tap HomeButton");
+    p.until([](const auto& d) { return inScene(d, "LevelScreen"); }, 10);
+    p.send("wait 1");
     return p.ok();
 }
 
@@ -457,7 +465,8 @@ int main(int argc, char** argv) {
         const bool ok = played && a.ok && b.ok && !app.ms.empty();
         const bool within = da.over == 0 && da.p99 <= 12.0;
         std::printf(
-            "| a set of five, the sticker and back, %s, %zu frames | %s (longest in %s) | %s | none over "
+            "| a set of five, the sticker and back, a game left by the house button, %s, %zu frames | %s "
+            "(longest in %s) | %s | none over "
             "33 ms, p99 <= 12 ms%s |\n",
             p.name, app.ms.size(), describe(da).c_str(), app.longestAt.c_str(), describe(db).c_str(),
             ok ? (within ? "" : " (over)") : " (the session failed)");
