@@ -84,44 +84,47 @@
   page.book = 'none';  // none, held, elsewhere (another tab has it), moved (given to another tab)
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(BOOK) : null;
   let letGo = null;
-  function keep(lock) {
-    page.book = 'held';
-    note('book-held');
-    return new Promise((resolve) => { letGo = resolve; });
-  }
   function holdBook() {
     if (!navigator.locks) { page.book = 'held'; return Promise.resolve(); }
     return new Promise((granted) => {
+      let got = false;
       const hold = (lock) => {
         if (!lock) return 'busy';
+        got = true;
+        hideTold('elsewhere');
+        page.book = 'held';
+        note('book-held');
         granted();
-        return keep(lock);
+        return new Promise((resolve) => { letGo = resolve; });
       };
-      const asked = sessionStorage.getItem(TAKE_OVER) === '1';
-      sessionStorage.removeItem(TAKE_OVER);
-      const request = asked ? takeOver(hold) : navigator.locks.request(BOOK, { ifAvailable: true }, hold);
-      request.then((r) => {
+      // Losing a lock that was held (overruled by another tab) stops this one.
+      const held = (request) => request.catch(() => { if (got) lost(); });
+      // Asks the tab that has the book to let go, and waits for it.
+      let asked = false;
+      const takeOver = () => {
+        if (asked) return;
+        asked = true;
+        const waiting = new AbortController();
+        held(navigator.locks.request(BOOK, { signal: waiting.signal }, hold));
+        if (channel) channel.postMessage('let-go');
+        setTimeout(() => {
+          if (got) return;
+          waiting.abort();
+          held(navigator.locks.request(BOOK, { steal: true }, hold));
+        }, 3000);
+      };
+      if (sessionStorage.getItem(TAKE_OVER) === '1') {
+        // this tab's play button, pressed before it reloaded to load the book afresh
+        sessionStorage.removeItem(TAKE_OVER);
+        takeOver();
+        return;
+      }
+      held(navigator.locks.request(BOOK, { ifAvailable: true }, hold)).then((r) => {
         if (r !== 'busy') return;
         page.book = 'elsewhere';
         note('book-elsewhere');
-        tell('elsewhere', () => takeOver(hold).catch(() => lost()));
-      }, () => lost());
-    });
-  }
-  function takeOver(hold) {
-    hideTold('elsewhere');
-    if (channel) channel.postMessage('let-go');
-    const stop = new AbortController();
-    let got = false;
-    const mine = (lock) => { got = true; return hold(lock); };
-    const queued = navigator.locks.request(BOOK, { signal: stop.signal }, mine);
-    return new Promise((resolve, reject) => {
-      setTimeout(() => {
-        if (got) return;
-        stop.abort();
-        navigator.locks.request(BOOK, { steal: true }, mine).then(resolve, reject);
-      }, 3000);
-      queued.then(resolve, (e) => { if (got || !stop.signal.aborted) reject(e); });
+        tell('elsewhere', takeOver);
+      });
     });
   }
   function lost() {

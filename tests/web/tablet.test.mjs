@@ -19,6 +19,7 @@ const shotsDir = process.env.TAPALONG_WEB_SHOTS;
 
 let server, browser, page, url;
 let shape = { w: 1024, h: 480 };
+let placements = 0;  // stickers placed by this file's tests: the browser profile's whole book
 
 before(async () => {
   server = await serve(pageDir, 0);
@@ -144,6 +145,7 @@ async function placeSticker(p, target) {
   await p.waitFor(`window.tapalong.events.filter(e => e.event === 'log' && e.text === 'sticker placed').length > ${placed0}`,
     5000, 'the sticker to be let go');
   await p.waitFor(`window.tapalong.syncs > ${synced}`, 5000, 'the placement to reach IndexedDB');
+  placements++;
   const at = object(await p.evaluate('Module.dump()'), 'sticker2').position;
   await p.waitFor(`Module.dump().scene === 'LevelScreen'`, 6000, 'back to the level screen');
   return { sprite: offered.sprite, at, expected };
@@ -274,11 +276,19 @@ test('two tabs keep one book: the second takes it over and both stickers are kep
     const placed = await placeSticker(second, [5.5, 2.5]);
     assert.equal(await page.evaluate('window.tapalong.syncs'), firstSyncs, 'the first tab wrote after letting go');
 
-    await second.reload();
-    await second.waitFor('window.tapalong && window.tapalong.started', 30000, 'the second tab to start again');
-    await second.waitFor(`Module.dump().scene === 'LevelScreen'`, 10000, 'the level screen again');
-    await playSetByTouch(second);
-    const book = (await second.evaluate('Module.dump()')).objects.filter((o) => o.path === 'Sticker' && o.active);
+    // Back in the first tab, its play button takes the game back: it reloads with the book as
+    // the second left it, and the second now says the game moved.
+    await page.call('Page.bringToFront');
+    const again = await page.evaluate(`(() => { const r = document.querySelector('#tapalong-moved button').getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
+    await page.touch(again.x, again.y);
+    await page.waitFor(`window.tapalong && window.tapalong.started && window.tapalong.book === 'held'`, 30000,
+      'the first tab to start again with the book');
+    await second.waitFor(`window.tapalong.book === 'moved'`, 5000, 'the second tab to let go');
+    await page.waitFor(`Module.dump().scene === 'LevelScreen'`, 10000, 'the level screen again');
+    await sleep(300);
+    await playSetByTouch(page);
+    const book = (await page.evaluate('Module.dump()')).objects.filter((o) => o.path === 'Sticker' && o.active);
     for (const s of [first, placed]) {
       assert.ok(book.some((o) => o.sprite === s.sprite && o.position.every((v, i) => Math.abs(v - s.at[i]) < 1e-3)),
         `the ${s.sprite} placed at ${s.at} is not in the book: ${JSON.stringify(book.map((o) => [o.sprite, o.position]))}`);
@@ -316,9 +326,9 @@ test('cleared site data while playing: the book is written again', { timeout: 60
   await page.waitFor('window.tapalong && window.tapalong.started', 30000, 'the game to start again');
   await page.waitFor(`Module.dump().scene === 'LevelScreen'`, 10000, 'the level screen again');
   assert.notEqual(named(await page.evaluate('Module.dump()'), 'MusicText').text, was, 'the switch was kept');
-  // the whole book came back with it: the stickers of the tests before
+  // the whole book came back with it: every sticker placed before
   await playSetByTouch(page);
   const book = (await page.evaluate('Module.dump()')).objects.filter((o) => o.path === 'Sticker' && o.active);
-  assert.ok(book.length >= 6, `the book after the data was cleared holds ${book.length} stickers`);
+  assert.equal(book.length, placements, 'the stickers in the book after the data was cleared');
   assert.deepEqual(page.errors, []);
 });

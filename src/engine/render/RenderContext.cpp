@@ -213,7 +213,10 @@ bool RenderContext::bake(TexturePtr& target, const std::function<void()>& paint,
         SDL_SetRenderTarget(renderer_, before);
     }
     calls_.swap(frame);
-    if (shown) ++texturesMade_;  // new pixels behind an old address: the next frame is drawn whole
+    if (shown) {
+        ++texturesMade_;
+        refreshed_.push_back(target.get());  // new pixels behind an old address: drawn again
+    }
     return ok;
 }
 
@@ -223,6 +226,7 @@ bool RenderContext::upload(TexturePtr& target, const void* pixels, int pitch, SD
     SDL_SetTextureBlendMode(target.get(), blend);
     if (SDL_UpdateTexture(target.get(), nullptr, pixels, pitch) != 0) return false;
     ++texturesMade_;
+    refreshed_.push_back(target.get());
     return true;
 }
 
@@ -293,14 +297,19 @@ void grow(std::optional<SDL_FRect>& area, const SDL_FRect& r) {
 }  // namespace
 
 std::optional<SDL_FRect> RenderContext::changedArea() const {
-    // A texture is compared by its address: one that lasts frame drew is alive until this
-    // frame's calls are played, so a texture made since never takes its address.
+    // A texture is compared by its address: one that last frame drew is alive until this
+    // frame's calls are played, so a texture made since never takes its address. One given new
+    // pixels in place (a baked layer) is drawn again wherever it is drawn.
     std::optional<SDL_FRect> area;
     const auto changed = [&area](const Call& c) { grow(area, reach(c.dst, c.angle)); };
+    const auto same = [this](const Call& now, const Call& before) {
+        return now == before &&
+               std::find(refreshed_.begin(), refreshed_.end(), now.texture) == refreshed_.end();
+    };
     const size_t n = calls_.size(), m = lastCalls_.size();
     if (n == m) {
         for (size_t i = 0; i < n; ++i) {
-            if (calls_[i] == lastCalls_[i]) continue;
+            if (same(calls_[i], lastCalls_[i])) continue;
             // What was drawn there before and what is drawn now.
             changed(lastCalls_[i]);
             changed(calls_[i]);
@@ -310,9 +319,9 @@ std::optional<SDL_FRect> RenderContext::changedArea() const {
     // Calls came or went (particles of a burst, a card shown): the calls before and after them
     // are matched from each end, and what lies between, before and now, has changed.
     size_t head = 0;
-    while (head < std::min(n, m) && calls_[head] == lastCalls_[head]) ++head;
+    while (head < std::min(n, m) && same(calls_[head], lastCalls_[head])) ++head;
     size_t tail = 0;
-    while (tail < std::min(n, m) - head && calls_[n - 1 - tail] == lastCalls_[m - 1 - tail]) ++tail;
+    while (tail < std::min(n, m) - head && same(calls_[n - 1 - tail], lastCalls_[m - 1 - tail])) ++tail;
     for (size_t i = head; i < m - tail; ++i) changed(lastCalls_[i]);
     for (size_t i = head; i < n - tail; ++i) changed(calls_[i]);
     return area;
@@ -333,6 +342,7 @@ void RenderContext::flush(const SDL_Rect* within) {
     }
     retired_.clear();
     texturesAtLastFlush_ = texturesMade_;
+    refreshed_.clear();
     lastCalls_.swap(calls_);
     calls_.clear();
 }

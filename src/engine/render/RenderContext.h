@@ -149,6 +149,7 @@ class RenderContext {
     std::unordered_map<const Sprite*, Cached> textures_;
     std::vector<std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)>> retired_;  // until the next flush
     int texturesMade_ = 0;
+    std::vector<SDL_Texture*> refreshed_;  // given new pixels in place since the last flush
     std::vector<Call> calls_;
     std::vector<Call> lastCalls_;
     int texturesAtLastFlush_ = -1;

@@ -77,12 +77,14 @@ const SpriteLayer::Coverage& SpriteLayer::coverageOf(RenderContext& ctx, const S
     return coverage_.insert_or_assign(sprite.get(), std::move(c)).first->second;
 }
 
-std::vector<size_t> SpriteLayer::visiblePictures(RenderContext& ctx) {
+bool SpriteLayer::findVisible(RenderContext& ctx, size_t most) {
     // From the newest down: a picture whose every cell that it reaches is already under opaque
     // pixels of newer ones would be painted over completely, so it is left out.
-    std::vector<uint8_t> covered(static_cast<size_t>(kCellsAcross) * kCellsDown, 0);
-    std::vector<size_t> keep;
-    for (size_t k = pictures_.size(); k-- > 0;) {
+    std::vector<uint8_t>& covered = covered_;
+    std::vector<size_t>& keep = visible_;
+    if (covered.empty()) covered.assign(static_cast<size_t>(kCellsAcross) * kCellsDown, 0);
+    for (size_t done = 0; cullNext_ > 0 && done < most; ++done) {
+        const size_t k = --cullNext_;
         const Picture& p = pictures_[k];
         if (!p.sprite) continue;
         const SDL_FRect d = RenderContext::toScreen(p.rect);
@@ -142,8 +144,10 @@ std::vector<size_t> SpriteLayer::visiblePictures(RenderContext& ctx) {
                 cell = any(c.solid, cx - inside, cy - inside, cx + kCell + inside, cy + kCell + inside, true);
             }
     }
+    if (cullNext_ > 0) return false;
     std::reverse(keep.begin(), keep.end());
-    return keep;
+    covered_ = {};
+    return true;
 }
 
 namespace {
@@ -261,7 +265,9 @@ void SpriteLayer::start(RenderContext& ctx, bool mayUseKept) {
         state_ = State::Done;
         return;
     }
-    visible_ = visiblePictures(ctx);
+    visible_.clear();
+    covered_.clear();
+    cullNext_ = pictures_.size();
     next_ = 0;
     state_ = State::Painting;
     key_ = key;
@@ -311,6 +317,13 @@ SurfacePtr separate(const SurfacePtr& overBlack, const SurfacePtr& overWhite) {
 }  // namespace
 
 void SpriteLayer::paintSome(RenderContext& ctx) {
+    // First which pictures show, a slice a frame in a window; then the painting.
+    if (cullNext_ > 0 || !covered_.empty()) {
+        if (!findVisible(ctx,
+                         ctx.spreadsWork() ? std::max<size_t>(1, picturesPerFrame) * 10 : pictures_.size()))
+            return;
+        if (ctx.spreadsWork()) return;
+    }
     const size_t most = ctx.spreadsWork() ? std::max<size_t>(1, picturesPerFrame) : visible_.size();
     const size_t from = next_, to = std::min(visible_.size(), next_ + most);
     const auto pictures = [&] {

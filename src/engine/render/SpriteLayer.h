@@ -34,7 +34,7 @@ class SpriteLayer : public ComponentOf<SpriteLayer>, public Drawable {
     std::filesystem::path cacheFile;
     // Pictures at most painted per frame in a window: a painting of thousands is spread over a few
     // frames and shown once it is whole.
-    size_t picturesPerFrame = 150;
+    size_t picturesPerFrame = 80;
 
     SpriteLayer() = default;
     SpriteLayer(const SpriteLayer& other);
@@ -68,7 +68,8 @@ class SpriteLayer : public ComponentOf<SpriteLayer>, public Drawable {
         std::vector<uint8_t> touched, solid;  // one per block, row after row
     };
     const Coverage& coverageOf(RenderContext& ctx, const SpriteRef& sprite, float w, float h);
-    std::vector<size_t> visiblePictures(RenderContext& ctx);
+    // Goes on finding which pictures show, at most `most` more of them; true once all are seen.
+    bool findVisible(RenderContext& ctx, size_t most);
     bool stale(RenderContext& ctx) const;
     bool sharperPixels() const;
     // Starts again: from the kept painting when it fits and may be used, else by painting.
@@ -84,7 +85,9 @@ class SpriteLayer : public ComponentOf<SpriteLayer>, public Drawable {
     std::vector<Picture> pictures_;
     std::vector<Picture> nextTime_;
     State state_ = State::Stale;
-    std::vector<size_t> visible_;  // what the painting under way draws, oldest first
+    std::vector<size_t> visible_;   // what the painting under way draws, oldest first
+    std::vector<uint8_t> covered_;  // while finding them: the screen's cells under opaque pixels
+    size_t cullNext_ = 0;           // pictures still to look at, from the newest down
     size_t next_ = 0;
     bool fromCache_ = false;
     bool keptNextTime_ = true;

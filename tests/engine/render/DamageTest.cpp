@@ -6,6 +6,9 @@
 #include <cmath>
 #include <string>
 
+#include <vector>
+#include "engine/core/Component.h"
+#include "engine/core/Drawable.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -164,6 +167,44 @@ TEST_F(DamageTest, APictureThatComesOrGoesReplaysOnlyWhatReachesItsPlaceAndMatch
         ASSERT_TRUE(partial.ok() && whole.ok());
         EXPECT_EQ(differingPixels(partial, whole), 0);
     }
+}
+
+// A layer of the whole screen whose pixels are replaced in place, at the same texture, as a baked
+// layer's are.
+class Layer final : public ComponentOf<Layer>, public Drawable {
+  public:
+    int drawOrder() const override { return 5; }
+    std::optional<WorldRect> worldRect() const override { return std::nullopt; }
+    void draw(RenderContext& ctx) override {
+        if (shade != drawn) {
+            const auto [w, h] = ctx.outputPixels();
+            std::vector<Uint32> px(static_cast<size_t>(w) * static_cast<size_t>(h), 0xff000000u | shade);
+            ctx.upload(*texture, px.data(), w * 4);
+            drawn = shade;
+        }
+        ctx.drawBaked(texture->get());
+    }
+    Uint32 shade = 0x204060, drawn = 0;
+    // Shared, as components are copyable.
+    std::shared_ptr<RenderContext::TexturePtr> texture =
+        std::make_shared<RenderContext::TexturePtr>(nullptr, SDL_DestroyTexture);
+};
+
+TEST_F(DamageTest, ATextureGivenNewPixelsInPlaceIsDrawnAgain) {
+    auto& layer = te->scenes().create("Layer").add<Layer>();
+    te.frames(1);
+    expose();
+    te.frames(1);
+    SDL_Texture* const first = layer.texture->get();
+    layer.shade = 0x80c020;
+    te.frames(1);
+    ASSERT_EQ(layer.texture->get(), first) << "the same texture, new pixels";
+    const Picture shot = shoot("layer.png");
+    ASSERT_TRUE(shot.ok());
+    const SDL_Color c = shot.at(shot.width() / 2, shot.height() / 2);
+    EXPECT_EQ(c.r, 0x80);
+    EXPECT_EQ(c.g, 0xc0);
+    EXPECT_EQ(c.b, 0x20);
 }
 
 // The window draws 1280 × 720 of the 1920 × 1080 reference screen: two thirds of a pixel each.
