@@ -1,5 +1,7 @@
 #include "engine/render/ImageDecoder.h"
 
+#include <SDL2/SDL_image.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -33,7 +35,13 @@ ImageDecoder::Result ImageDecoder::Job::take() {
 }
 
 ImageDecoder::ImageDecoder(std::function<long()> frame, bool waitForResults)
-    : frame_(std::move(frame)), wait_(waitForResults) {}
+    : frame_(std::move(frame)), wait_(waitForResults) {
+#ifndef __EMSCRIPTEN__
+    // SDL_image sets up a format's library on its first picture and is not thread-safe doing it:
+    // set up here, before any worker starts, two first JPEGs cannot race.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+#endif
+}
 
 ImageDecoder::~ImageDecoder() {
     {
