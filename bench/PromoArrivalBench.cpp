@@ -1,6 +1,9 @@
-// Promo pictures arriving from the network: 31 bodies at once, one of them 4096×2048, taken into
-// their slots frame by frame under the decode budget, as the panel's routines take them once their
-// downloads end (the transfers themselves run in the background and cost no frame time).
+// Promo pictures arriving from the network: 31 bodies at once, one of them 4096×2048, handed to the
+// decoder and taken into their slots frame by frame as the panel's routines do once their
+// downloads end (the transfers themselves run in the background and cost no frame time). Frames
+// come every 33 ms, as in a window; a frame's time is what the frame thread spends on the
+// pictures. Beside it, from the same run, the big picture decoded (and, as JPEG, encoded to PNG)
+// on the calling thread: what one frame took when the frame thread decoded.
 //   build/bench/tapalong_bench --benchmark_filter=PromoArrival
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -9,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "app/promo/PromoImages.h"
@@ -16,6 +20,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/ImageDecoder.h"
 
 namespace {
 
@@ -44,6 +49,10 @@ std::string bigPicture(bool jpeg) {
     return out;
 }
 
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Targets: no frame over 33 ms; the pictures spread over frames rather than all in one.
 void BM_PromoArrival(benchmark::State& state) {
     const bool jpeg = state.range(0) != 0;
@@ -60,38 +69,47 @@ void BM_PromoArrival(benchmark::State& state) {
     Trace trace;
     Log log(trace);
     log.setEcho(false);
-    double longest = 0, bigMs = 0;
+    double longest = 0, inlineMs = 0, allInMs = 0;
     long frames = 0;
     for (auto _ : state) {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        PromoImages images;
-        images.setUp(log, dir, "tapalong");
-        images.clear();
-        size_t next = 0;
         long frame = 0;
-        while (next < bodies.size()) {
+        ImageDecoder decoder([&frame] { return frame; });
+        PromoImages images;
+        images.setUp(log, dir, "tapalong", decoder);
+        images.clear();
+        const auto arrived = std::chrono::steady_clock::now();
+        std::vector<int> waiting;
+        while (!images.complete() && frame < 3000) {
+            const auto tick = std::chrono::steady_clock::now() + std::chrono::milliseconds(33);
             ++frame;
             const auto start = std::chrono::steady_clock::now();
-            while (next < bodies.size() && images.hasDecodeTime(frame)) {
-                const auto one = std::chrono::steady_clock::now();
-                images.takeDownload(static_cast<int>(next), "p" + std::to_string(next) + ".png",
-                                    bodies[next]);
-                if (next + 1 == bodies.size())
-                    bigMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - one)
-                                .count();
-                ++next;
-            }
-            longest = std::max(
-                longest,
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (frame == 1)
+                for (size_t k = 0; k < bodies.size(); ++k) {
+                    images.startDownload(static_cast<int>(k), "p" + std::to_string(k) + ".png", bodies[k]);
+                    waiting.push_back(static_cast<int>(k));
+                }
+            std::erase_if(waiting, [&](int k) {
+                if (!images.hasTurn(k, frame)) return false;
+                if (!images.takeDownload(k).empty()) state.SkipWithError("a picture did not decode");
+                return true;
+            });
+            longest = std::max(longest, msSince(start));
+            std::this_thread::sleep_until(tick);
         }
+        allInMs = msSince(arrived);
         if (!images.complete()) state.SkipWithError("a picture did not decode");
         frames = frame;
+        const auto one = std::chrono::steady_clock::now();
+        SurfacePtr big = ImageCodec::decode(bodies.back());
+        if (big && jpeg) benchmark::DoNotOptimize(ImageCodec::encodePng(*big));
+        inlineMs = msSince(one);
     }
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["longest_frame_ms"] = longest;
-    state.counters["big_picture_ms"] = bigMs;
+    state.counters["all_in_ms"] = allInMs;
+    state.counters["big_decode_on_frame_thread_ms"] = inlineMs;
     fs::remove_all(dir);
 }
 BENCHMARK(BM_PromoArrival)->Arg(0)->Arg(1)->ArgName("big_jpeg")->Unit(benchmark::kMillisecond)->Iterations(3);

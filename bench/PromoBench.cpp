@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/promo/CanvasCrossPromo.h"
 #include "engine/base/Files.h"
@@ -43,7 +44,8 @@ struct StartFigures {
 };
 
 // One start of the level screen on the cached data folder, offline (the feed address answers
-// nothing), stepped until the panel is ready.
+// nothing), stepped every 33 ms as a window would until the panel is ready (the pictures are
+// decoded on worker threads meanwhile).
 StartFigures startFromTheCache(const fs::path& data, const fs::path& settings) {
     EngineOptions o;
     o.echoLog = false;
@@ -61,6 +63,7 @@ StartFigures startFromTheCache(const fs::path& data, const fs::path& settings) {
             f.longestMs,
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
         ++f.frames;
+        std::this_thread::sleep_until(before + std::chrono::milliseconds(33));
     }
     f.ready = promo->IsReady;
     return f;

@@ -9,6 +9,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/platform/LinkOpener.h"
 #include "engine/render/Image.h"
+#include "engine/render/ImageDecoder.h"
 #include "engine/render/TextLabel.h"
 #include "engine/store/PrefStore.h"
 
@@ -23,7 +24,7 @@ void CanvasCrossPromo::onStart() {
     if (btnReady) btnReady->setActive(false);
     IsReady = false;
     const std::filesystem::path dataDir = engine().options().dataDir;
-    images_.setUp(engine().log(), dataDir, AppID);
+    images_.setUp(engine().log(), dataDir, AppID, ImageDecoder::install(engine()));
     images_.limits = imageLimits;
     images_.clear();
     // No address, no panel: nothing is read from an earlier cache and no host is contacted.
@@ -70,8 +71,12 @@ Routine CanvasCrossPromo::btn(int num, [[maybe_unused]] int numUI) {
     const PromoImages::Source source = images_.source(*applied_, num);
     if (!source.named) co_return;
     if (source.cached) {
-        co_await until([this] { return images_.hasDecodeTime(engine().frame()); });
-        if (images_.takeCached(num, source.file)) co_return;
+        images_.startCached(num, source.file);
+        co_await until([this, num] { return images_.hasTurn(num, engine().frame()); });
+        if (images_.takeCached(num)) {
+            checkReady();  // the last picture in shows the button in its own frame
+            co_return;
+        }
     }
     if (!source.address) co_return;
     const std::string address = *source.address;
@@ -80,10 +85,14 @@ Routine CanvasCrossPromo::btn(int num, [[maybe_unused]] int numUI) {
     if (image->progress() < 1.0f) co_return;
     std::string error = image->error();
     if (error.empty()) {
-        // Downloaded pictures share the cached ones' budget: a burst of arrivals spreads over frames.
-        co_await until([this] { return images_.hasDecodeTime(engine().frame()); });
-        error = images_.takeDownload(num, source.file, image->text());
-        if (error.empty()) co_return;
+        // Decoded and kept off the frame thread; a burst of arrivals is taken in over frames.
+        images_.startDownload(num, source.file, image->text());
+        co_await until([this, num] { return images_.hasTurn(num, engine().frame()); });
+        error = images_.takeDownload(num);
+        if (error.empty()) {
+            checkReady();
+            co_return;
+        }
     }
     engine().log(error + " " + AppID + " " + address);
     restartLoad();

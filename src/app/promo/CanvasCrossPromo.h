@@ -18,7 +18,7 @@ class TextLabel;
 
 // The panel of the maker's other apps. Its timed routines wait on the network and hand over to
 // the two plain parts: `PromoFeed` (the feed: fetched, version-checked, kept) and `PromoImages`
-// (the 31 pictures: cached or downloaded, decoded within a frame budget). Once every picture is
+// (the 31 pictures: cached or downloaded, decoded off the frame thread). Once every picture is
 // present a ready button offers the panel; a press on an app asks the parent gate, and only an
 // approved one opens its store link.
 class CanvasCrossPromo : public ComponentOf<CanvasCrossPromo> {

@@ -1,12 +1,10 @@
 #include "app/promo/PromoImages.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "app/promo/PromoFeed.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
-#include "engine/render/ImageCodec.h"
 
 namespace tl {
 
@@ -21,13 +19,9 @@ const std::array<const char*, PromoImages::kImages> PromoImages::kImageKeys = {
     "image26GameBg",    "image27app11",   "image28GameBg",     "image29app12",  "image30GameBg",
     "image31app13"};
 
-double PromoImages::steadyMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-void PromoImages::setUp(Log& log, fs::path dir, std::string appId) {
+void PromoImages::setUp(Log& log, fs::path dir, std::string appId, ImageDecoder& decoder) {
     log_ = &log;
+    decoder_ = &decoder;
     dir_ = std::move(dir);
     appId_ = std::move(appId);
 }
@@ -35,6 +29,7 @@ void PromoImages::setUp(Log& log, fs::path dir, std::string appId) {
 void PromoImages::clear() {
     UIObj.fill(nullptr);
     AppName.fill("");
+    pending_.fill(nullptr);
 }
 
 bool PromoImages::complete() const {
@@ -61,63 +56,58 @@ PromoImages::Source PromoImages::source(const Feed& feed, int slot) {
     return s;
 }
 
-bool PromoImages::hasDecodeTime(long frame) {
-    if (frame != budgetFrame_) {
-        budgetFrame_ = frame;
-        spentMs_ = 0.0;
-    }
-    return spentMs_ < kDecodeBudgetMs;
+void PromoImages::startCached(int slot, const std::string& file) {
+    const auto k = static_cast<size_t>(slot);
+    pendingFile_[k] = file;
+    pending_[k] = decoder_->decode(ImageDecoder::Request::ofFile(dir_ / file, limits.image));
 }
 
-SurfacePtr PromoImages::decodeTimed(const std::string& bytes, std::string* error) {
-    const double start = clockMs();
-    SurfacePtr picture = ImageCodec::decode(bytes, error, limits.image);
-    spentMs_ += clockMs() - start;
-    return picture;
+void PromoImages::startDownload(int slot, const std::string& file, std::string body) {
+    const auto k = static_cast<size_t>(slot);
+    pendingFile_[k] = file;
+    pending_[k] =
+        decoder_->decode(ImageDecoder::Request::ofBytes(std::move(body), limits.image, dir_ / file));
 }
 
-bool PromoImages::takeCached(int slot, const std::string& file) {
-    std::string error;
-    const auto bytes = readWholeFile(dir_ / file);
-    SurfacePtr picture = bytes ? decodeTimed(*bytes, &error) : nullptr;
-    if (!picture) {
-        log("promo: cached image unreadable, fetching it again " + file);
-        return false;
+bool PromoImages::hasTurn(int slot, long frame) {
+    const auto& job = pending_[static_cast<size_t>(slot)];
+    if (frame != turnsFrame_) {
+        turnsFrame_ = frame;
+        turnsTaken_ = 0;
     }
-    UIObj[static_cast<size_t>(slot)] = std::move(picture);
+    if (turnsTaken_ >= kTakenPerFrame || (job && !job->done())) return false;
+    ++turnsTaken_;
     return true;
 }
 
-std::string PromoImages::takeDownload(int slot, const std::string& file, const std::string& body) {
-    std::string error;
-    SurfacePtr picture = decodeTimed(body, &error);
-    if (!picture) return error;
-    UIObj[static_cast<size_t>(slot)] = picture;
-    // A damaged file fails to decode and is fetched again, so the write need not wait for the
-    // disk. A PNG that decoded within the limits is kept as it came: encoding the same pixels
-    // again would only cost frame time.
-    if (ImageCodec::sniff(body) == ImageCodec::Format::Png) {
-        store(file, body);
-        return "";
+ImageDecoder::Result PromoImages::take(int slot) {
+    auto& job = pending_[static_cast<size_t>(slot)];
+    if (!job) return {nullptr, "no picture asked for", "", {}};
+    ImageDecoder::Result r = job->take();
+    job = nullptr;
+    return r;
+}
+
+bool PromoImages::takeCached(int slot) {
+    ImageDecoder::Result r = take(slot);
+    if (!r.picture) {
+        log("promo: cached image unreadable, fetching it again " + pendingFile_[static_cast<size_t>(slot)]);
+        return false;
     }
-    std::string why;
-    const double start = clockMs();
-    const auto png = ImageCodec::encodePng(*picture, &why);
-    spentMs_ += clockMs() - start;
-    if (png)
-        store(file, *png);
-    else
-        log("promo: " + why);
+    UIObj[static_cast<size_t>(slot)] = std::move(r.picture);
+    return true;
+}
+
+std::string PromoImages::takeDownload(int slot) {
+    ImageDecoder::Result r = take(slot);
+    if (!r.picture) return r.error;
+    UIObj[static_cast<size_t>(slot)] = std::move(r.picture);
+    if (!r.keepError.empty()) log("promo: " + r.keepError);
     return "";
 }
 
 void PromoImages::log(const std::string& text) const {
     if (log_) log_->write(text);
-}
-
-void PromoImages::store(const std::string& file, std::string_view bytes) {
-    std::string error;
-    if (!writeFileAtomically(dir_ / file, bytes, &error, Durability::DataDir)) log("promo: " + error);
 }
 
 }  // namespace tl

@@ -2,11 +2,12 @@
 
 #include <array>
 #include <filesystem>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/net/HttpFetch.h"
+#include "engine/render/ImageDecoder.h"
 #include "engine/render/Sprite.h"
 
 namespace tl {
@@ -14,8 +15,9 @@ namespace tl {
 class Log;
 struct Feed;
 
-// The promo's 31 pictures: each comes from its cache file or from a download, is decoded within
-// a per-frame time budget, and a downloaded one is kept in the cache as PNG.
+// The promo's 31 pictures: each comes from its cache file or from a download, is decoded off the
+// frame thread (by the ImageDecoder), taken into its slot in a frame with a turn left, and a
+// downloaded one is kept in the cache as PNG.
 class PromoImages {
   public:
     static constexpr int kImages = 31;
@@ -23,8 +25,9 @@ class PromoImages {
     static constexpr int kTiles = 12;
     // The feed's name key of image k is kImageKeys[k - 1]; image k goes to slot k - 1.
     static const std::array<const char*, kImages> kImageKeys;
-    // Decoding time a frame gives the pictures; the rest wait for the next frame.
-    static constexpr double kDecodeBudgetMs = 20.0;
+    // Decoded pictures a frame takes into their slots; the rest wait for the next frame. Taking
+    // one costs the frame next to nothing (its pixels are made), so this only spreads a burst.
+    static constexpr int kTakenPerFrame = 16;
 
     // The slots of the panel's pictures: 0 to 6 its own artwork, then each tile's background
     // and icon in turn.
@@ -34,12 +37,10 @@ class PromoImages {
     std::array<SurfacePtr, kSlots> UIObj;     // the pictures by slot; empty until loaded
     std::array<std::string, kSlots> AppName;  // per slot, the image's name (an icon's: its app's)
     FetchLimits limits;
-    // Milliseconds on a steady clock, read around each decode.
-    std::function<double()> clockMs = steadyMs;
 
-    // Where the cache files live, whose section of the feed names the pictures, and where
-    // failures are written.
-    void setUp(Log& log, std::filesystem::path dir, std::string appId);
+    // Where the cache files live, whose section of the feed names the pictures, where failures
+    // are written and what decodes them.
+    void setUp(Log& log, std::filesystem::path dir, std::string appId, ImageDecoder& decoder);
     void clear();
     // Every one of the 31 pictures is here.
     bool complete() const;
@@ -58,26 +59,31 @@ class PromoImages {
     };
     Source source(const Feed& feed, int slot);
 
-    // Whether a decode may start in `frame`: the budget is spent by the decodes of this frame.
-    bool hasDecodeTime(long frame);
+    // The decode of slot `slot` starts: from its cache file, or from a downloaded body that is
+    // then kept in the cache (a PNG as it came, anything else encoded as PNG).
+    void startCached(int slot, const std::string& file);
+    void startDownload(int slot, const std::string& file, std::string body);
+    // Whether the slot's decode is done and `frame` has a turn left for it; a true answer uses
+    // the turn, and the slot's take must follow.
+    bool hasTurn(int slot, long frame);
     // The cached file into its slot; false, with a log line, when it does not decode.
-    bool takeCached(int slot, const std::string& file);
-    // A downloaded body into its slot, kept in the cache (a PNG as it came, anything else
-    // encoded as PNG); the reason when it is no picture within the limits, else empty.
-    std::string takeDownload(int slot, const std::string& file, const std::string& body);
+    bool takeCached(int slot);
+    // The downloaded body into its slot; the reason when it is no picture within the limits,
+    // else empty.
+    std::string takeDownload(int slot);
 
   private:
-    static double steadyMs();
-    SurfacePtr decodeTimed(const std::string& bytes, std::string* error);
-    void store(const std::string& file, std::string_view bytes);
-
+    ImageDecoder::Result take(int slot);
     void log(const std::string& text) const;
 
     Log* log_ = nullptr;
+    ImageDecoder* decoder_ = nullptr;
     std::filesystem::path dir_;
     std::string appId_;
-    long budgetFrame_ = -1;
-    double spentMs_ = 0.0;
+    std::array<std::shared_ptr<ImageDecoder::Job>, kSlots> pending_;
+    std::array<std::string, kSlots> pendingFile_;
+    long turnsFrame_ = -1;
+    int turnsTaken_ = 0;
 };
 
 }  // namespace tl

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <numeric>
 
 #include "app/promo/PromoFeed.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/ImageDecoder.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
@@ -18,26 +19,40 @@ namespace {
 namespace fs = std::filesystem;
 
 // The pictures part on its own: a cache folder, a feed handed in as text and bodies handed in as
-// a download would bring them; decode time is read from a clock the test moves.
+// a download would bring them; frames are numbered by the test, and a decode asked for in one
+// frame is done by the next.
 class PromoImagesTest : public ::testing::Test {
   protected:
-    PromoImagesTest() : log(trace) {
+    PromoImagesTest() : log(trace), decoder([this] { return frame; }, true) {
         log.setEcho(false);
-        images.setUp(log, dir.path(), "tapalong");
+        images.setUp(log, dir.path(), "tapalong", decoder);
         images.clear();
-        // Every reading moves the clock on by `step`: a decode or an encode costs one step.
-        images.clockMs = [this] { return now += step; };
     }
     static Feed feedWith(const nlohmann::json& section) {
         return *PromoFeed::parse(nlohmann::json{{"lastNetworkUpdate", "7"}, {"tapalong", section}}.dump());
+    }
+    // The next frame's turn for a slot whose decode was asked for.
+    void nextTurn(int slot) {
+        ++frame;
+        ASSERT_TRUE(images.hasTurn(slot, frame));
+    }
+    std::string download(int slot, const std::string& file, const std::string& body) {
+        images.startDownload(slot, file, body);
+        nextTurn(slot);
+        return images.takeDownload(slot);
+    }
+    bool cached(int slot, const std::string& file) {
+        images.startCached(slot, file);
+        nextTurn(slot);
+        return images.takeCached(slot);
     }
 
     TempDir dir;
     Trace trace;
     Log log;
+    long frame = 0;
+    ImageDecoder decoder;
     PromoImages images;
-    double now = 0.0;
-    double step = 6.0;
 };
 
 TEST_F(PromoImagesTest, EachPictureComesFromItsFileOrItsAddress) {
@@ -76,56 +91,58 @@ TEST_F(PromoImagesTest, EachPictureComesFromItsFileOrItsAddress) {
 // that is no picture fills nothing and keeps nothing.
 TEST_F(PromoImagesTest, ADownloadFillsItsSlotAndIsKeptAsPng) {
     const std::string png = pngBytes(20, 10, 3);
-    EXPECT_EQ(images.takeDownload(0, "a.png", png), "");
+    EXPECT_EQ(download(0, "a.png", png), "");
     EXPECT_EQ(readWholeFile(dir.path() / "a.png"), png);
-    EXPECT_EQ(images.takeDownload(1, "b.png", jpegBytes(24, 12, 5)), "");
+    EXPECT_EQ(download(1, "b.png", jpegBytes(24, 12, 5)), "");
     const auto kept = readWholeFile(dir.path() / "b.png");
     ASSERT_TRUE(kept);
     EXPECT_EQ(ImageCodec::sniff(*kept), ImageCodec::Format::Png);
     ASSERT_TRUE(images.UIObj[0] && images.UIObj[1]);
     EXPECT_EQ(images.UIObj[1]->w, 24);
-    EXPECT_NE(images.takeDownload(2, "c.png", "<html>not a picture</html>"), "");
+    EXPECT_NE(download(2, "c.png", "<html>not a picture</html>"), "");
     EXPECT_FALSE(images.UIObj[2]);
     EXPECT_FALSE(fs::exists(dir.path() / "c.png"));
     EXPECT_FALSE(images.complete());
-    EXPECT_TRUE(images.takeCached(3, "a.png"));
-    EXPECT_FALSE(images.takeCached(4, "c.png")) << "no such file";
+    EXPECT_TRUE(cached(3, "a.png"));
+    EXPECT_FALSE(cached(4, "c.png")) << "no such file";
+    EXPECT_FALSE(images.UIObj[4]);
 }
 
-// The frame's decode budget: a decode starts only while the frame has time left, whether the
-// picture comes from the cache or the network, so 31 arrivals spread over frames.
-TEST_F(PromoImagesTest, DecodesShareOneBudgetPerFrame) {
+// A slot's picture is taken only once its decode is done, and a frame takes at most its turns,
+// whether the pictures come from the cache or the network, so 31 arrivals spread over frames.
+TEST_F(PromoImagesTest, DecodedPicturesAreTakenWithinEachFramesTurns) {
     const std::string png = pngBytes(8, 8);
     for (int k = 0; k < PromoImages::kImages; k += 2)
         ASSERT_TRUE(writeFileAtomically(dir.path() / ("cached" + std::to_string(k)), png));
-    std::vector<int> waiting;
-    for (int k = 0; k < PromoImages::kImages; ++k) waiting.push_back(k);
-    const int perFrame = static_cast<int>(std::ceil(PromoImages::kDecodeBudgetMs / step));
-    long frame = 0;
-    while (!waiting.empty() && frame < 100) {
+    ++frame;
+    for (int k = 0; k < PromoImages::kImages; ++k) {
+        if (k % 2 == 0)
+            images.startCached(k, "cached" + std::to_string(k));
+        else
+            images.startDownload(k, "got" + std::to_string(k), png);
+    }
+    std::vector<int> waiting(PromoImages::kImages);
+    std::iota(waiting.begin(), waiting.end(), 0);
+    long frames = 0;
+    while (!waiting.empty() && frames < 100) {
         ++frame;
-        int decoded = 0;
+        ++frames;
+        int taken = 0;
         for (auto it = waiting.begin(); it != waiting.end();) {
-            if (!images.hasDecodeTime(frame)) break;
+            if (!images.hasTurn(*it, frame)) break;
             const int k = *it;
             if (k % 2 == 0)
-                EXPECT_TRUE(images.takeCached(k, "cached" + std::to_string(k)));
+                EXPECT_TRUE(images.takeCached(k));
             else
-                EXPECT_EQ(images.takeDownload(k, "got" + std::to_string(k), png), "");
-            ++decoded;
+                EXPECT_EQ(images.takeDownload(k), "");
+            ++taken;
             it = waiting.erase(it);
         }
-        EXPECT_LE(decoded, perFrame) << "frame " << frame;
-        EXPECT_GE(decoded, 1) << "every frame gets at least one decode";
+        EXPECT_LE(taken, PromoImages::kTakenPerFrame) << "frame " << frame;
+        EXPECT_GE(taken, 1) << "every frame takes at least one";
     }
     EXPECT_TRUE(images.complete());
-    EXPECT_EQ(frame, (PromoImages::kImages + perFrame - 1) / perFrame);
-    // One picture that takes longer than the whole budget still gets a frame of its own.
-    step = 3 * PromoImages::kDecodeBudgetMs;
-    EXPECT_TRUE(images.hasDecodeTime(++frame));
-    EXPECT_EQ(images.takeDownload(0, "big", png), "");
-    EXPECT_FALSE(images.hasDecodeTime(frame));
-    EXPECT_TRUE(images.hasDecodeTime(frame + 1));
+    EXPECT_EQ(frames, (PromoImages::kImages + PromoImages::kTakenPerFrame - 1) / PromoImages::kTakenPerFrame);
 }
 
 }  // namespace

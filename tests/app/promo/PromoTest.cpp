@@ -11,6 +11,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/platform/LinkOpener.h"
 #include "engine/render/Image.h"
+#include "engine/render/ImageDecoder.h"
 #include "engine/render/TextLabel.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
@@ -48,6 +49,9 @@ class Promo : public ::testing::Test {
         te = std::make_unique<TestEngine>(TestOptions{.dataDir = data()});
         json values = {{"url", server.url("/feed.json")}, {"AppID", "tapalong"}};
         values.update(settings);
+        // Decodes asked for in a frame are done by the next, as in a headless run.
+        Engine& engine = **te;
+        engine.addService(std::make_shared<ImageDecoder>([&engine] { return engine.frame(); }, true));
         wireApp(*te, {.settings = values, .scenes = false});
         te->build(buildPromoPanel, "Promo");
         longestFrame = {};
@@ -166,30 +170,33 @@ TEST_F(Promo, FirstRunOnlineCachesTheFeedAndEveryImage) {
     EXPECT_EQ(promo()->images().AppName[8], "App 9");
 }
 
-// Pictures that arrive together from the network are decoded within the frame budget the cached
-// ones keep: each decode is made to read as a fixed cost, and a frame takes only as many as fit.
-TEST_F(Promo, PicturesFromTheNetworkKeepTheDecodeBudget) {
-    servePromo(server, promoFeed(server, "v1"));
+// Pictures that arrive together from the network, one of them 4096x2048, are decoded off the
+// frame thread and taken in over frames, at most a frame's turns in each; the large one too.
+TEST_F(Promo, PicturesFromTheNetworkAreTakenInWithinEachFramesTurns) {
+    const json feed = promoFeed(server, "v1");
+    servePromo(server, feed);
+    const std::string large = pngBytes(4096, 2048, 9);
+    server.set("/v1/img1.png", 200, large);
     start();
-    constexpr double kCost = 6.0;
-    double clock = 0.0;
-    promo()->images().clockMs = [&clock] { return clock += kCost; };  // each reading: one more decode
     // Frames until the feed is in and every picture asked for (both feed fetches, then 31)...
     auto client = [&] { return (*te)->service<HttpClient>(); };
     ASSERT_GE(until([&] { return client() && client()->requests() >= 2 + kImages; }), 0);
     // ...then every one of them arrives before the routines look again.
     for (int spins = 0; client()->inFlight() > 0 && spins < 10'000'000; ++spins) client()->poll();
     ASSERT_EQ(client()->inFlight(), 0);
-    const int perFrame = static_cast<int>(std::ceil(PromoImages::kDecodeBudgetMs / kCost));
     int frames = 0;
     for (int before = filledSlots(); before < kImages && frames < 60; ++frames) {
         te->frames(1);
         const int now = filledSlots();
-        EXPECT_LE(now - before, perFrame) << "frame " << frames;
+        EXPECT_LE(now - before, PromoImages::kTakenPerFrame) << "frame " << frames;
         before = now;
     }
     EXPECT_EQ(filledSlots(), kImages);
-    EXPECT_GE(frames, kImages / perFrame) << "the arrivals spread over frames";
+    EXPECT_GE(frames, kImages / PromoImages::kTakenPerFrame) << "the arrivals spread over frames";
+    const SurfacePtr& big = promo()->images().UIObj[0];
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->w, 4096);
+    EXPECT_EQ(readWholeFile(data() / promoImageFile(1, "v1")), large) << "kept as it came";
 }
 
 TEST_F(Promo, ASecondRunIsReadyFromTheCacheWithinTheFirstFrames) {
