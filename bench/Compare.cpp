@@ -362,6 +362,8 @@ int main(int argc, char** argv) {
     const std::string font = (assets / "fonts/Andika-Regular.ttf").string();
     const std::string script = (dir / "first.txt").string();
     std::ofstream(script) << "frames 1\nquit\n";
+    const std::string gameScript = (dir / "game.txt").string();
+    std::ofstream(gameScript) << "frames 15\ntap LevelButton0\nframes 300\nquit\n";
     // A device the game has run on before: its picture cache is filled.
     const std::string data = (dir / "data").string();
     run({TAPALONG_BIN, "--headless", "--script", script, "--data-dir", data}, {});
@@ -423,8 +425,10 @@ int main(int argc, char** argv) {
         auto env = p.env;
         env.push_back("TAPALONG_QUIT_AFTER_FRAMES=300");  // 10 s at 30 frames a second
         const auto [a, b] = compare(idleRuns, app, bare, env);
+        // The game scene as a child reaches it: a level card tapped on the level screen, then
+        // the first question waiting for an answer.
         std::vector<std::string> game = app;
-        game.insert(game.end(), {"--scene", "GameScene"});
+        game.insert(game.end(), {"--script", gameScript});
         const auto [g, gb] = compare(idleRuns, game, bare, env);
         row(std::string("idle CPU over 10 s, level screen, ") + p.name, a.cpuShare * 100, b.cpuShare * 100,
             "% of a core", 1.5, a.ok && b.ok);
