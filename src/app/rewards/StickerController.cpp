@@ -42,6 +42,7 @@ std::optional<int> recordNumber(std::string_view digits) {
     return n;
 }
 
+#ifndef __EMSCRIPTEN__  // the browser reads the book as the scene is built
 std::optional<StickerController::Records> readBookFile(const std::filesystem::path& file) {
     StickerController::Records book;
     // The count first: records beyond it may be written meanwhile and are left out.
@@ -56,6 +57,7 @@ std::optional<StickerController::Records> readBookFile(const std::filesystem::pa
     if (!read) return std::nullopt;
     return book;
 }
+#endif
 
 }  // namespace
 

@@ -12,8 +12,10 @@ namespace tl {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // Two workers: a very large picture then holds up only half of those behind it.
 constexpr unsigned kWorkers = 2;
+#endif
 // A headless frame waits at most this long for one job; a decode within the size limits takes
 // far less even on a loaded machine, and a later frame looks again.
 constexpr auto kLongestWait = std::chrono::seconds(20);
