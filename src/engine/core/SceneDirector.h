@@ -24,6 +24,9 @@ class AssetWarmer {
   public:
     virtual ~AssetWarmer() = default;
     virtual std::shared_future<void> warm(const std::vector<std::string>& assetPaths) = 0;
+    // A scene has replaced another, before its first frame is drawn: what only the old one held
+    // may go now, so that two scenes' pictures are never held at once.
+    virtual void sceneChanged() {}
 };
 
 // The scenes of a run: the registry of builders, the current and the persistent scene, scene

@@ -640,6 +640,11 @@ void SpriteCache::releaseUnused() {
     std::erase_if(glyphs_, [](const auto& kv) { return kv.second && kv.second.use_count() == 1; });
 }
 
+void SpriteCache::sceneChanged() {
+    releaseUnused();
+    if (releaseListener_) releaseListener_();
+}
+
 SpriteRef SpriteCache::glyph(const std::string& text, SDL_Color color, int pixelHeight) {
     const std::string key = text + '\x1f' + std::to_string(color.r) + ',' + std::to_string(color.g) + ',' +
                             std::to_string(color.b) + ',' + std::to_string(color.a) + '@' +

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <unordered_map>
@@ -44,6 +45,10 @@ class SpriteCache final : public AssetWarmer {
     // Makes the listed assets' pixels (a folder means every asset below it) off the main thread.
     // Nothing to do on demand.
     std::shared_future<void> warm(const std::vector<std::string>& assetPaths) override;
+    // Lets go of the pictures only the cache still holds, and tells the listener (the
+    // renderer's textures of them).
+    void sceneChanged() override;
+    void setReleaseListener(std::function<void()> listener) { releaseListener_ = std::move(listener); }
 
     FontCache& fonts() { return fonts_; }
     // Pictures decoded or rasterised so far (not those read back from the disk cache), on any
@@ -86,6 +91,7 @@ class SpriteCache final : public AssetWarmer {
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, SpriteRef> glyphs_;
     std::vector<std::shared_future<void>> jobs_;
+    std::function<void()> releaseListener_;
 };
 
 }  // namespace tl
