@@ -36,6 +36,7 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra) 
 
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     std::vector<char*> out;
+    out.reserve(strings.size() + 1);
     for (auto& s : strings) out.push_back(s.data());
     out.push_back(nullptr);
     return out;
