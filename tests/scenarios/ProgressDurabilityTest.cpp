@@ -1,45 +1,23 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <map>
 #include <random>
-#include <thread>
 
-#include "engine/base/Log.h"
-#include "engine/base/Trace.h"
 #include "engine/store/StoreDatabase.h"
+#include "scenarios/RunnerProcess.h"
+#include "support/OpenedStore.h"
 #include "support/TempDir.h"
 
 namespace tl::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-extern "C" char** environ;
-
-// The game from its level screen, its output thrown away; returns its process id.
-pid_t startGame(const fs::path& data, const fs::path& script) {
-    std::vector<std::string> args{TAPALONG_BIN,  "--headless", "--data-dir",
-                                  data.string(), "--script",   script.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("could not start the game");
-    return pid;
+// The game from its level screen, its output thrown away.
+ChildProcess startGame(const fs::path& data, const fs::path& script) {
+    return RunnerProcess::quiet({"--data-dir", data.string(), "--script", script.string()});
 }
 
 struct History {
@@ -51,10 +29,8 @@ struct History {
 // Reads the kept answers as the panel will, and checks that each answer's rows agree: the per-day
 // counts and the per-item recent record are written together, or neither is.
 History readHistory(const fs::path& data) {
-    Trace trace;
-    Log log(trace);
-    log.setEcho(false);
-    StoreDatabase db(data, log);
+    OpenedStore store(data);
+    StoreDatabase& db = *store.db;
     History h;
     std::map<std::pair<int64_t, std::string>, int> perItem, recent;
     const auto i = [](const StoreDatabase::Value& v) { return StoreDatabase::asInt(v, -1); };
@@ -79,7 +55,7 @@ History readHistory(const fs::path& data) {
                  [&](const std::vector<StoreDatabase::Value>& r) { h.sets = StoreDatabase::asInt(r[0], 0); });
     if (!read) h.problem = "the tables could not be read";
     if (perItem != recent) h.problem = "per-day counts and the recent records disagree";
-    for (const auto& line : log.lines())
+    for (const auto& line : store.log.lines())
         if (line.find("unreadable") != std::string::npos) h.problem = line;
     return h;
 }
@@ -108,10 +84,7 @@ TEST(ProgressDurability, AKillDuringAnswersLeavesWholeAnswersOnly) {
         s << "quit\n";
     }
 
-    const pid_t first = startGame(data, script);
-    int status = 0;
-    waitpid(first, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_EQ(startGame(data, script).wait().status, 0);
     History history = readHistory(data);
     ASSERT_EQ(history.problem, "");
     ASSERT_EQ(history.answered, kPerRun);
@@ -127,28 +100,21 @@ TEST(ProgressDurability, AKillDuringAnswersLeavesWholeAnswersOnly) {
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const History before = history;
-        const pid_t pid = startGame(data, script);
         bool ended = false;
         {
-            Trace trace;
-            Log log(trace);
-            log.setEcho(false);
-            StoreDatabase watch(data, log);
+            ChildProcess game = startGame(data, script);
+            OpenedStore watch(data);
             const int target = before.answered + afterAnswers(rng);
-            int now = before.answered;
-            const auto giveUp = Clock::now() + std::chrono::seconds(20);
-            while (now < target && Clock::now() < giveUp && !ended) {
-                ended = waitpid(pid, &status, WNOHANG) == pid;
-                watch.query(
-                    "SELECT SUM(answered) FROM progress_answers", {},
-                    [&](const std::vector<StoreDatabase::Value>& r) { now = StoreDatabase::asInt(r[0], 0); });
-                std::this_thread::sleep_for(std::chrono::microseconds(300));
-            }
-            if (!ended) std::this_thread::sleep_for(std::chrono::microseconds(thenWithin(rng)));
-        }
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            ended = game.killWhen(
+                [&] {
+                    int now = before.answered;
+                    watch.db->query("SELECT SUM(answered) FROM progress_answers", {},
+                                    [&](const std::vector<StoreDatabase::Value>& r) {
+                                        now = StoreDatabase::asInt(r[0], 0);
+                                    });
+                    return now >= target;
+                },
+                std::chrono::microseconds(thenWithin(rng)));
         }
         history = readHistory(data);
         ASSERT_EQ(history.problem, "");
