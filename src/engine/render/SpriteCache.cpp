@@ -74,6 +74,10 @@ constexpr float kScaleStep = 1.0f / 32;
 // Pixels are made again only for a size this much larger than they have: a bobbing or jumping
 // picture keeps its pixels.
 constexpr float kRemakeAbove = 1.1f;
+// A picture drawn larger than it was first drawn at the window's scale (growing under a tween) is
+// made this much larger than asked, so growing to twice its size makes it again twice, not at
+// every tenth.
+constexpr float kGrowAhead = 1.5f;
 #ifdef __EMSCRIPTEN__
 constexpr bool kWorkerThreads = false;  // the browser build has one thread
 #else
@@ -416,16 +420,25 @@ class Picture final : public PixelSource {
                            : (outW <= 0 && outH <= 0) ? shared_->defaultScale(src_->content, shared_->density)
                                                       : scaleFor(*src_, outW, outH);
         if (sized && (outW > 0 || outH > 0) && shared_->density > 0) remember(outW, outH);
+        if (sized && (outW > 0 || outH > 0) && (restScale_ <= 0 || restDensity_ != shared_->density)) {
+            restScale_ = want;  // the size it is first drawn at, at this window's scale
+            restDensity_ = shared_->density;
+        }
         if (pixels_ && want <= scale_ * kRemakeAbove) return pixels_;
         if (pixels_ && kWorkerThreads && !shared_->onDemand) {
             // Drawn larger than made: the larger pixels are made off the main thread, and the
             // picture is drawn as it is meanwhile. One at a time: a window dragged larger asks
             // again when that one is in.
             if (!larger_.valid()) {
-                largerScale_ = want;
-                larger_ = std::async(std::launch::async, [src = src_, shared = shared_, want] {
+                // (A larger window asks at a new scale: that is its size there, made as asked.)
+                const bool growing = restScale_ > 0 && want > restScale_ * kRemakeAbove;
+                const float ahead =
+                    growing ? std::min(kMaxScale, std::ceil(want * kGrowAhead / kScaleStep) * kScaleStep)
+                            : want;
+                largerScale_ = ahead;
+                larger_ = std::async(std::launch::async, [src = src_, shared = shared_, ahead] {
                               std::string error;
-                              return makePixels(*src, want, shared->pixelDir, shared->decodes, error);
+                              return makePixels(*src, ahead, shared->pixelDir, shared->decodes, error);
                           }).share();
             }
             return pixels_;
@@ -484,6 +497,8 @@ class Picture final : public PixelSource {
     float scale_ = 0;  // what pixels_ were made at
     std::shared_future<SurfacePtr> larger_;
     float largerScale_ = 0;
+    float restScale_ = 0;    // the scale first asked for at the window's present scale
+    float restDensity_ = 0;  // that window scale
     bool onDisk_ = false;
     bool failed_ = false;
 };
