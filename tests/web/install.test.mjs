@@ -12,9 +12,9 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launch, sleep } from './cdp.mjs';
+import { launch, openSite, sleep } from './cdp.mjs';
+import { count as countEvents, playSetToStickers, sceneLoaded } from './game.mjs';
 import { decodePng } from './png.mjs';
-import { serve } from '../../web/serve.mjs';
 import { makePage, writePage } from '../../web/package.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -31,19 +31,10 @@ const LINES = {
   '1.6 Mbit/s, 150 ms': { latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 },
 };
 
-let site, server, port, url, browser, page;
+let served, url, page;
 const sent = [];
 const work = mkdtempSync(join(tmpdir(), 'tapalong-site-'));
-
-async function startServer() {
-  server = await serve(site, port || 0, { onSent: (s) => sent.push(s) });
-  port = server.address().port;
-  url = `http://127.0.0.1:${port}/`;
-}
-function stopServer() {
-  server.closeAllConnections();
-  return new Promise((r) => server.close(r));
-}
+const site = join(work, 'site');
 
 // The page made from the build's emcc output and the page's sources, as scripts/web makes it;
 // `change` edits a copy of the sources first, as a later build would.
@@ -57,26 +48,19 @@ function makeSite(version, change = () => {}) {
 }
 
 before(async () => {
-  site = join(work, 'site');
   makeSite('1.0.0');
-  await startServer();
-  browser = await launch({ width: W, height: H });
-  page = await browser.newPage();
+  served = await openSite(site, { width: W, height: H, onSent: (s) => sent.push(s) });
+  ({ page, url } = served);
   await page.call('Network.enable');
 });
 
 after(async () => {
-  if (page && (page.errors.length || process.env.TAPALONG_WEB_VERBOSE))
-    console.log('page console:\n' + page.console.join('\n') + '\npage errors:\n' + page.errors.join('\n'));
-  await browser?.close();
-  if (server) await stopServer();
+  await served?.close();
   rmSync(work, { recursive: true, force: true });
 });
 
 const kB = (n) => `${(n / 1024).toFixed(1)} KB`;
 const bytes = (list) => list.reduce((n, s) => n + s.bytes, 0);
-const sceneLoaded = (name) =>
-  `window.tapalong.events.some(e => e.event === 'scene' && e.name === ${JSON.stringify(name)} && e.phase === 'loaded')`;
 
 // Opens the page (or reloads it) and waits for the game's first frame on the new document.
 async function start(p, how = () => p.navigate(url)) {
@@ -93,34 +77,13 @@ async function pagePoint(path) {
   return { x: ox + p[0] * scale, y: oy + p[1] * scale };
 }
 
-const count = (expr) => page.evaluate(`window.tapalong.events.filter(e => ${expr}).length`);
-const published = (type) => `e.event === 'publish' && e.type === ${JSON.stringify(type)}`;
+const count = (filter) => countEvents(page, filter);
 
-// The first card's colour set answered right up to the sticker book, as a child would: the caption
-// names the colour, the card with that colour's picture is tapped.
-async function playToStickers() {
-  const bookLoaded = `e.event === 'scene' && e.name === 'StickerScene' && e.phase === 'loaded'`;
-  const books = await count(bookLoaded);
-  const asked = await count(published('QuestionAudio'));
-  const right = await count(published('OnCorrect'));
-  let at = await pagePoint('LevelButton0');
+// The first card's set answered right by mouse up to the sticker book, as a child would.
+const playToStickers = () => playSetToStickers(page, async (path) => {
+  const at = await pagePoint(path);
   await page.click(at.x, at.y);
-  for (let q = 1; q <= 5; q++) {
-    await page.waitFor(`window.tapalong.events.filter(e => ${published('QuestionAudio')}).length >= ${asked + q}`,
-      8000, `question ${q}`);
-    const d = await page.evaluate('Module.dump()');
-    const colour = /^Which color is (.+)\?$/.exec(d.objects.find((o) => o.path === 'QuestionText').text)[1];
-    const card = d.objects.find((o) => /^GameBoards\/ColorBoard\/btn\d$/.test(o.path) && o.activeInHierarchy &&
-      o.sprite === colour);
-    assert.ok(card, `no card shows ${colour}`);
-    at = await pagePoint(card.path);
-    await page.click(at.x, at.y);
-    await page.waitFor(`window.tapalong.events.filter(e => ${published('OnCorrect')}).length >= ${right + q}`,
-      5000, `question ${q} answered`);
-  }
-  await page.waitFor(`window.tapalong.events.filter(e => ${bookLoaded}).length > ${books}`, 10000, 'the sticker book');
-  await page.waitFor(`Module.dump().objects.some(o => o.path === 'sticker1' && o.active)`, 5000, 'the stickers offered');
-}
+});
 
 // How many pixels of a screenshot are near a colour.
 function share(png, [r, g, b], tolerance = 24) {
@@ -265,7 +228,7 @@ test('offline, a reload starts the game with the sticker placed before', { timeo
   const placed = (await page.evaluate('Module.dump()')).objects.find((o) => o.path === 'sticker2').position;
 
   // No server at all now: the page, the game and its assets come from the service worker.
-  await stopServer();
+  await served.stopServer();
   try {
     await start(page, () => page.call('Page.reload', {}));
     await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen offline');
@@ -280,7 +243,7 @@ test('offline, a reload starts the game with the sticker placed before', { timeo
     assert.deepEqual(await page.evaluate(
       `window.tapalong.events.filter(e => e.event === 'log' && /Could not decode/.test(e.text)).map(e => e.text)`), []);
   } finally {
-    await startServer();
+    await served.startServer();
   }
   assert.deepEqual(page.errors, []);
 });
