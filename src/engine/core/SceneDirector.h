@@ -49,6 +49,9 @@ class SceneDirector {
     void load(const std::string& name);
     // Keeps the current scene running and swaps on a later frame, once the new one is prepared.
     void loadInBackground(const std::string& name);
+    // Starts making a scene's pictures ahead, while the current one plays, for a load that is
+    // likely to come; the load itself then finds them made. Nothing else of the load happens.
+    void warmAhead(const std::string& name);
     // Builds a scene right now, outside the frame loop (tests, tools).
     void loadNow(const std::string& name);
     // A load has been asked for and the current scene has not been replaced yet.
