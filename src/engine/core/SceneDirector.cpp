@@ -43,9 +43,10 @@ std::shared_future<void> SceneDirector::warm(const std::string& name) {
     return warmer_ && !preload.empty() ? warmer_->warm(preload) : std::shared_future<void>{};
 }
 
-void SceneDirector::warmAhead(const std::string& name) {
+std::shared_future<void> SceneDirector::warmAhead(const std::string& name) {
     const auto it = registry_.find(name);
-    if (warmer_ && it != registry_.end() && !it->second.preload.empty()) warmer_->warm(it->second.preload);
+    if (!warmer_ || it == registry_.end() || it->second.preload.empty()) return {};
+    return warmer_->warmAhead(it->second.preload);
 }
 
 void SceneDirector::loadNow(const std::string& name) {

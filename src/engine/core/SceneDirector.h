@@ -24,6 +24,10 @@ class AssetWarmer {
   public:
     virtual ~AssetWarmer() = default;
     virtual std::shared_future<void> warm(const std::vector<std::string>& assetPaths) = 0;
+    // The same for a scene that is likely to come next, whose pictures may be kept ready to draw.
+    virtual std::shared_future<void> warmAhead(const std::vector<std::string>& assetPaths) {
+        return warm(assetPaths);
+    }
 };
 
 // The scenes of a run: the registry of builders, the current and the persistent scene, scene
@@ -51,7 +55,7 @@ class SceneDirector {
     void loadInBackground(const std::string& name);
     // Starts making a scene's pictures ahead, while the current one plays, for a load that is
     // likely to come; the load itself then finds them made. Nothing else of the load happens.
-    void warmAhead(const std::string& name);
+    std::shared_future<void> warmAhead(const std::string& name);
     // Builds a scene right now, outside the frame loop (tests, tools).
     void loadNow(const std::string& name);
     // A load has been asked for and the current scene has not been replaced yet.

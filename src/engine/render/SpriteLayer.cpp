@@ -435,14 +435,15 @@ void SpriteLayer::keepWithNextTime(RenderContext& ctx) {
     area.h = std::min(h, static_cast<int>(std::ceil(bottom * sy))) - area.y;
     SurfacePtr laid;  // none when they lie off the screen
     if (area.w > 0 && area.h > 0) {
-        RenderContext::TexturePtr black{nullptr, SDL_DestroyTexture}, white{nullptr, SDL_DestroyTexture};
+        // One target painted over black, read, then over white: a full-size target is costly to make.
+        RenderContext::TexturePtr target{nullptr, SDL_DestroyTexture};
         const auto pictures = [&] {
             for (const Picture& p : fresh) ctx.drawSprite(p.sprite, p.rect, {255, 255, 255, 255});
         };
-        if (!ctx.bake(black, pictures, true, false, kBlack) ||
-            !ctx.bake(white, pictures, true, false, kWhite))
-            return;
-        laid = separate(ctx.readBack(black.get(), &area), ctx.readBack(white.get(), &area));
+        if (!ctx.bake(target, pictures, true, false, kBlack)) return;
+        const SurfacePtr overBlack = ctx.readBack(target.get(), &area);
+        if (!ctx.bake(target, pictures, true, false, kWhite)) return;
+        laid = separate(overBlack, ctx.readBack(target.get(), &area));
         if (!laid) return;
     }
     // From nothing for a new book; else over the painting as the last job leaves it.
