@@ -14,9 +14,6 @@
 // bare program.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,13 +28,16 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
+
 namespace fs = std::filesystem;
+using tl::test::ChildProcess;
 
 namespace {
 
 struct Run {
-    double wall = 0;        // seconds from fork to exit
-    double firstFrame = 0;  // seconds from fork to the end of the first frame (headless: of the start)
+    double wall = 0;        // seconds from its start to its exit
+    double firstFrame = 0;  // seconds from its start to the end of the first frame (headless: of the start)
     double cpu = 0;         // user + system seconds
     double peakMiB = 0;
     bool ok = false;
@@ -62,33 +62,21 @@ double firstFrameEnd(const fs::path& file) {
     return words >> n >> total >> change >> present >> scene >> end ? end : 0;
 }
 
-Run finished(pid_t pid, std::chrono::steady_clock::time_point start) {
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+// Waits for the program and measures it: wall time from its start.
+Run finished(ChildProcess& program) {
+    const ChildProcess::Exit& e = program.wait();
     Run r;
-    r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-            usage.ru_stime.tv_usec / 1e6;
-    r.peakMiB = usage.ru_maxrss / 1024.0;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.wall = std::chrono::duration<double>(e.at - program.started()).count();
+    r.cpu = e.cpuSeconds;
+    r.peakMiB = e.peakMiB;
+    r.ok = e.status == 0;
     return r;
-}
-
-[[noreturn]] void exec(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
 }
 
 // Runs the program directly (no shell), output discarded, and measures it alone. The time to its
 // first frame is what the program wrote in its frames file, so what it does after (closing the
 // sound device, the stores) is not counted there.
 Run run(const std::vector<std::string>& args, std::vector<std::string> env) {
-    std::fflush(stdout);  // or the child repeats what is buffered
     std::error_code ec;
     const bool ownFile = std::any_of(env.begin(), env.end(), [](const std::string& e) {
         return e.rfind("TAPALONG_FRAME_TIMES=", 0) == 0;
@@ -97,16 +85,10 @@ Run run(const std::vector<std::string>& args, std::vector<std::string> env) {
         fs::remove(gFramesFile, ec);
         env.push_back("TAPALONG_FRAME_TIMES=" + gFramesFile.string());
     }
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        exec(args, env);
-    }
-    Run r = finished(pid, start);
+    ChildProcess program(args, {}, env);
+    Run r = finished(program);
     const double end = gFramesFile.empty() || ownFile ? 0 : firstFrameEnd(gFramesFile);
-    r.firstFrame = end > 0 ? end - steadySeconds(start) : r.wall;
+    r.firstFrame = end > 0 ? end - steadySeconds(program.started()) : r.wall;
     return r;
 }
 
@@ -158,44 +140,17 @@ void row(const std::string& what, double app, double bare, const char* unit, dou
 // The game in its window, played line by line over its standard input.
 class Player {
   public:
-    Player(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
-        std::fflush(stdout);
-        start_ = std::chrono::steady_clock::now();
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[1]);
-            close(out[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            exec(args, env);
-        }
-        close(in[0]);
-        close(out[1]);
-        to_ = fdopen(in[1], "w");
-        from_ = fdopen(out[0], "r");
-    }
-    ~Player() {
-        if (to_) std::fclose(to_);
-        if (from_) std::fclose(from_);
-    }
-    Player(const Player&) = delete;
-    Player& operator=(const Player&) = delete;
+    Player(const std::vector<std::string>& args, const std::vector<std::string>& env)
+        : game_(args, {.input = true, .output = true}, env) {}
 
-    bool ok() const { return ok_ && to_ && from_; }
+    bool ok() const { return ok_; }
     void send(const std::string& line) {
-        if (!ok()) return;
-        std::fprintf(to_, "%s\n", line.c_str());
-        std::fflush(to_);
+        if (ok() && !game_.send(line)) ok_ = false;
     }
     nlohmann::json dump() {
         send("dump");
         std::string text;
-        for (int c; ok() && (c = std::fgetc(from_)) != EOF && c != '\n';)
-            text.push_back(static_cast<char>(c));
+        if (ok() && !game_.readLine(text)) ok_ = false;
         auto j = nlohmann::json::parse(text, nullptr, false);
         if (j.is_discarded()) ok_ = false;
         return j;
@@ -213,17 +168,12 @@ class Player {
     }
     Run finish() {
         send("quit");
-        std::fclose(to_);
-        to_ = nullptr;
-        return finished(pid_, start_);
+        return finished(game_);
     }
 
   private:
-    pid_t pid_ = -1;
-    FILE* to_ = nullptr;
-    FILE* from_ = nullptr;
+    ChildProcess game_;
     bool ok_ = true;
-    std::chrono::steady_clock::time_point start_;
 };
 
 const nlohmann::json* object(const nlohmann::json& dump, const std::string& path) {

@@ -28,6 +28,7 @@ std::vector<ParticleKind> burstLook(Engine& e) {
     flash.growIn = 0.22f;
     flash.endScale = 1.35f;
     flash.fadeFrom = 0.15f;
+    flash.upright = true;
 
     ParticleKind stars;  // the heroes: big stars thrown all round, falling back as they shrink
     stars.sprites = one("sprites/particles/star");
@@ -79,6 +80,7 @@ std::vector<ParticleKind> burstLook(Engine& e) {
     dots.sizeMax = 0.3f;
     dots.gravity = 5.0f;
     dots.drag = 1.2f;
+    dots.upright = true;  // the shine stays where the light is
 
     ParticleKind twinkles;  // a moment later, sparkles wink where the burst was
     twinkles.sprites = one("sprites/ui/sparkle");

@@ -1,45 +1,24 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <map>
 #include <random>
-#include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/store/StoreDatabase.h"
+#include "scenarios/RunnerProcess.h"
 #include "support/TempDir.h"
 
 namespace tl::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-extern "C" char** environ;
-
-// The game from its level screen, its output thrown away; returns its process id.
-pid_t startGame(const fs::path& data, const fs::path& script) {
-    std::vector<std::string> args{TAPALONG_BIN,  "--headless", "--data-dir",
-                                  data.string(), "--script",   script.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("could not start the game");
-    return pid;
+// The game from its level screen, its output thrown away.
+ChildProcess startGame(const fs::path& data, const fs::path& script) {
+    return RunnerProcess::quiet({"--data-dir", data.string(), "--script", script.string()});
 }
 
 struct History {
@@ -108,10 +87,7 @@ TEST(ProgressDurability, AKillDuringAnswersLeavesWholeAnswersOnly) {
         s << "quit\n";
     }
 
-    const pid_t first = startGame(data, script);
-    int status = 0;
-    waitpid(first, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_EQ(startGame(data, script).wait().status, 0);
     History history = readHistory(data);
     ASSERT_EQ(history.problem, "");
     ASSERT_EQ(history.answered, kPerRun);
@@ -127,28 +103,24 @@ TEST(ProgressDurability, AKillDuringAnswersLeavesWholeAnswersOnly) {
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const History before = history;
-        const pid_t pid = startGame(data, script);
         bool ended = false;
         {
+            ChildProcess game = startGame(data, script);
             Trace trace;
             Log log(trace);
             log.setEcho(false);
             StoreDatabase watch(data, log);
             const int target = before.answered + afterAnswers(rng);
-            int now = before.answered;
-            const auto giveUp = Clock::now() + std::chrono::seconds(20);
-            while (now < target && Clock::now() < giveUp && !ended) {
-                ended = waitpid(pid, &status, WNOHANG) == pid;
-                watch.query(
-                    "SELECT SUM(answered) FROM progress_answers", {},
-                    [&](const std::vector<StoreDatabase::Value>& r) { now = StoreDatabase::asInt(r[0], 0); });
-                std::this_thread::sleep_for(std::chrono::microseconds(300));
-            }
-            if (!ended) std::this_thread::sleep_for(std::chrono::microseconds(thenWithin(rng)));
-        }
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            ended = game.killWhen(
+                [&] {
+                    int now = before.answered;
+                    watch.query("SELECT SUM(answered) FROM progress_answers", {},
+                                [&](const std::vector<StoreDatabase::Value>& r) {
+                                    now = StoreDatabase::asInt(r[0], 0);
+                                });
+                    return now >= target;
+                },
+                std::chrono::microseconds(thenWithin(rng)));
         }
         history = readHistory(data);
         ASSERT_EQ(history.problem, "");

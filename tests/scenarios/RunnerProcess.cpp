@@ -1,9 +1,8 @@
 #include "scenarios/RunnerProcess.h"
 
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,63 +13,29 @@ namespace tl::test {
 namespace fs = std::filesystem;
 
 namespace {
-std::vector<char*> argvOf(std::vector<std::string>& args) {
-    std::vector<char*> out;
-    for (auto& a : args) out.push_back(a.data());
-    out.push_back(nullptr);
-    return out;
+std::vector<std::string> commandOf(const TempDir& dir, const std::vector<std::string>& args,
+                                   RunnerProcess::Display display) {
+    std::vector<std::string> full{TAPALONG_BIN, "--script", "-", "--data-dir",
+                                  (dir.path() / "data").string()};
+    if (display == RunnerProcess::Display::Headless) full.insert(full.begin() + 1, "--headless");
+    full.insert(full.end(), args.begin(), args.end());
+    return full;
 }
 }  // namespace
 
-RunnerProcess::RunnerProcess(std::vector<std::string> args, Display display) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> full{TAPALONG_BIN, "--script", "-", "--data-dir",
-                                  (dir_.path() / "data").string()};
-    if (display == Display::Headless) full.insert(full.begin() + 1, "--headless");
-    full.insert(full.end(), args.begin(), args.end());
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        close(in[1]);
-        close(out[0]);
-        auto argv = argvOf(full);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    toChild_ = in[1];
-    fromChild_ = out[0];
-    signal(SIGPIPE, SIG_IGN);
-}
+RunnerProcess::RunnerProcess(std::vector<std::string> args, Display display)
+    : child_(commandOf(dir_, args, display), {.input = true, .output = true, .errors = true}) {}
 
-RunnerProcess::~RunnerProcess() {
-    if (status_ < 0 && pid_ > 0) {
-        kill(pid_, SIGKILL);
-        finish();
-    }
-}
+RunnerProcess::~RunnerProcess() = default;  // the child is killed (if still running) before the folder goes
 
 void RunnerProcess::send(const std::string& line) {
-    const std::string l = line + "\n";
-    if (write(toChild_, l.data(), l.size()) != static_cast<ssize_t>(l.size()))
-        throw std::runtime_error("the runner stopped reading");
+    if (!child_.send(line)) throw std::runtime_error("the runner stopped reading");
 }
 
 std::string RunnerProcess::readLine() {
-    for (;;) {
-        if (size_t nl = buffer_.find('\n'); nl != std::string::npos) {
-            std::string line = buffer_.substr(0, nl);
-            buffer_.erase(0, nl + 1);
-            return line;
-        }
-        char chunk[65536];
-        const ssize_t n = read(fromChild_, chunk, sizeof chunk);
-        if (n <= 0) throw std::runtime_error("the runner closed its output");
-        buffer_.append(chunk, static_cast<size_t>(n));
-    }
+    std::string line;
+    if (!child_.readLine(line)) throw std::runtime_error("the runner closed its output");
+    return line;
 }
 
 nlohmann::json RunnerProcess::dump() {
@@ -79,31 +44,21 @@ nlohmann::json RunnerProcess::dump() {
 }
 
 int RunnerProcess::finish() {
-    if (status_ >= 0) return status_;
-    if (toChild_ >= 0) close(toChild_);
-    toChild_ = -1;
-    int st = 0;
-    waitpid(pid_, &st, 0);
-    if (fromChild_ >= 0) close(fromChild_);
-    fromChild_ = -1;
-    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 256 + WTERMSIG(st);
-    return status_;
+    return child_.wait().status;
 }
 
 int RunnerProcess::signalAndWait(int sig, double seconds) {
-    if (status_ >= 0) return status_;
-    kill(pid_, sig);
-    int st = 0;
-    for (double waited = 0; waited < seconds; waited += 0.01) {
-        if (waitpid(pid_, &st, WNOHANG) == pid_) {
-            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 256 + WTERMSIG(st);
-            return status_;
-        }
-        usleep(10000);
-    }
-    kill(pid_, SIGKILL);
-    finish();
+    child_.signal(sig);
+    child_.watch([] { return false; }, std::chrono::duration_cast<ChildProcess::Clock::duration>(
+                                           std::chrono::duration<double>(seconds)));
+    if (!child_.running()) return child_.wait().status;
+    child_.stop();
     return -1;
+}
+
+ChildProcess RunnerProcess::quiet(std::vector<std::string> args) {
+    args.insert(args.begin(), {TAPALONG_BIN, "--headless"});
+    return ChildProcess(std::move(args));
 }
 
 int RunnerProcess::runScript(const std::string& script, const std::vector<std::string>& args,

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace tl::test {
@@ -39,15 +38,15 @@ class RunnerProcess {
     static int runScript(const std::string& script, const std::vector<std::string>& args, std::string* err,
                          bool headless = true);
 
+    // Starts the binary headless with `args` and its output thrown away, for the tests that kill
+    // it midway (`ChildProcess::killWhen`) and read what it kept.
+    static ChildProcess quiet(std::vector<std::string> args);
+
   private:
     std::string readLine();
 
     TempDir dir_;  // removed once the process is gone
-    pid_t pid_ = -1;
-    int toChild_ = -1;
-    int fromChild_ = -1;
-    std::string buffer_;
-    int status_ = -1;
+    ChildProcess child_;
 };
 
 // What the runner wrote, read back by the scenario tests.

@@ -1,19 +1,14 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <random>
-#include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
+#include "scenarios/RunnerProcess.h"
 #include "support/TempDir.h"
 
 namespace tl::test {
@@ -22,24 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-extern "C" char** environ;
-
-// The game on the sticker scene, its output thrown away; returns its process id.
-pid_t startBook(const fs::path& data, const fs::path& script) {
-    std::vector<std::string> args{TAPALONG_BIN, "--headless",  "--scene",  "StickerScene",
-                                  "--data-dir", data.string(), "--script", script.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("could not start the game");
-    return pid;
+// The game on the sticker scene, its output thrown away.
+ChildProcess startBook(const fs::path& data, const fs::path& script) {
+    return RunnerProcess::quiet(
+        {"--scene", "StickerScene", "--data-dir", data.string(), "--script", script.string()});
 }
 
 struct Book {
@@ -105,15 +86,13 @@ TEST(StickerDurability, AKillAtAnyMomentLeavesWholePlacementsOnly) {
 
     // One run to its end tells how long the start takes on this machine: the dump is written on
     // the first frame, before the placements.
-    const auto t0 = Clock::now();
-    const pid_t first = startBook(data, script);
-    int status = 0;
     auto placing = Clock::duration::zero();
-    while (waitpid(first, &status, WNOHANG) == 0) {
-        if (placing == Clock::duration::zero() && fs::exists(dump)) placing = Clock::now() - t0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+        ChildProcess first = startBook(data, script);
+        if (first.watch([&] { return fs::exists(dump); }, std::chrono::seconds(60)))
+            placing = Clock::now() - first.started();
+        ASSERT_EQ(first.wait().status, 0);
     }
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const auto us = [](Clock::duration d) {
         return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
     };
@@ -136,26 +115,18 @@ TEST(StickerDurability, AKillAtAnyMomentLeavesWholePlacementsOnly) {
         SCOPED_TRACE("round " + std::to_string(round));
         fs::remove(dump);
         const int before = book.count;
-        const pid_t pid = startBook(data, script);
+        ChildProcess game = startBook(data, script);
         bool ended = false;
         if (round % 4 == 0) {
-            std::this_thread::sleep_for(std::chrono::microseconds(inStart(rng)));
+            ended = game.killWhen([] { return true; }, std::chrono::microseconds(inStart(rng)));
         } else {
             Trace trace;
             Log log(trace);
             log.setEcho(false);
             PrefStore watch(std::make_shared<StoreDatabase>(data, log));
             const int target = before + afterPlacements(rng);
-            const auto giveUp = Clock::now() + std::chrono::seconds(20);
-            while (watch.getInt("numberOfStickers", 0) < target && Clock::now() < giveUp && !ended) {
-                ended = waitpid(pid, &status, WNOHANG) == pid;
-                std::this_thread::sleep_for(std::chrono::microseconds(300));
-            }
-            if (!ended) std::this_thread::sleep_for(std::chrono::microseconds(thenWithin(rng)));
-        }
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            ended = game.killWhen([&] { return watch.getInt("numberOfStickers", 0) >= target; },
+                                  std::chrono::microseconds(thenWithin(rng)));
         }
 
         book = readBook(data);

@@ -106,7 +106,7 @@ std::optional<ParticleEffect::Look> ParticleEffect::look(const Particle& p) cons
     Look l;
     l.kind = p.kind;
     l.rect = {p.pos.x - w / 2, p.pos.y - h / 2, p.pos.x + w / 2, p.pos.y + h / 2};
-    l.angle = p.angle;
+    l.angle = k.upright ? 0.0f : p.angle;
     l.tint = p.color;
     l.tint.a = static_cast<Uint8>(std::lround(l.tint.a * fade));
     if (l.tint.a == 0) return std::nullopt;

@@ -30,6 +30,9 @@ struct ParticleKind {
     float fadeFrom = 0.6f;                      // share of the life after which it fades out
     float endScale = 0.0f;                      // size at the end of its life, relative to full
     bool flutter = false;                       // turns about its long axis, as paper does
+    // A round picture, drawn unturned: it looks the same at any angle, and a turned copy costs a
+    // software renderer several times an upright one.
+    bool upright = false;
 };
 
 // A burst of particles, emitted once each time its object becomes active (never looping). The

@@ -27,7 +27,7 @@ void RenderContext::dropExpired() {
             ++it;
             continue;
         }
-        retired_.push_back(std::move(it->second.texture));  // this frame may still draw it
+        retire(it->second);  // this frame may still draw it
         it = textures_.erase(it);
     }
 }
@@ -78,7 +78,7 @@ SDL_Texture* RenderContext::texture(const SpriteRef& sprite, float drawnW, float
     // A texture replaced by larger pixels may be in this frame's calls already: it goes after
     // they are played.
     if (it != textures_.end()) {
-        retired_.push_back(std::move(it->second.texture));
+        retire(it->second);
         textures_.erase(it);
     }
     dropExpired();  // new textures are rare, so this is where old ones go
@@ -88,8 +88,127 @@ SDL_Texture* RenderContext::texture(const SpriteRef& sprite, float drawnW, float
     ++texturesMade_;
     const bool solid = allOpaque(pixels.get());
     if (opaque) *opaque = solid;
-    textures_.insert_or_assign(sprite.get(), Cached{sprite, pixels, {t, SDL_DestroyTexture}, time_, solid});
+    textures_.insert_or_assign(sprite.get(),
+                               Cached{sprite, pixels, {t, SDL_DestroyTexture}, time_, solid, {}});
     return t;
+}
+
+void RenderContext::retire(Cached& cached) {
+    retired_.push_back(std::move(cached.texture));
+    for (auto& [key, turned] : cached.turned) retired_.push_back(std::move(turned));
+    cached.turned.clear();
+}
+
+namespace {
+
+// Straight-alpha ARGB8888 in, premultiplied channels out (a, r, g, b), so a sample between a
+// coloured pixel and a clear one does not darken.
+void premultiplied(Uint32 px, float out[4]) {
+    const float a = static_cast<float>(px >> 24) / 255.0f;
+    out[0] = a;
+    out[1] = static_cast<float>((px >> 16) & 0xFF) * a;
+    out[2] = static_cast<float>((px >> 8) & 0xFF) * a;
+    out[3] = static_cast<float>(px & 0xFF) * a;
+}
+
+}  // namespace
+
+SurfacePtr turnedCopy(SDL_Surface* source, float stretchX, float degrees) {
+    if (!source || source->w <= 0 || source->h <= 0 || !(stretchX > 0.0f)) return nullptr;
+    SurfacePtr converted;
+    SDL_Surface* src = source;
+    if (src->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        converted = adoptSurface(SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0));
+        if (!converted) return nullptr;
+        src = converted.get();
+    }
+    const float a = degrees * 3.14159265f / 180.0f;
+    const float c = std::cos(a), s = std::sin(a);
+    const float sw = static_cast<float>(src->w) * stretchX, sh = static_cast<float>(src->h);
+    // The turned rectangle's box (a rounding error short of a whole pixel is none), and a clear
+    // pixel round it for the smoothed edges.
+    const int w = static_cast<int>(std::ceil(std::fabs(sw * c) + std::fabs(sh * s) - 0.01f)) + 2;
+    const int h = static_cast<int>(std::ceil(std::fabs(sw * s) + std::fabs(sh * c) - 0.01f)) + 2;
+    SurfacePtr out = adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out || SDL_LockSurface(src) != 0) return nullptr;
+    const auto texel = [src](int x, int y) -> Uint32 {
+        if (x < 0 || y < 0 || x >= src->w || y >= src->h) return 0;
+        Uint32 px = 0;
+        SDL_memcpy(
+            &px, static_cast<const Uint8*>(src->pixels) + static_cast<ptrdiff_t>(y) * src->pitch + x * 4, 4);
+        return px;
+    };
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
+                                              static_cast<ptrdiff_t>(y) * out->pitch);
+        const float dy = static_cast<float>(y) + 0.5f - static_cast<float>(h) / 2;
+        for (int x = 0; x < w; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - static_cast<float>(w) / 2;
+            // Turned clockwise on screen (y down), as SDL turns: undo it to find the source point.
+            const float u = (dx * c + dy * s) / stretchX + static_cast<float>(src->w) / 2 - 0.5f;
+            const float v = -dx * s + dy * c + static_cast<float>(src->h) / 2 - 0.5f;
+            const float fu = std::floor(u), fv = std::floor(v);
+            const int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
+            if (x0 < -1 || y0 < -1 || x0 >= src->w || y0 >= src->h) {
+                row[x] = 0;
+                continue;
+            }
+            const float tx = u - fu, ty = v - fv;
+            float p00[4], p10[4], p01[4], p11[4];
+            premultiplied(texel(x0, y0), p00);
+            premultiplied(texel(x0 + 1, y0), p10);
+            premultiplied(texel(x0, y0 + 1), p01);
+            premultiplied(texel(x0 + 1, y0 + 1), p11);
+            float m[4];
+            for (int i = 0; i < 4; ++i) {
+                const float top = p00[i] + (p10[i] - p00[i]) * tx;
+                const float bottom = p01[i] + (p11[i] - p01[i]) * tx;
+                m[i] = top + (bottom - top) * ty;
+            }
+            if (m[0] <= 0.5f / 255.0f) {
+                row[x] = 0;
+                continue;
+            }
+            const auto channel = [&m](int i) {
+                return static_cast<Uint32>(std::clamp(std::lround(m[i] / m[0]), 0L, 255L));
+            };
+            const auto alpha = static_cast<Uint32>(std::clamp(std::lround(m[0] * 255.0f), 0L, 255L));
+            row[x] = alpha << 24 | channel(1) << 16 | channel(2) << 8 | channel(3);
+        }
+    }
+    SDL_UnlockSurface(src);
+    return out;
+}
+
+void RenderContext::turnAhead(Call& call, Cached& cached) {
+    SDL_Surface* px = cached.pixels.get();
+    if (!px || px->w <= 0 || px->h <= 0 || call.dst.w <= 0 || call.dst.h <= 0) return;
+    constexpr float kStep = 360.0f / kTurnSteps;
+    int step = static_cast<int>(std::lround(call.angle / kStep)) % kTurnSteps;
+    if (step < 0) step += kTurnSteps;
+    // How much wider than the picture's own shape it is drawn (paper fluttering), in eighths.
+    const float stretch = (call.dst.w / static_cast<float>(px->w)) / (call.dst.h / static_cast<float>(px->h));
+    const int eighths = std::clamp(static_cast<int>(std::lround(stretch * 8)), 1, 64);
+    const float cx = call.dst.x + call.dst.w / 2, cy = call.dst.y + call.dst.h / 2;
+    const float perPixel = call.dst.h / static_cast<float>(px->h);  // drawn size per pixel made
+    call.angle = 0.0f;
+    if (step == 0) return;  // upright: a plain copy stretches as it is asked
+    const int key = step * 128 + eighths;
+    auto it = cached.turned.find(key);
+    if (it == cached.turned.end()) {
+        SurfacePtr turned = turnedCopy(px, static_cast<float>(eighths) / 8, static_cast<float>(step) * kStep);
+        SDL_Texture* t = turned ? SDL_CreateTextureFromSurface(renderer_, turned.get()) : nullptr;
+        if (!t) return;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        it = cached.turned
+                 .emplace(key, std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)>{t, SDL_DestroyTexture})
+                 .first;
+    }
+    int tw = 0, th = 0;
+    SDL_QueryTexture(it->second.get(), nullptr, nullptr, &tw, &th);
+    const float w = static_cast<float>(tw) * perPixel, h = static_cast<float>(th) * perPixel;
+    call.texture = it->second.get();
+    call.dst = {cx - w / 2, cy - h / 2, w, h};
 }
 
 void RenderContext::drawSprite(const SpriteRef& sprite, const WorldRect& rect, SDL_Color tint,
@@ -108,6 +227,9 @@ void RenderContext::drawSprite(const SpriteRef& sprite, const WorldRect& rect, S
     call.angle = -pose.angle;
     call.opaque = opaque && tint.a == 255 && call.angle == 0.0f;
     call.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (turnsSlowly_ && call.angle != 0.0f && call.flip == 0)
+        if (auto it = textures_.find(sprite.get()); it != textures_.end() && it->second.texture.get() == t)
+            turnAhead(call, it->second);
     record(call);
 }
 

@@ -23,6 +23,10 @@ struct DrawPose {
     float angle = 0.0f;
 };
 
+// The picture (any 32-bit format) stretched across by `stretchX`, then turned clockwise on screen
+// by `degrees`, smoothed: ARGB8888 the size of the turned box and a clear pixel round it.
+SurfacePtr turnedCopy(SDL_Surface* source, float stretchX, float degrees);
+
 // What a Drawable draws with: the SDL renderer, the per-renderer textures made from sprites,
 // and the sprite cache (fonts included). Main thread only.
 //
@@ -60,6 +64,13 @@ class RenderContext {
     // reference one: rectangles then land on whole output pixels, so a picture drifting by less
     // than a pixel (a slow bob) leaves the frame unchanged instead of making it redraw. 0 leaves
     // them as given.
+    // Whether the renderer turns pictures slowly (SDL's software renderer, which scales, turns and
+    // blends each turned copy through surfaces of its own): then a turned picture is drawn upright
+    // from a copy turned ahead, at the nearest of kTurnSteps angles (and, drawn out of its own
+    // shape, stretched across to the nearest eighth), made once and kept with the picture's texture.
+    void setTurnsSlowly(bool slowly) { turnsSlowly_ = slowly; }
+    static constexpr int kTurnSteps = 64;
+
     void setPixelGrid(float x, float y) {
         gridX_ = x;
         gridY_ = y;
@@ -119,7 +130,10 @@ class RenderContext {
         std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> texture;
         double lastUsed = 0;  // game time it was last drawn
         bool opaque = false;  // no pixel lets what is behind show through
+        // Copies turned ahead (by angle step and stretch); they go with the texture.
+        std::unordered_map<int, std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)>> turned;
     };
+
     // Textures not drawn for this long (game seconds) are let go and made again if the picture
     // returns, so a long run does not keep one for every picture it ever showed.
     static constexpr double kIdleSeconds = 10.0;
@@ -138,6 +152,10 @@ class RenderContext {
         bool operator==(const Call& o) const;
     };
     void dropExpired();
+    // Draws a turned call upright from a copy turned ahead, where the renderer turns slowly.
+    void turnAhead(Call& call, Cached& cached);
+    // Keeps the entry's textures until the frame's calls are played.
+    void retire(Cached& cached);
     void record(Call call);
     void play(const Call& c);
 
@@ -157,6 +175,7 @@ class RenderContext {
     double lastSweep_ = 0.0;
     int bakedGeneration_ = 0;
     bool spreadsWork_ = false;
+    bool turnsSlowly_ = false;
 };
 
 }  // namespace tl

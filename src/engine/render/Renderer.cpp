@@ -35,6 +35,9 @@ Renderer::~Renderer() {
 std::shared_ptr<Renderer> Renderer::install(Engine& engine, std::shared_ptr<Renderer> r) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     r->context_ = std::make_unique<RenderContext>(r->sdl_, SpriteCache::install(engine));
+    SDL_RendererInfo info{};
+    r->context_->setTurnsSlowly(SDL_GetRendererInfo(r->sdl_, &info) == 0 &&
+                                (info.flags & SDL_RENDERER_SOFTWARE));
     engine.addService(r);
     engine.setPresenter(r.get());
     return r;

@@ -118,5 +118,33 @@ TEST(ParticleEffect, ParticlesFlyOutFromWhereTheBurstStartedThenFadeAndShrink) {
     EXPECT_EQ(seen, 20);
 }
 
+TEST(ParticleEffect, AnUprightKindIsDrawnUnturnedAndFliesExactlyAsATurningOne) {
+    // The same burst twice, its kind turning and upright: only the angle may differ.
+    std::vector<ParticleEffect::Look> looks[2];
+    for (int upright = 0; upright < 2; ++upright) {
+        TestEngine te;
+        ParticleKind k = kind(12, 1.0f);
+        k.spinMin = 90.0f;
+        k.spinMax = 200.0f;
+        k.upright = upright == 1;
+        effectIn(te, {k});
+        fxObject(te).setActive(true);
+        te.frames(6);
+        fxObject(te).get<ParticleEffect>()->forEachLook(
+            [&](const ParticleEffect::Look& l, const SpriteRef&) { looks[upright].push_back(l); });
+    }
+    ASSERT_EQ(looks[0].size(), 12u);
+    ASSERT_EQ(looks[1].size(), looks[0].size());
+    for (size_t i = 0; i < looks[0].size(); ++i) {
+        const auto &turning = looks[0][i], &upright = looks[1][i];
+        EXPECT_NE(turning.angle, 0.0f);
+        EXPECT_EQ(upright.angle, 0.0f);
+        EXPECT_EQ(upright.rect.center().x, turning.rect.center().x);
+        EXPECT_EQ(upright.rect.center().y, turning.rect.center().y);
+        EXPECT_EQ(upright.rect.height(), turning.rect.height());
+        EXPECT_EQ(upright.tint.a, turning.tint.a);
+    }
+}
+
 }  // namespace
 }  // namespace tl::test

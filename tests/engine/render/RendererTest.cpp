@@ -122,6 +122,93 @@ TEST_F(RenderScreenshotTest, HeadlessPresentDrawsNothingAndTexturesAreKept) {
     EXPECT_EQ(renderer->context().texturesMade(), 1);
 }
 
+// A picture of two halves, red on the left and blue on the right, with soft top and bottom edges.
+SurfacePtr halves(int w, int h) {
+    SurfacePtr s = adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    auto* px = static_cast<Uint8*>(s->pixels);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Uint8* p = px + y * s->pitch + x * 4;
+            const bool left = x < w / 2;
+            p[0] = left ? 255 : 0;
+            p[1] = 0;
+            p[2] = left ? 0 : 255;
+            p[3] = static_cast<Uint8>(y == 0 || y == h - 1 ? 128 : 255);
+        }
+    return s;
+}
+
+TEST(TurnedCopy, TurnsClockwiseOnScreenAfterStretchingAcross) {
+    const SurfacePtr src = halves(40, 20);
+    struct Case {
+        float degrees, stretch;
+        int w, h;  // the box: the turned size and a clear pixel round it
+        SDL_Point red, blue;
+    };
+    const Case cases[] = {
+        {0, 1, 42, 22, {10, 11}, {31, 11}},
+        {90, 1, 22, 42, {11, 10}, {11, 31}},  // the left end goes up... clockwise, to the top
+        {180, 1, 42, 22, {31, 11}, {10, 11}},
+        {-90, 1, 22, 42, {11, 31}, {11, 10}},
+        {0, 2, 82, 22, {20, 11}, {61, 11}},
+        {90, 0.5f, 22, 22, {11, 6}, {11, 15}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degrees << " degrees, stretched " << c.stretch);
+        const SurfacePtr t = turnedCopy(src.get(), c.stretch, c.degrees);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888));
+        EXPECT_EQ(t->w, c.w);
+        EXPECT_EQ(t->h, c.h);
+        const auto at = [&t](SDL_Point p) {
+            Uint32 v = 0;
+            SDL_memcpy(&v, static_cast<const Uint8*>(t->pixels) + p.y * t->pitch + p.x * 4, 4);
+            return v;
+        };
+        EXPECT_EQ(at(c.red), 0xFFFF0000u);
+        EXPECT_EQ(at(c.blue), 0xFF0000FFu);
+        EXPECT_EQ(at({0, 0}) >> 24, 0u) << "the corner outside the turned picture is clear";
+    }
+}
+
+TEST_F(RenderScreenshotTest, ATurnedPictureDrawnFromACopyTurnedAheadLooksAsTurnedByTheRenderer) {
+    // The headless renderer is SDL's software one, which turns slowly: turned copies come from
+    // copies turned ahead, at whole steps of 360 / kTurnSteps degrees and stretched in eighths.
+    // Drawn both ways at such angles, the pictures must agree but for smoothing.
+    auto sprite = std::make_shared<const Sprite>(Sprite{"halves", halves(96, 48), 216, 108});
+    struct Case {
+        float angle, widthScale;
+    };
+    constexpr float kStep = 360.0f / RenderContext::kTurnSteps;
+    const Case cases[] = {{7 * kStep, 1}, {-23 * kStep, 1}, {36 * kStep, 0.375f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle << " degrees, width x" << c.widthScale);
+        te.build([&](Scene& s) {
+            auto& sr = s.create("Turned").add<SpriteRenderer>(sprite, 0);
+            sr.width = 2.0f * c.widthScale;
+            sr.height = 1.0f;
+            sr.pose.angle = c.angle;
+        });
+        te.frames(1);
+        renderer->context().setTurnsSlowly(false);
+        const Picture byRenderer = shoot();
+        renderer->context().setTurnsSlowly(true);
+        const Picture turnedAhead = shoot();
+        ASSERT_TRUE(byRenderer.ok() && turnedAhead.ok());
+        int shown = 0, off = 0, differ = 0;
+        for (int y = 540 - 150; y < 540 + 150; ++y)
+            for (int x = 960 - 150; x < 960 + 150; ++x) {
+                const SDL_Color a = byRenderer.at(x, y), b = turnedAhead.at(x, y);
+                if (!nearColor(a, Renderer::kSky, 0)) ++shown;
+                if (!nearColor(a, b, 0)) ++differ;
+                if (!nearColor(a, b, 96)) ++off;
+            }
+        EXPECT_GT(shown, 216 * 108 * c.widthScale * 0.8) << "the picture is there";
+        EXPECT_LT(off, shown / 25) << "only edge pixels may differ much";
+        EXPECT_GT(differ, 0) << "drawn another way, so not to the pixel";
+    }
+}
+
 // The window path under SDL's dummy video driver: events pushed as the OS would send them.
 class RenderWindowTest : public RenderTest, public ::testing::Test {
   protected:
