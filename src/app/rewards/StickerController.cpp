@@ -70,6 +70,9 @@ void StickerController::prepareBook(Engine& engine) {
     const PrefStore* prefs = engine.service<PrefStore>();
     const std::filesystem::path file = prefs ? prefs->file() : std::filesystem::path();
     if (file.empty()) return;
+    // Asked for ahead and not used yet: that read stands (what was placed since is read at the
+    // visit, one by one).
+    if (auto* pending = engine.service<BookPrefetch>(); pending && pending->records.valid()) return;
     // On the engine's worker, which ends with the engine: the job touches nothing but its own
     // connection and result.
     auto read = std::make_shared<std::promise<std::optional<Records>>>();

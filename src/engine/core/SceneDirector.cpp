@@ -45,7 +45,9 @@ std::shared_future<void> SceneDirector::warm(const std::string& name) {
 
 std::shared_future<void> SceneDirector::warmAhead(const std::string& name) {
     const auto it = registry_.find(name);
-    if (!warmer_ || it == registry_.end() || it->second.preload.empty()) return {};
+    if (it == registry_.end()) return {};
+    if (it->second.prepare) it->second.prepare(engine_);
+    if (!warmer_ || it->second.preload.empty()) return {};
     return warmer_->warmAhead(it->second.preload);
 }
 

@@ -53,8 +53,9 @@ class SceneDirector {
     void load(const std::string& name);
     // Keeps the current scene running and swaps on a later frame, once the new one is prepared.
     void loadInBackground(const std::string& name);
-    // Starts making a scene's pictures ahead, while the current one plays, for a load that is
-    // likely to come; the load itself then finds them made. Nothing else of the load happens.
+    // Starts making a scene's pictures ahead (and its preparation), while the current one plays,
+    // for a load that is likely to come; the load itself then finds them made. Nothing else of the
+    // load happens: a preparation must allow for being run again, or for no load following.
     std::shared_future<void> warmAhead(const std::string& name);
     // Builds a scene right now, outside the frame loop (tests, tools).
     void loadNow(const std::string& name);
