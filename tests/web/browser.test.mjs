@@ -12,9 +12,8 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launch, sleep } from './cdp.mjs';
+import { openSite, sleep } from './cdp.mjs';
 import { decodePng, meanColour } from './png.mjs';
-import { serve } from '../../web/serve.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const pageDir = process.env.TAPALONG_WEB_OUT || join(root, 'build-web');
@@ -26,21 +25,14 @@ const W = 1024, H = 480;
 const scale = Math.min(W / 1920, H / 1080);
 const ox = (W - 1920 * scale) / 2, oy = (H - 1080 * scale) / 2;
 
-let server, browser, page, url;
+let site, page, url;
 
 before(async () => {
-  server = await serve(pageDir, 0);
-  url = `http://127.0.0.1:${server.address().port}/`;
-  browser = await launch({ width: W, height: H });
-  page = await browser.newPage();
+  site = await openSite(pageDir, { width: W, height: H });
+  ({ page, url } = site);
 });
 
-after(async () => {
-  if (page && (page.errors.length || process.env.TAPALONG_WEB_VERBOSE))
-    console.log('page console:\n' + page.console.join('\n') + '\npage errors:\n' + page.errors.join('\n'));
-  await browser?.close();
-  server?.close();
-});
+after(() => site?.close());
 
 const events = () => page.evaluate('window.tapalong.events');
 const dump = () => page.evaluate('Module.dump()');

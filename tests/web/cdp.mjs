@@ -5,6 +5,8 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
+import { serve } from '../../web/serve.mjs';
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export async function launch({ width = 960, height = 540, browser = process.env.CHROMIUM || 'chromium' } = {}) {
@@ -121,4 +123,40 @@ export async function launch({ width = 960, height = 540, browser = process.env.
   }
 
   return { send, newPage, close };
+}
+
+// A test file's page: the folder `dir` served on 127.0.0.1 (an ephemeral port, kept when the server
+// is stopped and started again), one browser of `width` x `height` and one tab on it. close() prints
+// the tab's console and errors when it had errors (always with TAPALONG_WEB_VERBOSE), then closes
+// the browser and the server. `onSent` hears of every answer the server sends.
+export async function openSite(dir, { width = 960, height = 540, onSent } = {}) {
+  const site = { port: 0, url: null, server: null, browser: null, page: null };
+  site.startServer = async () => {
+    site.server = await serve(dir, site.port, { onSent });
+    site.port = site.server.address().port;
+    site.url = `http://127.0.0.1:${site.port}/`;
+  };
+  site.stopServer = async () => {
+    const server = site.server;
+    site.server = null;
+    if (!server) return;
+    server.closeAllConnections();
+    await new Promise((r) => server.close(r));
+  };
+  site.close = async () => {
+    const { page } = site;
+    if (page && (page.errors.length || process.env.TAPALONG_WEB_VERBOSE))
+      console.log('page console:\n' + page.console.join('\n') + '\npage errors:\n' + page.errors.join('\n'));
+    await site.browser?.close();
+    await site.stopServer();
+  };
+  try {
+    await site.startServer();
+    site.browser = await launch({ width, height });
+    site.page = await site.browser.newPage();
+  } catch (e) {
+    await site.close();
+    throw e;
+  }
+  return site;
 }

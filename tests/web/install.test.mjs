@@ -12,9 +12,8 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launch, sleep } from './cdp.mjs';
+import { launch, openSite, sleep } from './cdp.mjs';
 import { decodePng } from './png.mjs';
-import { serve } from '../../web/serve.mjs';
 import { makePage, writePage } from '../../web/package.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -31,19 +30,10 @@ const LINES = {
   '1.6 Mbit/s, 150 ms': { latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 },
 };
 
-let site, server, port, url, browser, page;
+let served, url, page;
 const sent = [];
 const work = mkdtempSync(join(tmpdir(), 'tapalong-site-'));
-
-async function startServer() {
-  server = await serve(site, port || 0, { onSent: (s) => sent.push(s) });
-  port = server.address().port;
-  url = `http://127.0.0.1:${port}/`;
-}
-function stopServer() {
-  server.closeAllConnections();
-  return new Promise((r) => server.close(r));
-}
+const site = join(work, 'site');
 
 // The page made from the build's emcc output and the page's sources, as scripts/web makes it;
 // `change` edits a copy of the sources first, as a later build would.
@@ -57,19 +47,14 @@ function makeSite(version, change = () => {}) {
 }
 
 before(async () => {
-  site = join(work, 'site');
   makeSite('1.0.0');
-  await startServer();
-  browser = await launch({ width: W, height: H });
-  page = await browser.newPage();
+  served = await openSite(site, { width: W, height: H, onSent: (s) => sent.push(s) });
+  ({ page, url } = served);
   await page.call('Network.enable');
 });
 
 after(async () => {
-  if (page && (page.errors.length || process.env.TAPALONG_WEB_VERBOSE))
-    console.log('page console:\n' + page.console.join('\n') + '\npage errors:\n' + page.errors.join('\n'));
-  await browser?.close();
-  if (server) await stopServer();
+  await served?.close();
   rmSync(work, { recursive: true, force: true });
 });
 
@@ -265,7 +250,7 @@ test('offline, a reload starts the game with the sticker placed before', { timeo
   const placed = (await page.evaluate('Module.dump()')).objects.find((o) => o.path === 'sticker2').position;
 
   // No server at all now: the page, the game and its assets come from the service worker.
-  await stopServer();
+  await served.stopServer();
   try {
     await start(page, () => page.call('Page.reload', {}));
     await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen offline');
@@ -280,7 +265,7 @@ test('offline, a reload starts the game with the sticker placed before', { timeo
     assert.deepEqual(await page.evaluate(
       `window.tapalong.events.filter(e => e.event === 'log' && /Could not decode/.test(e.text)).map(e => e.text)`), []);
   } finally {
-    await startServer();
+    await served.startServer();
   }
   assert.deepEqual(page.errors, []);
 });

@@ -9,31 +9,23 @@ import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launch, sleep } from './cdp.mjs';
+import { openSite, sleep } from './cdp.mjs';
 import { decodePng, meanColour } from './png.mjs';
-import { serve } from '../../web/serve.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const pageDir = process.env.TAPALONG_WEB_OUT || join(root, 'build-web');
 const shotsDir = process.env.TAPALONG_WEB_SHOTS;
 
-let server, browser, page, url;
+let site, browser, page, url;
 let shape = { w: 1024, h: 480 };
 let placements = 0;  // stickers placed by this file's tests: the browser profile's whole book
 
 before(async () => {
-  server = await serve(pageDir, 0);
-  url = `http://127.0.0.1:${server.address().port}/`;
-  browser = await launch({ width: shape.w, height: shape.h });
-  page = await browser.newPage();
+  site = await openSite(pageDir, { width: shape.w, height: shape.h });
+  ({ browser, page, url } = site);
 });
 
-after(async () => {
-  if (page && (page.errors.length || process.env.TAPALONG_WEB_VERBOSE))
-    console.log('page console:\n' + page.console.join('\n') + '\npage errors:\n' + page.errors.join('\n'));
-  await browser?.close();
-  server?.close();
-});
+after(() => site?.close());
 
 // A touch screen of this size (CSS pixels), with no mouse.
 async function useScreen(p, w, h) {
