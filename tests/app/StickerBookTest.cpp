@@ -15,6 +15,7 @@
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
 #include "support/AppWiring.h"
+#include "support/OpenedStore.h"
 #include "support/TempDir.h"
 
 namespace tl::test {
@@ -95,10 +96,8 @@ struct Visit {
 
 // Records as a test writes them, without the controller.
 void writeRecords(const std::filesystem::path& data, const std::vector<std::pair<int, Vec3>>& records) {
-    Trace trace;
-    Log log(trace);
-    log.setEcho(false);
-    PrefStore prefs(std::make_shared<StoreDatabase>(data, log));
+    OpenedStore store(data);
+    PrefStore& prefs = store.prefs;
     prefs.transaction([&] {
         prefs.setInt("numberOfStickers", static_cast<int>(records.size()));
         for (size_t i = 0; i < records.size(); ++i) {
@@ -296,10 +295,8 @@ TEST(StickerBook, APlacementThatCannotBeStoredIsNotCounted) {
         Visit v(data);
         StickerController& book = *StickerController::Instance();
         if (c.lockedByAnotherWriter) {
-            Trace trace;
-            Log log(trace);
-            log.setEcho(false);
-            PrefStore other(std::make_shared<StoreDatabase>(dir.path(), log));
+            OpenedStore store(dir.path());
+            PrefStore& other = store.prefs;
             // The other writer holds the store for longer than the book waits.
             other.transaction([&] {
                 other.setString("elsewhere", "busy");

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,16 +19,17 @@ struct BinaryRun {
     std::string err;
 };
 
-// The binary with exactly these arguments (no script added), standard error kept.
+// The binary with exactly these arguments (split at spaces; no script added) and a data folder of
+// its own, standard error kept.
 BinaryRun runBinary(const std::string& args) {
     TempDir dir;
-    const fs::path err = dir.path() / "err.txt";
-    const std::string cmd = std::string(TAPALONG_BIN) + " " + args + " --data-dir " +
-                            (dir.path() / "data").string() + " </dev/null >/dev/null 2>" + err.string();
-    const int st = std::system(cmd.c_str());
-    std::stringstream ss;
-    ss << std::ifstream(err).rdbuf();
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : 128, ss.str()};
+    std::vector<std::string> argv;
+    std::istringstream words(args);
+    for (std::string w; words >> w;) argv.push_back(w);
+    argv.insert(argv.end(), {"--data-dir", (dir.path() / "data").string()});
+    BinaryRun r{};
+    r.status = RunnerProcess::runBinary(std::move(argv), &r.err);
+    return r;
 }
 
 struct BadOptions {

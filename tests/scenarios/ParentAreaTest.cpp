@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Log.h"
-#include "engine/base/Trace.h"
 #include "engine/store/StoreDatabase.h"
 #include "scenarios/RunnerProcess.h"
+#include "support/OpenedStore.h"
 
 namespace tl::test {
 namespace {
@@ -47,12 +46,9 @@ TEST(ParentAreaScenario, MusicSwitchSurvivesARestart) {
     // already holds the switch.
     const fs::path data = first.dir() / "data";
     {
-        Trace trace;
-        Log log(trace);
-        log.setEcho(false);
-        StoreDatabase db(data, log);
-        ASSERT_EQ(db.file(), data / "tapalong.db");
-        EXPECT_EQ(StoreDatabase::asInt(db.get("saves", "musicCheck"), 0), 2);
+        OpenedStore store(data);
+        ASSERT_EQ(store.db->file(), data / "tapalong.db");
+        EXPECT_EQ(StoreDatabase::asInt(store.db->get("saves", "musicCheck"), 0), 2);
     }
     ASSERT_EQ(first.finish(), 0);
 

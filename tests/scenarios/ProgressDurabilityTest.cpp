@@ -5,10 +5,9 @@
 #include <map>
 #include <random>
 
-#include "engine/base/Log.h"
-#include "engine/base/Trace.h"
 #include "engine/store/StoreDatabase.h"
 #include "scenarios/RunnerProcess.h"
+#include "support/OpenedStore.h"
 #include "support/TempDir.h"
 
 namespace tl::test {
@@ -30,10 +29,8 @@ struct History {
 // Reads the kept answers as the panel will, and checks that each answer's rows agree: the per-day
 // counts and the per-item recent record are written together, or neither is.
 History readHistory(const fs::path& data) {
-    Trace trace;
-    Log log(trace);
-    log.setEcho(false);
-    StoreDatabase db(data, log);
+    OpenedStore store(data);
+    StoreDatabase& db = *store.db;
     History h;
     std::map<std::pair<int64_t, std::string>, int> perItem, recent;
     const auto i = [](const StoreDatabase::Value& v) { return StoreDatabase::asInt(v, -1); };
@@ -58,7 +55,7 @@ History readHistory(const fs::path& data) {
                  [&](const std::vector<StoreDatabase::Value>& r) { h.sets = StoreDatabase::asInt(r[0], 0); });
     if (!read) h.problem = "the tables could not be read";
     if (perItem != recent) h.problem = "per-day counts and the recent records disagree";
-    for (const auto& line : log.lines())
+    for (const auto& line : store.log.lines())
         if (line.find("unreadable") != std::string::npos) h.problem = line;
     return h;
 }
@@ -106,18 +103,15 @@ TEST(ProgressDurability, AKillDuringAnswersLeavesWholeAnswersOnly) {
         bool ended = false;
         {
             ChildProcess game = startGame(data, script);
-            Trace trace;
-            Log log(trace);
-            log.setEcho(false);
-            StoreDatabase watch(data, log);
+            OpenedStore watch(data);
             const int target = before.answered + afterAnswers(rng);
             ended = game.killWhen(
                 [&] {
                     int now = before.answered;
-                    watch.query("SELECT SUM(answered) FROM progress_answers", {},
-                                [&](const std::vector<StoreDatabase::Value>& r) {
-                                    now = StoreDatabase::asInt(r[0], 0);
-                                });
+                    watch.db->query("SELECT SUM(answered) FROM progress_answers", {},
+                                    [&](const std::vector<StoreDatabase::Value>& r) {
+                                        now = StoreDatabase::asInt(r[0], 0);
+                                    });
                     return now >= target;
                 },
                 std::chrono::microseconds(thenWithin(rng)));

@@ -1,9 +1,6 @@
 #include "scenarios/RunnerProcess.h"
 
-#include <sys/wait.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -66,18 +63,28 @@ int RunnerProcess::runScript(const std::string& script, const std::vector<std::s
     TempDir dir;
     const fs::path file = dir.path() / "script.txt";
     std::ofstream(file) << script;
-    std::string cmd = "timeout 60 " + std::string(TAPALONG_BIN) + (headless ? " --headless" : "") +
-                      " --script " + file.string() + " --data-dir " + (dir.path() / "data").string();
-    for (const auto& a : args) cmd += " " + a;
-    cmd += " 2>" + (dir.path() / "err.txt").string() + " >" + (dir.path() / "out.txt").string();
-    const int st = std::system(cmd.c_str());
+    std::vector<std::string> full{"--script", file.string(), "--data-dir", (dir.path() / "data").string()};
+    if (headless) full.insert(full.begin(), "--headless");
+    full.insert(full.end(), args.begin(), args.end());
+    return runBinary(std::move(full), err);
+}
+
+int RunnerProcess::runBinary(std::vector<std::string> args, std::string* err) {
+    TempDir dir;
+    const fs::path errors = dir.path() / "err.txt";
+    args.insert(args.begin(), TAPALONG_BIN);
+    int status = 124;
+    {
+        ChildProcess run(std::move(args), {.errorsTo = errors});
+        run.watch([] { return false; }, std::chrono::minutes(1));
+        if (!run.running()) status = run.wait().status;
+    }  // killed here when it ran too long
     if (err) {
-        std::ifstream e(dir.path() / "err.txt");
         std::stringstream ss;
-        ss << e.rdbuf();
+        ss << std::ifstream(errors).rdbuf();
         *err = ss.str();
     }
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+    return status;
 }
 
 std::vector<nlohmann::json> readTrace(const fs::path& file, const std::string& event) {

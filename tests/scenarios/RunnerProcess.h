@@ -32,11 +32,15 @@ class RunnerProcess {
     int signalAndWait(int sig, double seconds);
     const std::filesystem::path& dir() const { return dir_.path(); }
 
-    // Runs the binary with a whole script file; returns the exit status and its standard error.
-    // Without `headless` it opens a window (the dummy video driver's in tests); a run that does not
-    // end within a minute is stopped and reported as 124.
+    // Runs the binary with a whole script file and a data folder of its own; returns the exit
+    // status (as runBinary) and its standard error. Without `headless` it opens a window (the dummy
+    // video driver's in tests).
     static int runScript(const std::string& script, const std::vector<std::string>& args, std::string* err,
                          bool headless = true);
+    // Runs the binary with exactly `args`, its input /dev/null and its output thrown away; returns
+    // the exit status (256 + the signal when killed by one) and its standard error. A run that does
+    // not end within a minute is stopped and reported as 124.
+    static int runBinary(std::vector<std::string> args, std::string* err);
 
     // Starts the binary headless with `args` and its output thrown away, for the tests that kill
     // it midway (`ChildProcess::killWhen`) and read what it kept.

@@ -4,11 +4,10 @@
 #include <fstream>
 #include <random>
 
-#include "engine/base/Log.h"
-#include "engine/base/Trace.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
 #include "scenarios/RunnerProcess.h"
+#include "support/OpenedStore.h"
 #include "support/TempDir.h"
 
 namespace tl::test {
@@ -30,10 +29,8 @@ struct Book {
 
 // Reads the book as the game will: the count, every record it points at, and nothing after it.
 Book readBook(const fs::path& data) {
-    Trace trace;
-    Log log(trace);
-    log.setEcho(false);
-    PrefStore prefs(std::make_shared<StoreDatabase>(data, log));
+    OpenedStore store(data);
+    const PrefStore& prefs = store.prefs;
     Book b;
     b.count = prefs.getInt("numberOfStickers", 0);
     for (int i = 1; i <= b.count + 1; ++i) {
@@ -52,7 +49,7 @@ Book readBook(const fs::path& data) {
                 b.problem = "record " + std::to_string(i) + " has index " + std::to_string(index);
         }
     }
-    for (const auto& line : log.lines())
+    for (const auto& line : store.log.lines())
         if (line.find("unreadable") != std::string::npos) b.problem = line;
     return b;
 }
@@ -120,12 +117,9 @@ TEST(StickerDurability, AKillAtAnyMomentLeavesWholePlacementsOnly) {
         if (round % 4 == 0) {
             ended = game.killWhen([] { return true; }, std::chrono::microseconds(inStart(rng)));
         } else {
-            Trace trace;
-            Log log(trace);
-            log.setEcho(false);
-            PrefStore watch(std::make_shared<StoreDatabase>(data, log));
+            OpenedStore watch(data);
             const int target = before + afterPlacements(rng);
-            ended = game.killWhen([&] { return watch.getInt("numberOfStickers", 0) >= target; },
+            ended = game.killWhen([&] { return watch.prefs.getInt("numberOfStickers", 0) >= target; },
                                   std::chrono::microseconds(thenWithin(rng)));
         }
 

@@ -12,11 +12,10 @@
 #include <set>
 #include <utility>
 
-#include "engine/base/Log.h"
-#include "engine/base/Trace.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
 #include "scenarios/RunnerProcess.h"
+#include "support/OpenedStore.h"
 #include "support/TempDir.h"
 
 namespace tl::test {
@@ -32,10 +31,8 @@ struct Record {
 
 // The book as the store holds it: the count and every record up to one past it.
 std::pair<int, std::vector<Record>> readBook(const fs::path& data) {
-    Trace trace;
-    Log log(trace);
-    log.setEcho(false);
-    PrefStore prefs(std::make_shared<StoreDatabase>(data, log));
+    OpenedStore store(data);
+    const PrefStore& prefs = store.prefs;
     const int count = prefs.getInt("numberOfStickers", 0);
     std::vector<Record> records;
     for (int i = 1; i <= count + 1; ++i) {
@@ -112,10 +109,9 @@ TEST(StickerWriters, AReadOnlyBookShowsItsStickersAndSavesNothing) {
     fs::create_directories(out);
     {
         std::ofstream(dir.path() / "place.txt") << "frames 1\ntap sticker1\ntap sticker2\nframes 1\nquit\n";
-        const std::string cmd = std::string(TAPALONG_BIN) + " --headless --scene StickerScene --data-dir " +
-                                data.string() + " --script " + (dir.path() / "place.txt").string() +
-                                " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ChildProcess place = RunnerProcess::quiet({"--scene", "StickerScene", "--data-dir", data.string(),
+                                                   "--script", (dir.path() / "place.txt").string()});
+        ASSERT_EQ(place.wait().status, 0);
     }
     ASSERT_EQ(readBook(data).first, 2);
     // The game closed the book cleanly: its log and shared-memory files are gone.

@@ -67,7 +67,11 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, Streams streams,
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     else
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (!streams.errors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!streams.errorsTo.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, streams.errorsTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    else if (!streams.errors)
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
     std::vector<std::string> environment = environmentWith(env);
     auto args = pointersTo(argv);

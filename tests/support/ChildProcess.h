@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,9 +12,10 @@ namespace tl::test {
 
 // Where a child's standard streams go.
 struct ChildStreams {
-    bool input = false;   // a pipe written by ChildProcess::send(); else /dev/null
-    bool output = false;  // a pipe read by ChildProcess::readLine(); else /dev/null
-    bool errors = false;  // this process's own standard error; else /dev/null
+    bool input = false;                // a pipe written by ChildProcess::send(); else /dev/null
+    bool output = false;               // a pipe read by ChildProcess::readLine(); else /dev/null
+    bool errors = false;               // this process's own standard error; else /dev/null
+    std::filesystem::path errorsTo{};  // when set, standard error is written to this file instead
 };
 
 // A program started directly (no shell, no search of PATH), with each standard stream either a

@@ -13,6 +13,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { openSite, sleep } from './cdp.mjs';
+import { activeBoard, object, playSetToStickers, rightButton, sceneLoaded } from './game.mjs';
 import { decodePng, meanColour } from './png.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -36,66 +37,12 @@ after(() => site?.close());
 
 const events = () => page.evaluate('window.tapalong.events');
 const dump = () => page.evaluate('Module.dump()');
-const sceneLoaded = (name) =>
-  `window.tapalong.events.some(e => e.event === 'scene' && e.name === ${JSON.stringify(name)} && e.phase === 'loaded')`;
 
 // Where on the page the runner's `tap PATH` would press.
 async function pagePoint(path) {
   const p = await page.evaluate(`Module.tapPoint(${JSON.stringify(path)})`);
   assert.ok(p, `no object ${path} to tap`);
   return { x: ox + p[0] * scale, y: oy + p[1] * scale };
-}
-
-// The board on show, by name.
-function activeBoard(d) {
-  const boards = d.objects.filter((o) => /^GameBoards\/[^/]+$/.test(o.path) && o.activeInHierarchy);
-  assert.equal(boards.length, 1, `boards on show: ${boards.map((b) => b.path)}`);
-  return boards[0].path.slice('GameBoards/'.length);
-}
-
-// The button a child would tap, by the same rule as the desktop end-to-end test: the caption and
-// the pictures, and for letters and numbers, which the caption does not name, the spoken item.
-function rightButton(d, board, spoken) {
-  const caption = object(d, 'QuestionText').text;
-  const bySprite = new Map();
-  for (let k = 0; k < 4; k++) {
-    const b = d.objects.find((o) => o.path === `GameBoards/${board}/btn${k}`);
-    if (b && b.activeInHierarchy && typeof b.sprite === 'string')
-      bySprite.set(b.sprite, [...(bySprite.get(b.sprite) || []), b.path]);
-  }
-  const only = (sprite) => {
-    assert.equal((bySprite.get(sprite) || []).length, 1, `${board}: '${sprite}' shown once`);
-    return bySprite.get(sprite)[0];
-  };
-  const between = (before) => {
-    assert.ok(caption.startsWith(before) && caption.endsWith('?'), caption);
-    return caption.slice(before.length, -1);
-  };
-  switch (board) {
-    case 'ColorBoard': return only(between('Which color is '));
-    case 'ShapesBoard': return only(between('Which shape is a '));
-    case 'LettersBoard': assert.equal(caption, 'Which letter is ...?'); return only(spoken);
-    case 'NumberBoard': assert.equal(caption, 'Which number is ...?'); return only(spoken);
-    case 'DifferentBoard': {
-      assert.equal(caption, 'Which one is different?');
-      const odd = [...bySprite.values()].filter((b) => b.length === 1);
-      assert.equal(odd.length, 1, 'one picture differs');
-      return odd[0][0];
-    }
-    case 'SizeBoard': {
-      assert.equal(bySprite.size, 1, 'both buttons show the same picture');
-      const word = between('Which is ');
-      assert.ok(word === 'smaller' || word === 'bigger', word);
-      return `GameBoards/SizeBoard/btn${word === 'smaller' ? 0 : 1}`;
-    }
-  }
-  assert.fail(`no answer known for board ${board}`);
-}
-
-function object(d, path) {
-  const o = d.objects.find((o) => o.path === path);
-  assert.ok(o, `no ${path} in the dump`);
-  return o;
 }
 
 async function save(name, png) {
@@ -330,39 +277,17 @@ test('a link opens only behind the parent gate', { timeout: 60000 }, async () =>
   assert.deepEqual(page.errors, []);
 });
 
-// From LevelScreen, one whole colour set answered right, question by question, up to the sticker
-// book; returns once the book is on show.
-async function playSetToStickers() {
-  const count = (expr) => page.evaluate(`window.tapalong.events.filter(e => ${expr}).length`);
-  const published = (type) => `e.event === 'publish' && e.type === ${JSON.stringify(type)}`;
-  const bookLoaded = `e.event === 'scene' && e.name === 'StickerScene' && e.phase === 'loaded'`;
-  const books = await count(bookLoaded);
-  const asked0 = await count(published('QuestionAudio'));
-  const right0 = await count(published('OnCorrect'));
-  let at = await pagePoint('LevelButton0');
+// A mouse click where the runner's `tap PATH` would press.
+async function clickObject(path) {
+  const at = await pagePoint(path);
   await page.click(at.x, at.y);
-  for (let q = 1; q <= 5; q++) {
-    await page.waitFor(`window.tapalong.events.filter(e => ${published('QuestionAudio')}).length >= ${asked0 + q}`,
-      8000, `question ${q}`);
-    const d = await dump();
-    assert.equal(object(d, 'ScoreText').text, `${q}/5`);
-    const board = activeBoard(d);
-    const spoken = (await page.evaluate(`window.tapalong.events.filter(e => ${published('QuestionAudio')})`)).at(-1).data[1];
-    at = await pagePoint(rightButton(d, board, spoken));
-    await page.click(at.x, at.y);
-    await page.waitFor(`window.tapalong.events.filter(e => ${published('OnCorrect')}).length >= ${right0 + q}`,
-      5000, `question ${q} answered`);
-  }
-  await page.waitFor(`window.tapalong.events.filter(e => ${bookLoaded}).length > ${books}`, 10000, 'the sticker book');
-  await page.waitFor(`Module.dump().objects.some(o => o.path === 'sticker1' && o.active)`, 5000, 'the stickers offered');
-  await sleep(300);  // a few frames drawn
 }
 
 // The 1920x1080 reference screen shows the world 10 units high, centred, y up.
 const worldToPage = ([x, y]) => ({ x: ox + (960 + x * 108) * scale, y: oy + (540 - y * 108) * scale });
 
 test('a sticker placed in the book is still there after a reload', { timeout: 120000 }, async () => {
-  await playSetToStickers();
+  await playSetToStickers(page, clickObject);
   let d = await dump();
   const offered = object(d, 'sticker2');
   assert.equal(d.objects.filter((o) => o.path === 'Sticker' && o.active).length, 0, 'the book starts empty');
@@ -412,7 +337,7 @@ test('a sticker placed in the book is still there after a reload', { timeout: 12
   await page.reload();
   await page.waitFor('window.tapalong && window.tapalong.started', 30000, 'the game to start again');
   await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen again');
-  await playSetToStickers();
+  await playSetToStickers(page, clickObject);
   d = await dump();
   const kept = d.objects.filter((o) => o.path === 'Sticker' && o.active);
   assert.equal(kept.length, 1, 'one sticker in the book after the reload');

@@ -13,6 +13,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { launch, openSite, sleep } from './cdp.mjs';
+import { count as countEvents, playSetToStickers, sceneLoaded } from './game.mjs';
 import { decodePng } from './png.mjs';
 import { makePage, writePage } from '../../web/package.mjs';
 
@@ -60,8 +61,6 @@ after(async () => {
 
 const kB = (n) => `${(n / 1024).toFixed(1)} KB`;
 const bytes = (list) => list.reduce((n, s) => n + s.bytes, 0);
-const sceneLoaded = (name) =>
-  `window.tapalong.events.some(e => e.event === 'scene' && e.name === ${JSON.stringify(name)} && e.phase === 'loaded')`;
 
 // Opens the page (or reloads it) and waits for the game's first frame on the new document.
 async function start(p, how = () => p.navigate(url)) {
@@ -78,34 +77,13 @@ async function pagePoint(path) {
   return { x: ox + p[0] * scale, y: oy + p[1] * scale };
 }
 
-const count = (expr) => page.evaluate(`window.tapalong.events.filter(e => ${expr}).length`);
-const published = (type) => `e.event === 'publish' && e.type === ${JSON.stringify(type)}`;
+const count = (filter) => countEvents(page, filter);
 
-// The first card's colour set answered right up to the sticker book, as a child would: the caption
-// names the colour, the card with that colour's picture is tapped.
-async function playToStickers() {
-  const bookLoaded = `e.event === 'scene' && e.name === 'StickerScene' && e.phase === 'loaded'`;
-  const books = await count(bookLoaded);
-  const asked = await count(published('QuestionAudio'));
-  const right = await count(published('OnCorrect'));
-  let at = await pagePoint('LevelButton0');
+// The first card's set answered right by mouse up to the sticker book, as a child would.
+const playToStickers = () => playSetToStickers(page, async (path) => {
+  const at = await pagePoint(path);
   await page.click(at.x, at.y);
-  for (let q = 1; q <= 5; q++) {
-    await page.waitFor(`window.tapalong.events.filter(e => ${published('QuestionAudio')}).length >= ${asked + q}`,
-      8000, `question ${q}`);
-    const d = await page.evaluate('Module.dump()');
-    const colour = /^Which color is (.+)\?$/.exec(d.objects.find((o) => o.path === 'QuestionText').text)[1];
-    const card = d.objects.find((o) => /^GameBoards\/ColorBoard\/btn\d$/.test(o.path) && o.activeInHierarchy &&
-      o.sprite === colour);
-    assert.ok(card, `no card shows ${colour}`);
-    at = await pagePoint(card.path);
-    await page.click(at.x, at.y);
-    await page.waitFor(`window.tapalong.events.filter(e => ${published('OnCorrect')}).length >= ${right + q}`,
-      5000, `question ${q} answered`);
-  }
-  await page.waitFor(`window.tapalong.events.filter(e => ${bookLoaded}).length > ${books}`, 10000, 'the sticker book');
-  await page.waitFor(`Module.dump().objects.some(o => o.path === 'sticker1' && o.active)`, 5000, 'the stickers offered');
-}
+});
 
 // How many pixels of a screenshot are near a colour.
 function share(png, [r, g, b], tolerance = 24) {

@@ -10,6 +10,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { openSite, sleep } from './cdp.mjs';
+import { count, object, playSetToStickers, published } from './game.mjs';
 import { decodePng, meanColour } from './png.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -63,14 +64,7 @@ async function touchDrag(p, from, to) {
   await p.call('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
-const object = (d, path) => {
-  const o = d.objects.find((x) => x.path === path);
-  assert.ok(o, `no ${path} in the dump`);
-  return o;
-};
 const named = (d, name) => d.objects.find((o) => o.path === name || o.path.endsWith('/' + name));
-const count = (p, expr) => p.evaluate(`window.tapalong.events.filter(e => ${expr}).length`);
-const published = (type) => `e.event === 'publish' && e.type === ${JSON.stringify(type)}`;
 const shot = async (p, name) => {
   const png = await p.screenshot();
   if (shotsDir) writeFileSync(join(shotsDir, name), png);
@@ -94,30 +88,10 @@ async function closeRatePrompt(p) {
   await p.waitFor(`!(${open})`, 5000, 'the rate prompt to close');
 }
 
-// From the level screen, the colour set answered by touch up to the sticker book.
+// From the level screen, the first card's set answered by touch up to the sticker book.
 async function playSetByTouch(p) {
   await closeRatePrompt(p);
-  const asked0 = await count(p, published('QuestionAudio'));
-  const right0 = await count(p, published('OnCorrect'));
-  const books = await count(p, `e.event === 'scene' && e.name === 'StickerScene' && e.phase === 'loaded'`);
-  await touchObject(p, 'LevelButton0');
-  for (let q = 1; q <= 5; q++) {
-    await p.waitFor(`window.tapalong.events.filter(e => ${published('QuestionAudio')}).length >= ${asked0 + q}`,
-      8000, `question ${q}`);
-    const d = await p.evaluate('Module.dump()');
-    const m = /^Which color is (.+)\?$/.exec(object(d, 'QuestionText').text);
-    assert.ok(m, object(d, 'QuestionText').text);
-    const right = [0, 1, 2, 3].map((k) => `GameBoards/ColorBoard/btn${k}`)
-      .filter((path) => { const b = object(d, path); return b.activeInHierarchy && b.sprite === m[1]; });
-    assert.equal(right.length, 1, `${shape.w}x${shape.h}: the asked colour once on the board`);
-    await touchObject(p, right[0]);
-    await p.waitFor(`window.tapalong.events.filter(e => ${published('OnCorrect')}).length >= ${right0 + q}`,
-      5000, `${shape.w}x${shape.h}: question ${q} answered by touch`);
-  }
-  await p.waitFor(`window.tapalong.events.filter(e => e.event === 'scene' && e.name === 'StickerScene' && e.phase === 'loaded').length > ${books}`,
-    10000, 'the sticker book');
-  await p.waitFor(`Module.dump().objects.some(o => o.path === 'sticker2' && o.active)`, 5000, 'the stickers offered');
-  await sleep(300);
+  await playSetToStickers(p, (path) => touchObject(p, path), `${shape.w}x${shape.h}: `);
 }
 
 const pageToWorld = ({ x, y }) => { const f = fit(); return [((x - f.ox) / f.scale - 960) / 108, (540 - (y - f.oy) / f.scale) / 108]; };

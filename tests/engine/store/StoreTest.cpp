@@ -15,11 +15,13 @@
 #include "engine/store/PrefStore.h"
 #include "engine/store/SaveStore.h"
 #include "engine/store/StoreDatabase.h"
+#include "support/OpenedStore.h"
 #include "support/TempDir.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace tl;
+using tl::test::OpenedStore;
 using tl::test::TempDir;
 
 namespace {
@@ -274,11 +276,8 @@ TEST(StoreTest, UnreadableFileIsMovedAsideAndStartedAfresh) {
         {"damaged pages",
          [](const fs::path& file) {
              {
-                 Trace trace;
-                 Log log(trace);
-                 log.setEcho(false);
-                 auto db = std::make_shared<StoreDatabase>(file.parent_path(), log);
-                 PrefStore prefs(db);
+                 OpenedStore store(file.parent_path());
+                 PrefStore& prefs = store.prefs;
                  prefs.transaction([&] {
                      for (int i = 0; i < 400; ++i)
                          prefs.setString("key" + std::to_string(i), std::string(200, 'v'));
