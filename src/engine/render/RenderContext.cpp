@@ -356,16 +356,23 @@ bool RenderContext::upload(TexturePtr& target, const void* pixels, int pitch, SD
     return true;
 }
 
-SurfacePtr RenderContext::readBack(SDL_Texture* texture) {
+SurfacePtr RenderContext::readBack(SDL_Texture* texture, const SDL_Rect* area) {
     int w = 0, h = 0;
     if (!texture || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) return nullptr;
+    if (area) {
+        if (area->x < 0 || area->y < 0 || area->w <= 0 || area->h <= 0 || area->x + area->w > w ||
+            area->y + area->h > h)
+            return nullptr;
+        w = area->w;
+        h = area->h;
+    }
     SurfacePtr out = adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!out) return nullptr;
     SDL_Texture* before = SDL_GetRenderTarget(renderer_);
     bool ok = SDL_SetRenderTarget(renderer_, texture) == 0;
     if (ok) {
         SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
-        ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) == 0;
+        ok = SDL_RenderReadPixels(renderer_, area, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) == 0;
         SDL_SetRenderTarget(renderer_, before);
     }
     return ok ? out : nullptr;

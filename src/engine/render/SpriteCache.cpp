@@ -571,7 +571,7 @@ namespace {
 // Reads a picture and, ahead (or when only rasterising tells its size), makes its pixels at the
 // default scale. Any thread: of the shared state it reads only what workers may.
 SpriteCache::Made readPicture(const std::string& assetPath, const std::filesystem::path& file, bool ahead,
-                              float density, SpriteCache::Shared& shared) {
+                              float density, SpriteCache::Shared& shared, bool intoMemory = false) {
     const std::filesystem::path& pixelDir = shared.pixelDir;
     std::atomic<int>& counter = shared.decodes;
     SpriteCache::Made made;
@@ -582,7 +582,7 @@ SpriteCache::Made readPicture(const std::string& assetPath, const std::filesyste
     }
     const bool sized = src->svg && src->plainSize;
     const bool sizeUnknown = src->svg && !src->plainSize;
-    if (ahead && sized && !pixelDir.empty()) {
+    if (ahead && sized && !pixelDir.empty() && !intoMemory) {
         // Made ahead into the disk cache only: a scene warms every picture it may show (each
         // board's, each panel's), and only those drawn are read into memory, when first drawn.
         made.scale = shared.defaultScale(src->content, density);
@@ -682,6 +682,14 @@ std::vector<std::string> SpriteCache::expand(const std::vector<std::string>& ass
 }
 
 std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& assetPaths) {
+    return warmInto(assetPaths, false);
+}
+
+std::shared_future<void> SpriteCache::warmAhead(const std::vector<std::string>& assetPaths) {
+    return warmInto(assetPaths, true);
+}
+
+std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& assetPaths, bool intoMemory) {
     auto ready = [] {
         std::promise<void> done;
         done.set_value();
@@ -714,7 +722,8 @@ std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& asset
     const float density = shared_->density;
 #ifdef __EMSCRIPTEN__
     // The browser build has one thread: decode now. The scene still swaps on a later frame.
-    for (Job& j : *work) j.result.set_value(readPicture(j.assetPath, j.file, true, density, *shared_));
+    for (Job& j : *work)
+        j.result.set_value(readPicture(j.assetPath, j.file, true, density, *shared_, intoMemory));
     return ready();
 #else
     std::erase_if(jobs_, [](const auto& j) {
@@ -732,10 +741,11 @@ std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& asset
         std::min<size_t>(work->size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4));
     turns->running = workers;
     for (size_t w = 0; w < workers; ++w) {
-        jobs_.push_back(std::async(std::launch::async, [work, turns, density, shared = shared_] {
+        jobs_.push_back(std::async(std::launch::async, [work, turns, density, intoMemory, shared = shared_] {
                             for (size_t i = turns->next++; i < work->size(); i = turns->next++) {
                                 Job& j = (*work)[i];
-                                j.result.set_value(readPicture(j.assetPath, j.file, true, density, *shared));
+                                j.result.set_value(
+                                    readPicture(j.assetPath, j.file, true, density, *shared, intoMemory));
                             }
                             if (--turns->running == 0) turns->done.set_value();
                         }).share());
