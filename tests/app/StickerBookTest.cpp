@@ -339,5 +339,29 @@ TEST(StickerBook, OneControllerPerVisit) {
     EXPECT_EQ(StickerController::Instance(), nullptr) << "ended with its scene";
 }
 
+// The threads of this process now.
+size_t threadsNow() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& t : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+TEST(StickerBook, TheBooksReaderEndsWithTheEngineEvenMidRead) {
+    TempDir dir;
+    {
+        // A book large enough that reading it outlasts the engine's end.
+        std::vector<std::pair<int, Vec3>> records(60000, {3, Vec3{1, 2, 0}});
+        writeRecords(dir.path(), records);
+    }
+    const size_t before = threadsNow();
+    {
+        TestEngine te({.dataDir = dir.path()});
+        wireApp(te, {.scenes = false});
+        StickerController::prepareBook(*te);
+        EXPECT_GT(threadsNow(), before) << "the book is read off the frame thread";
+    }
+    EXPECT_EQ(threadsNow(), before) << "no reader outlives the engine";
+}
+
 }  // namespace
 }  // namespace tl::test

@@ -163,5 +163,31 @@ TEST(StickerBookPicture, TheLayerShowsWhatEachStickerDrawnOnItsOwnWould) {
     }
 }
 
+// A new book has nothing to paint; its first sticker is kept painted for the next visit all the same.
+TEST(StickerBookPicture, ANewBooksFirstStickerIsKeptPaintedForTheNextVisit) {
+    TempDir dir;
+    const fs::path kept = dir.path() / StickerController::kPaintedBookFile;
+    {
+        Visit v(dir.path());
+        EXPECT_TRUE(v.book().restored().empty());
+        EXPECT_EQ(v.layer().paintedLastTime(), 0u);
+        EXPECT_FALSE(fs::exists(kept)) << "nothing painted, nothing kept";
+        const Vec3 from = v.te->scenes().find("sticker3")->position();
+        v.te.press(from);
+        v.te.frames(1);
+        v.te.move({3.0f, 2.0f, 0});
+        v.te.frames(1);
+        v.te.release({3.0f, 2.0f, 0});
+        v.te.frames(1);
+        v.te.renderer().render();
+    }
+    waitForChange(kept, {});
+    Visit v(dir.path());
+    ASSERT_EQ(v.book().restored().size(), 1u);
+    const std::vector<Uint8> shown = v.screen();
+    EXPECT_TRUE(v.layer().fromCache());
+    EXPECT_LE(largestDifference(shown, v.screenDrawnOneByOne()), kRounding);
+}
+
 }  // namespace
 }  // namespace tl::test

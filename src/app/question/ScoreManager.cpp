@@ -24,7 +24,9 @@ void ScoreManager::increaseQuestionNumber() {
         if (tmp) tmp->setText(progressText(questionNumber));
         return;
     }
-    // The set is complete: the text stays at 5/5 while the reward plays out.
+    // The set is complete: the text stays at 5/5 while the reward plays out, and the sticker
+    // scene's pictures are made meanwhile, so that its first frame does not wait for them.
+    engine().scenes().warmAhead(scene::StickerScene);
     startRoutine(getSticker());
     questionNumber = 1;
 }

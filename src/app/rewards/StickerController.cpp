@@ -4,7 +4,6 @@
 #include <future>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include "app/contracts/Messages.h"
 #include "app/contracts/SceneNames.h"
@@ -13,6 +12,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/WorkerThread.h"
 #include "engine/render/SpriteLayer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/store/PrefStore.h"
@@ -43,17 +43,21 @@ std::optional<int> recordNumber(std::string_view digits) {
 }
 
 #ifndef __EMSCRIPTEN__  // the browser reads the book as the scene is built
-std::optional<StickerController::Records> readBookFile(const std::filesystem::path& file) {
+// Ends early, with nothing, when the engine ends meanwhile.
+std::optional<StickerController::Records> readBookFile(const std::filesystem::path& file,
+                                                       const std::atomic<bool>& stopping) {
     StickerController::Records book;
     // The count first: records beyond it may be written meanwhile and are left out.
-    const bool counted =
-        PrefStore::scanFile(file, StickerController::kCountKey, [&](const auto& key, const auto& v) {
+    const bool counted = PrefStore::scanFile(
+        file, StickerController::kCountKey,
+        [&](const auto& key, const auto& v) {
             if (key == StickerController::kCountKey) book.count = StoreDatabase::asInt(v, 0);
-        });
+        },
+        &stopping);
     if (!counted) return std::nullopt;
     const bool read = PrefStore::scanFile(
         file, std::string(kRecordPrefix),
-        [&](const auto& key, const auto& v) { StickerController::takeRecordKey(key, v, book); });
+        [&](const auto& key, const auto& v) { StickerController::takeRecordKey(key, v, book); }, &stopping);
     if (!read) return std::nullopt;
     return book;
 }
@@ -66,10 +70,16 @@ void StickerController::prepareBook(Engine& engine) {
     const PrefStore* prefs = engine.service<PrefStore>();
     const std::filesystem::path file = prefs ? prefs->file() : std::filesystem::path();
     if (file.empty()) return;
-    std::packaged_task<std::optional<Records>()> task([file] { return readBookFile(file); });
+    // Asked for ahead and not used yet: that read stands (what was placed since is read at the
+    // visit, one by one).
+    if (auto* pending = engine.service<BookPrefetch>(); pending && pending->records.valid()) return;
+    // On the engine's worker, which ends with the engine: the job touches nothing but its own
+    // connection and result.
+    auto read = std::make_shared<std::promise<std::optional<Records>>>();
     auto& prefetch = engine.addService(std::make_shared<BookPrefetch>());
-    prefetch.records = task.get_future().share();
-    std::thread(std::move(task)).detach();  // touches nothing but its own connection and result
+    prefetch.records = read->get_future().share();
+    WorkerThread::install(engine).post(
+        [file, read](const std::atomic<bool>& stopping) { read->set_value(readBookFile(file, stopping)); });
 #else
     (void)engine;
 #endif
@@ -156,14 +166,14 @@ void StickerController::setupStickersChoices() {
 }
 
 StickerController::Records StickerController::readRecords() {
-    Records book;
+    std::optional<Records> read;
     if (auto* prefetch = engine().service<BookPrefetch>(); prefetch && prefetch->records.valid()) {
-        std::optional<Records> read = prefetch->records.get();  // long done, or soon
+        read = prefetch->records.get();  // long done, or soon
         prefetch->records = {};
-        if (read) book = std::move(*read);
     }
+    Records book = read.value_or(Records{});
     PrefStore* prefs = engine().service<PrefStore>();
-    if (book.count == 0 && book.records.empty() && prefs) {
+    if (!read && prefs) {
         book.count = numberOfStickers;
         prefs->scan(std::string(kRecordPrefix),
                     [&](const auto& key, const auto& v) { takeRecordKey(key, v, book); });

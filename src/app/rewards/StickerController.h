@@ -64,8 +64,8 @@ class StickerController : public ComponentOf<StickerController>, public SingleIn
     // The stickers of earlier visits shown in the layer, oldest first.
     const std::vector<Restored>& restored() const { return restored_; }
 
-    // Starts reading the book on another thread when the sticker scene is asked for, so that
-    // building the scene finds it read.
+    // Starts reading the book on the engine's worker when the sticker scene is asked for (or
+    // warmed ahead), so that building the scene finds it read.
     static void prepareBook(Engine& engine);
     // Takes one preference of the book into `into` (other keys are left alone).
     static void takeRecordKey(const std::string& key, const std::variant<int64_t, double, std::string>& value,

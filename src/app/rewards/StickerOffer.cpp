@@ -37,14 +37,21 @@ void StickerOffer::placed(SceneObject& sticker) {
     }
 }
 
+double StickerOffer::turnSeconds() const {
+    const double swings = swaySeconds * (1.0 + kRipple * 3.0);  // four stickers offered
+    return std::max(swings, static_cast<double>(glideSeconds)) + restSeconds;
+}
+
 void StickerOffer::onFrame() {
-    const double t = engine().time() - started_;
+    const double t = std::fmod(engine().time() - started_, turnSeconds());
     for (size_t k = 0; k < offered_.size(); ++k) {
         SceneObject* s = offered_[k].get();
         auto* r = s ? s->get<SpriteRenderer>() : nullptr;
         if (!r) continue;
-        // Each a little behind the one before, so the row ripples rather than nods as one.
-        const double phase = 2.0 * std::numbers::pi * (t / swaySeconds - 0.18 * static_cast<double>(k));
+        // Each a little behind the one before, so the row ripples rather than nods as one; one
+        // whole swing, which starts and ends upright, and then still until the next turn.
+        const double swing = t / swaySeconds - kRipple * static_cast<double>(k);
+        const double phase = swing > 0.0 && swing < 1.0 ? 2.0 * std::numbers::pi * swing : 0.0;
         r->pose.scale = offeredScale;
         r->pose.angle = swayDegrees * static_cast<float>(std::sin(phase));
         r->pose.offset = {0, 0.06f * static_cast<float>(std::sin(2.0 * phase)), 0};
@@ -55,8 +62,8 @@ void StickerOffer::onFrame() {
 void StickerOffer::moveHint(double t) {
     SceneObject* from = offered_.empty() ? nullptr : offered_.front().get();
     if (!from) return;
-    const double cycle = glideSeconds * 4.0 / 3.0;
-    const float u = std::min(1.0f, static_cast<float>(std::fmod(t, cycle) / glideSeconds));
+    // One glide a turn (t is within the turn), gone until the next.
+    const float u = std::min(1.0f, static_cast<float>(t / glideSeconds));
     // The fingertip starts on the sticker, presses, and glides up into the book.
     const float e = applyEase(Ease::InOutQuad, u);
     const Vec3 start = from->position(), tipOffset{0.35f, -0.75f, 0};

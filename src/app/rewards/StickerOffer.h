@@ -15,15 +15,22 @@ class SceneObject;
 // offered (the sheet stays while any is left on it, under the book's stickers); until
 // the first sticker is picked up a hand (`hint`) shows the way, gliding from the first offered
 // sticker up into the book. A sticker that is released is stuck: it stops swaying and lies flat.
+// Both come in turns: one swing of each sticker, one after the other, and one glide of the hand,
+// then all rest for `restSeconds`, and nothing on the sheet moves (nor is drawn again) meanwhile.
 class StickerOffer : public ComponentOf<StickerOffer> {
   public:
     SceneObject* hint = nullptr;   // the hand, hidden at the first pick-up
     SceneObject* sheet = nullptr;  // what the offered stickers lie on, put away with the last
     Vec3 page{-2.5f, 1.5f, 0};     // where the hand leads to
-    float glideSeconds = 2.2f;     // one glide of the hand, then a pause as long as a third of it
+    float glideSeconds = 2.2f;     // one glide of the hand
     float offeredScale = 1.12f;    // an offered sticker's drawn size against a stuck one's
     float swayDegrees = 7.0f;
-    float swaySeconds = 1.6f;
+    float swaySeconds = 1.6f;                // one swing of a sticker, each a little after the one before
+    float restSeconds = 3.0f;                // still, after the last sticker's swing and the hand's glide
+    static constexpr float kRipple = 0.18f;  // of a swing, between one sticker's and the next's
+
+    // One turn: the swings and the glide, then the rest.
+    double turnSeconds() const;
     int stuckOrder = 0;  // draw order of a stuck sticker (the book's), set in the scene
 
     void offer(const std::vector<SceneObject*>& stickers);

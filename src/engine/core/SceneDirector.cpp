@@ -43,6 +43,14 @@ std::shared_future<void> SceneDirector::warm(const std::string& name) {
     return warmer_ && !preload.empty() ? warmer_->warm(preload) : std::shared_future<void>{};
 }
 
+std::shared_future<void> SceneDirector::warmAhead(const std::string& name) {
+    const auto it = registry_.find(name);
+    if (it == registry_.end()) return {};
+    if (it->second.prepare) it->second.prepare(engine_);
+    if (!warmer_ || it->second.preload.empty()) return {};
+    return warmer_->warmAhead(it->second.preload);
+}
+
 void SceneDirector::loadNow(const std::string& name) {
     auto it = registry_.find(name);
     if (it == registry_.end()) {

@@ -24,6 +24,10 @@ class AssetWarmer {
   public:
     virtual ~AssetWarmer() = default;
     virtual std::shared_future<void> warm(const std::vector<std::string>& assetPaths) = 0;
+    // The same for a scene that is likely to come next, whose pictures may be kept ready to draw.
+    virtual std::shared_future<void> warmAhead(const std::vector<std::string>& assetPaths) {
+        return warm(assetPaths);
+    }
     // A scene has replaced another, before its first frame is drawn: what only the old one held
     // may go now, so that two scenes' pictures are never held at once.
     virtual void sceneChanged() {}
@@ -52,6 +56,10 @@ class SceneDirector {
     void load(const std::string& name);
     // Keeps the current scene running and swaps on a later frame, once the new one is prepared.
     void loadInBackground(const std::string& name);
+    // Starts making a scene's pictures ahead (and its preparation), while the current one plays,
+    // for a load that is likely to come; the load itself then finds them made. Nothing else of the
+    // load happens: a preparation must allow for being run again, or for no load following.
+    std::shared_future<void> warmAhead(const std::string& name);
     // Builds a scene right now, outside the frame loop (tests, tools).
     void loadNow(const std::string& name);
     // A load has been asked for and the current scene has not been replaced yet.

@@ -90,8 +90,8 @@ class RenderContext {
     // A texture of outputPixels() holding these pixels (ARGB8888, one row after another), laid
     // over what is under it with `blend`.
     bool upload(TexturePtr& target, const void* pixels, int pitch, SDL_BlendMode blend = SDL_BLENDMODE_NONE);
-    // The pixels of a target texture (ARGB8888), or null.
-    SurfacePtr readBack(SDL_Texture* texture);
+    // The pixels of a target texture (ARGB8888), or of the part `area` (in its pixels), or null.
+    SurfacePtr readBack(SDL_Texture* texture, const SDL_Rect* area = nullptr);
     // Copies a texture of outputPixels() over the whole reference screen, pixel for pixel.
     void drawBaked(SDL_Texture* texture);
     // Whether long work may be spread over frames (a window that must keep its frame rate), or

@@ -172,6 +172,7 @@ bool Renderer::drawFrame(bool always) {
             back = sr;
             break;
         }
+    presented_.reset();
     if (headless()) {
         clearWithBars(back);
         context_->flush();
@@ -179,7 +180,14 @@ bool Renderer::drawFrame(bool always) {
         drawIntoFrameTexture(back);
     }
     mustRedraw_ = false;
-    SDL_RenderPresent(sdl_);
+    if (presented_) {
+        // The window's surface changed only there: only that part goes to the screen (sending the
+        // whole of it cost the window system a copy of every pixel, several ms a frame).
+        SDL_RenderFlush(sdl_);
+        if (SDL_UpdateWindowSurfaceRects(window_, &*presented_, 1) != 0) SDL_RenderPresent(sdl_);
+    } else {
+        SDL_RenderPresent(sdl_);
+    }
     ++framesDrawn_;
     return true;
 }
@@ -206,7 +214,7 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
             context_->flush();
             return;
         }
-        repaint(context_->changedArea().value_or(SDL_FRect{0, 0, 0, 0}));
+        presented_ = toOutput(repaint(context_->changedArea().value_or(SDL_FRect{0, 0, 0, 0})));
         return;
     }
     const SDL_Rect vp = outputViewport();
@@ -234,7 +242,17 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
     SDL_RenderCopy(sdl_, frame_.get(), nullptr, &whole);
 }
 
-void Renderer::repaint(const SDL_FRect& a) {
+SDL_Rect Renderer::toOutput(const SDL_Rect& r) const {
+    const SDL_Rect vp = outputViewport();
+    const double sx = static_cast<double>(vp.w) / kRefWidth, sy = static_cast<double>(vp.h) / kRefHeight;
+    const int x0 = std::max(vp.x, vp.x + static_cast<int>(std::floor(r.x * sx)));
+    const int y0 = std::max(vp.y, vp.y + static_cast<int>(std::floor(r.y * sy)));
+    const int x1 = std::min(vp.x + vp.w, vp.x + static_cast<int>(std::ceil((r.x + r.w) * sx)));
+    const int y1 = std::min(vp.y + vp.h, vp.y + static_cast<int>(std::ceil((r.y + r.h) * sy)));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+SDL_Rect Renderer::repaint(const SDL_FRect& a) {
     // Whole reference pixels around the area, and one more for the pixels a scaled edge touches.
     const SDL_Rect clip{static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
                         static_cast<int>(std::ceil(a.w)) + 1, static_cast<int>(std::ceil(a.h)) + 1};
@@ -244,6 +262,7 @@ void Renderer::repaint(const SDL_FRect& a) {
     SDL_RenderFillRect(sdl_, &clip);
     context_->flush(&clip);
     SDL_RenderSetClipRect(sdl_, nullptr);
+    return clip;
 }
 
 Renderer::Edges Renderer::edgesOf(SDL_Surface* surface) {

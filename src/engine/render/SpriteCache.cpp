@@ -75,6 +75,10 @@ constexpr float kScaleStep = 1.0f / 32;
 // Pixels are made again only for a size this much larger than they have: a bobbing or jumping
 // picture keeps its pixels.
 constexpr float kRemakeAbove = 1.1f;
+// A picture drawn larger than it was first drawn at the window's scale (growing under a tween) is
+// made this much larger than asked, so growing to twice its size makes it again twice, not at
+// every tenth.
+constexpr float kGrowAhead = 1.5f;
 #ifdef __EMSCRIPTEN__
 constexpr bool kWorkerThreads = false;  // the browser build has one thread
 #else
@@ -513,16 +517,25 @@ class Picture final : public PixelSource {
                            : (outW <= 0 && outH <= 0) ? shared_->defaultScale(src_->content, shared_->density)
                                                       : scaleFor(*src_, outW, outH);
         if (sized && (outW > 0 || outH > 0) && shared_->density > 0) remember(outW, outH);
+        if (sized && (outW > 0 || outH > 0) && (restScale_ <= 0 || restDensity_ != shared_->density)) {
+            restScale_ = want;  // the size it is first drawn at, at this window's scale
+            restDensity_ = shared_->density;
+        }
         if (pixels_ && want <= scale_ * kRemakeAbove) return pixels_;
         if (pixels_ && kWorkerThreads && !shared_->onDemand) {
             // Drawn larger than made: the larger pixels are made off the main thread, and the
             // picture is drawn as it is meanwhile. One at a time: a window dragged larger asks
             // again when that one is in.
             if (!larger_.valid()) {
-                largerScale_ = want;
-                larger_ = std::async(std::launch::async, [src = src_, shared = shared_, want] {
+                // (A larger window asks at a new scale: that is its size there, made as asked.)
+                const bool growing = restScale_ > 0 && want > restScale_ * kRemakeAbove;
+                const float ahead =
+                    growing ? std::min(kMaxScale, std::ceil(want * kGrowAhead / kScaleStep) * kScaleStep)
+                            : want;
+                largerScale_ = ahead;
+                larger_ = std::async(std::launch::async, [src = src_, shared = shared_, ahead] {
                               std::string error;
-                              return makePixels(*src, want, shared->pixelDir, shared->decodes, error);
+                              return makePixels(*src, ahead, shared->pixelDir, shared->decodes, error);
                           }).share();
             }
             return pixels_;
@@ -581,6 +594,8 @@ class Picture final : public PixelSource {
     float scale_ = 0;  // what pixels_ were made at
     std::shared_future<SurfacePtr> larger_;
     float largerScale_ = 0;
+    float restScale_ = 0;    // the scale first asked for at the window's present scale
+    float restDensity_ = 0;  // that window scale
     bool onDisk_ = false;
     bool failed_ = false;
 };
@@ -653,7 +668,7 @@ namespace {
 // Reads a picture and, ahead (or when only rasterising tells its size), makes its pixels at the
 // default scale. Any thread: of the shared state it reads only what workers may.
 SpriteCache::Made readPicture(const std::string& assetPath, const std::filesystem::path& file, bool ahead,
-                              float density, SpriteCache::Shared& shared) {
+                              float density, SpriteCache::Shared& shared, bool intoMemory = false) {
     const std::filesystem::path& pixelDir = shared.pixelDir;
     std::atomic<int>& counter = shared.decodes;
     SpriteCache::Made made;
@@ -664,7 +679,7 @@ SpriteCache::Made readPicture(const std::string& assetPath, const std::filesyste
     }
     const bool sized = src->svg && src->plainSize;
     const bool sizeUnknown = src->svg && !src->plainSize;
-    if (ahead && sized && !pixelDir.empty()) {
+    if (ahead && sized && !pixelDir.empty() && !intoMemory) {
         // Made ahead into the disk cache only: a scene warms every picture it may show (each
         // board's, each panel's), and only those drawn are read into memory, when first drawn.
         made.scale = shared.defaultScale(src->content, density);
@@ -769,6 +784,14 @@ std::vector<std::string> SpriteCache::expand(const std::vector<std::string>& ass
 }
 
 std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& assetPaths) {
+    return warmInto(assetPaths, false);
+}
+
+std::shared_future<void> SpriteCache::warmAhead(const std::vector<std::string>& assetPaths) {
+    return warmInto(assetPaths, true);
+}
+
+std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& assetPaths, bool intoMemory) {
     auto ready = [] {
         std::promise<void> done;
         done.set_value();
@@ -801,7 +824,8 @@ std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& asset
     const float density = shared_->density;
 #ifdef __EMSCRIPTEN__
     // The browser build has one thread: decode now. The scene still swaps on a later frame.
-    for (Job& j : *work) j.result.set_value(readPicture(j.assetPath, j.file, true, density, *shared_));
+    for (Job& j : *work)
+        j.result.set_value(readPicture(j.assetPath, j.file, true, density, *shared_, intoMemory));
     return ready();
 #else
     std::erase_if(jobs_, [](const auto& j) {
@@ -819,10 +843,11 @@ std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& asset
         std::min<size_t>(work->size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4));
     turns->running = workers;
     for (size_t w = 0; w < workers; ++w) {
-        jobs_.push_back(std::async(std::launch::async, [work, turns, density, shared = shared_] {
+        jobs_.push_back(std::async(std::launch::async, [work, turns, density, intoMemory, shared = shared_] {
                             for (size_t i = turns->next++; i < work->size(); i = turns->next++) {
                                 Job& j = (*work)[i];
-                                j.result.set_value(readPicture(j.assetPath, j.file, true, density, *shared));
+                                j.result.set_value(
+                                    readPicture(j.assetPath, j.file, true, density, *shared, intoMemory));
                             }
                             if (--turns->running == 0) turns->done.set_value();
                         }).share());

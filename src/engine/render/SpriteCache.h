@@ -45,6 +45,9 @@ class SpriteCache final : public AssetWarmer {
     // Makes the listed assets' pixels (a folder means every asset below it) off the main thread.
     // Nothing to do on demand.
     std::shared_future<void> warm(const std::vector<std::string>& assetPaths) override;
+    // The same for the scene likely to come next, its pixels read into memory too: its first frame
+    // then reads nothing from the disk.
+    std::shared_future<void> warmAhead(const std::vector<std::string>& assetPaths) override;
     // Lets go of the pictures only the cache still holds, and tells the listener (the
     // renderer's textures of them).
     void sceneChanged() override;
@@ -81,6 +84,7 @@ class SpriteCache final : public AssetWarmer {
     };
 
     SpriteRef finish(const std::string& assetPath, Entry& entry, Made made);
+    std::shared_future<void> warmInto(const std::vector<std::string>& assetPaths, bool intoMemory);
     std::vector<std::string> expand(const std::vector<std::string>& assetPaths) const;
     void releaseUnused();
 

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/base/Files.h"
+#include "engine/core/Engine.h"
+#include "engine/core/WorkerThread.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -232,19 +234,24 @@ bool SpriteLayer::loadKept(RenderContext& ctx, uint64_t key) {
     return ctx.upload(baked_, bytes->data() + sizeof(KeptHeader), w * 4, SDL_BLENDMODE_BLEND);
 }
 
-void SpriteLayer::keep(const SurfacePtr& pixels, uint64_t key) const {
+void SpriteLayer::keep(SurfacePtr pixels, uint64_t key) {
     if (!keeps() || !pixels || pixels->pitch != pixels->w * 4) return;
-    // A few megabytes into the page cache, made again if lost: no wait for the disk.
-    const KeptHeader header{
-        .width = static_cast<uint32_t>(pixels->w), .height = static_cast<uint32_t>(pixels->h), .key = key};
-    const std::string_view pieces[] = {
-        {reinterpret_cast<const char*>(&header), sizeof header},
-        {static_cast<const char*>(pixels->pixels), static_cast<size_t>(pixels->pitch) * pixels->h}};
-    writeFileAtomically(cacheFile, pieces, nullptr, Durability::Cache);
+    keptKey_ = key;
+    WorkerThread::install(engine()).post([file = cacheFile, pixels = std::move(pixels), key](const auto&) {
+        // A few megabytes into the page cache, made again if lost: no wait for the disk.
+        const KeptHeader header{.width = static_cast<uint32_t>(pixels->w),
+                                .height = static_cast<uint32_t>(pixels->h),
+                                .key = key};
+        const std::string_view pieces[] = {
+            {reinterpret_cast<const char*>(&header), sizeof header},
+            {static_cast<const char*>(pixels->pixels), static_cast<size_t>(pixels->pitch) * pixels->h}};
+        writeFileAtomically(file, pieces, nullptr, Durability::Cache);
+    });
 }
 
 bool SpriteLayer::stale(RenderContext& ctx) const {
-    return dirty_ || !baked_ || generation_ != ctx.bakedGeneration() || bakedSize_ != ctx.outputPixels();
+    return dirty_ || (!baked_ && !pictures_.empty()) || generation_ != ctx.bakedGeneration() ||
+           bakedSize_ != ctx.outputPixels();
 }
 
 bool SpriteLayer::sharperPixels() const {
@@ -259,9 +266,21 @@ void SpriteLayer::start(RenderContext& ctx, bool mayUseKept) {
     bakedSize_ = ctx.outputPixels();
     const uint64_t key = keyOf(ctx, pictures_);
     used_.clear();
-    fromCache_ = mayUseKept && loadKept(ctx, key);
     painted_ = 0;
+    key_ = key;
+    // Whatever is laid over the kept painting for the next time is laid again over this one.
+    nextKept_ = 0;
+    keptNextTime_ = nextTime_.empty();
+    if (pictures_.empty()) {
+        // Nothing to paint or keep (a new book): nothing is drawn.
+        baked_.reset();
+        fromCache_ = false;
+        state_ = State::Done;
+        return;
+    }
+    fromCache_ = mayUseKept && loadKept(ctx, key);
     if (fromCache_) {
+        keptKey_ = key;
         state_ = State::Done;
         return;
     }
@@ -270,7 +289,6 @@ void SpriteLayer::start(RenderContext& ctx, bool mayUseKept) {
     cullNext_ = pictures_.size();
     next_ = 0;
     state_ = State::Painting;
-    key_ = key;
 }
 
 namespace {
@@ -357,29 +375,19 @@ void SpriteLayer::paintSome(RenderContext& ctx) {
         if (p.sprite &&
             std::none_of(used_.begin(), used_.end(), [&](const auto& u) { return u.first == p.sprite; }))
             used_.emplace_back(p.sprite, p.sprite->pixels());
-    if (nextTime_.empty()) keep(layer, key_);
+    keep(layer, key_);
 }
 
-void SpriteLayer::keepWithNextTime(RenderContext& ctx) {
-    keptNextTime_ = true;
-    if (!keeps()) return;
-    // The new pictures alone, separated as a painting is, then laid over this run's painting
-    // pixel by pixel: pixels they do not touch are kept exactly, visit after visit.
-    RenderContext::TexturePtr black{nullptr, SDL_DestroyTexture}, white{nullptr, SDL_DestroyTexture};
-    const auto pictures = [&] {
-        for (const Picture& p : nextTime_) ctx.drawSprite(p.sprite, p.rect, {255, 255, 255, 255});
-    };
-    if (!ctx.bake(black, pictures, true, false, kBlack) || !ctx.bake(white, pictures, true, false, kWhite))
-        return;
-    const SurfacePtr top = separate(ctx.readBack(black.get()), ctx.readBack(white.get()));
-    const SurfacePtr under = ctx.readBack(baked_.get());
-    if (!top || !under || top->w != under->w || top->h != under->h) return;
-    for (int y = 0; y < top->h; ++y) {
-        const auto* t = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(top->pixels) +
-                                                        static_cast<ptrdiff_t>(y) * top->pitch);
-        auto* u = reinterpret_cast<Uint32*>(static_cast<Uint8*>(under->pixels) +
-                                            static_cast<ptrdiff_t>(y) * under->pitch);
-        for (int x = 0; x < top->w; ++x) {
+namespace {
+
+// Lays separated pixels over a painting of `width` pixels a row (ARGB8888) with their top left at
+// (x0, y0), pixel by pixel: pixels they do not touch stay exactly as they were.
+void layOver(Uint32* painting, int width, const SDL_Surface& top, int x0, int y0) {
+    for (int y = 0; y < top.h; ++y) {
+        const auto* t = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(top.pixels) +
+                                                        static_cast<ptrdiff_t>(y) * top.pitch);
+        Uint32* u = painting + static_cast<ptrdiff_t>(y0 + y) * width + x0;
+        for (int x = 0; x < top.w; ++x) {
             const int at = static_cast<int>(t[x] >> 24);
             if (at == 0) continue;
             if (at == 255) {
@@ -400,9 +408,75 @@ void SpriteLayer::keepWithNextTime(RenderContext& ctx) {
             u[x] = px;
         }
     }
+}
+
+}  // namespace
+
+void SpriteLayer::keepWithNextTime(RenderContext& ctx) {
+    keptNextTime_ = true;
+    if (!keeps() || nextKept_ >= nextTime_.size()) return;
+    // Only the pictures not laid yet, and only the output pixels they reach (with a margin for the
+    // filtering at their edges), are painted and read back here; the kept painting is read, laid
+    // over and written again on the worker.
+    const std::vector<Picture> fresh(nextTime_.begin() + static_cast<ptrdiff_t>(nextKept_), nextTime_.end());
+    const auto [w, h] = ctx.outputPixels();
+    const float sx = static_cast<float>(w) / kRefWidth, sy = static_cast<float>(h) / kRefHeight;
+    float left = static_cast<float>(kRefWidth), top = static_cast<float>(kRefHeight), right = 0, bottom = 0;
+    for (const Picture& p : fresh) {
+        const SDL_FRect d = RenderContext::toScreen(p.rect);
+        left = std::min(left, d.x - kMargin);
+        top = std::min(top, d.y - kMargin);
+        right = std::max(right, d.x + d.w + kMargin);
+        bottom = std::max(bottom, d.y + d.h + kMargin);
+    }
+    SDL_Rect area{std::max(0, static_cast<int>(std::floor(left * sx))),
+                  std::max(0, static_cast<int>(std::floor(top * sy))), 0, 0};
+    area.w = std::min(w, static_cast<int>(std::ceil(right * sx))) - area.x;
+    area.h = std::min(h, static_cast<int>(std::ceil(bottom * sy))) - area.y;
+    SurfacePtr laid;  // none when they lie off the screen
+    if (area.w > 0 && area.h > 0) {
+        // One target painted over black, read, then over white: a full-size target is costly to make.
+        RenderContext::TexturePtr target{nullptr, SDL_DestroyTexture};
+        const auto pictures = [&] {
+            for (const Picture& p : fresh) ctx.drawSprite(p.sprite, p.rect, {255, 255, 255, 255});
+        };
+        if (!ctx.bake(target, pictures, true, false, kBlack)) return;
+        const SurfacePtr overBlack = ctx.readBack(target.get(), &area);
+        if (!ctx.bake(target, pictures, true, false, kWhite)) return;
+        laid = separate(overBlack, ctx.readBack(target.get(), &area));
+        if (!laid) return;
+    }
+    // From nothing for a new book; else over the painting as the last job leaves it.
+    const bool fromNothing = pictures_.empty() && nextKept_ == 0;
+    const uint64_t base = keptKey_;
     std::vector<Picture> all = pictures_;
     all.insert(all.end(), nextTime_.begin(), nextTime_.end());
-    keep(under, keyOf(ctx, all));
+    const uint64_t key = keyOf(ctx, all);
+    nextKept_ = nextTime_.size();
+    keptKey_ = key;
+    WorkerThread::install(engine()).post([file = cacheFile, laid = std::move(laid), area, w = w, h = h,
+                                          fromNothing, base, key](const auto&) {
+        const size_t pixelBytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+        std::string bytes;
+        if (fromNothing) {
+            bytes.assign(sizeof(KeptHeader) + pixelBytes, '\0');
+        } else {
+            std::optional<std::string> kept = readWholeFile(file);
+            const KeptHeader want{
+                .width = static_cast<uint32_t>(w), .height = static_cast<uint32_t>(h), .key = base};
+            // Not the painting this was laid over (a write that failed): the next visit paints afresh.
+            if (!kept || kept->size() != sizeof(KeptHeader) + pixelBytes ||
+                std::memcmp(kept->data(), &want, sizeof want) != 0)
+                return;
+            bytes = std::move(*kept);
+        }
+        if (laid)
+            layOver(reinterpret_cast<Uint32*>(bytes.data() + sizeof(KeptHeader)), w, *laid, area.x, area.y);
+        const KeptHeader header{
+            .width = static_cast<uint32_t>(w), .height = static_cast<uint32_t>(h), .key = key};
+        std::memcpy(bytes.data(), &header, sizeof header);
+        writeFileAtomically(file, bytes, nullptr, Durability::Cache);
+    });
 }
 
 void SpriteLayer::draw(RenderContext& ctx) {

@@ -79,7 +79,9 @@ class SpriteLayer : public ComponentOf<SpriteLayer>, public Drawable {
     uint64_t keyOf(RenderContext& ctx, const std::vector<Picture>& pictures) const;
     bool keeps() const;
     bool loadKept(RenderContext& ctx, uint64_t key);
-    void keep(const SurfacePtr& pixels, uint64_t key) const;
+    // The kept painting is written, and the pictures for the next time laid over it, on the
+    // engine's worker thread, in the order asked.
+    void keep(SurfacePtr pixels, uint64_t key);
     void keepWithNextTime(RenderContext& ctx);
 
     std::vector<Picture> pictures_;
@@ -91,6 +93,8 @@ class SpriteLayer : public ComponentOf<SpriteLayer>, public Drawable {
     size_t next_ = 0;
     bool fromCache_ = false;
     bool keptNextTime_ = true;
+    size_t nextKept_ = 0;   // of nextTime_, those laid over the kept painting (or asked to be)
+    uint64_t keptKey_ = 0;  // the kept painting's key once the jobs asked for are done
     uint64_t key_ = 0;
     std::unordered_map<const Sprite*, Coverage> coverage_;
     RenderContext::TexturePtr baked_{nullptr, SDL_DestroyTexture};

@@ -36,8 +36,9 @@ std::filesystem::path PrefStore::file() const {
     return db_->file();
 }
 
-bool PrefStore::scanFile(const std::filesystem::path& file, const std::string& prefix, const Visit& visit) {
-    return StoreDatabase::scanFile(file, kTable, prefix, visit);
+bool PrefStore::scanFile(const std::filesystem::path& file, const std::string& prefix, const Visit& visit,
+                         const std::atomic<bool>* stop) {
+    return StoreDatabase::scanFile(file, kTable, prefix, visit, stop);
 }
 
 bool PrefStore::setInt(const std::string& key, int value) {

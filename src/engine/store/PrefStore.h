@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -29,8 +30,9 @@ class PrefStore {
     // The file the preferences are kept in; empty when they are kept in memory.
     std::filesystem::path file() const;
     // scan() on a connection of its own to `file` (see file()), for another thread; false when it
-    // could not be read.
-    static bool scanFile(const std::filesystem::path& file, const std::string& prefix, const Visit& visit);
+    // could not be read, or `stop` was set before the end.
+    static bool scanFile(const std::filesystem::path& file, const std::string& prefix, const Visit& visit,
+                         const std::atomic<bool>* stop = nullptr);
 
     // Each write is committed at once (or with its transaction); false if it could not be stored.
     bool setInt(const std::string& key, int value);

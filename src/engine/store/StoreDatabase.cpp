@@ -241,7 +241,8 @@ std::string scanSql(const char* table) {
 }
 
 // Binds the range of `prefix` and steps through it; the SQLite result code of the last step.
-int runScan(sqlite3_stmt* s, const std::string& prefix, const StoreDatabase::Visit& visit) {
+int runScan(sqlite3_stmt* s, const std::string& prefix, const StoreDatabase::Visit& visit,
+            const std::atomic<bool>* stop = nullptr) {
     std::string end = prefix;
     while (!end.empty() && static_cast<unsigned char>(end.back()) == 0xff) end.pop_back();
     if (!end.empty()) end.back() = static_cast<char>(static_cast<unsigned char>(end.back()) + 1);
@@ -253,6 +254,7 @@ int runScan(sqlite3_stmt* s, const std::string& prefix, const StoreDatabase::Vis
     int rc = SQLITE_ROW;
     std::string key;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (stop && *stop) return SQLITE_INTERRUPT;
         const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         key.assign(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
         if (const auto v = columnValue(s, 1)) visit(key, *v);
@@ -271,7 +273,7 @@ void StoreDatabase::scan(const char* table, const std::string& prefix, const Vis
 }
 
 bool StoreDatabase::scanFile(const fs::path& file, const char* table, const std::string& prefix,
-                             const Visit& visit) {
+                             const Visit& visit, const std::atomic<bool>* stop) {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
     sqlite3_stmt* s = nullptr;
@@ -280,7 +282,7 @@ bool StoreDatabase::scanFile(const fs::path& file, const char* table, const std:
         const std::string sql = scanSql(table);
         ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK;
     }
-    if (ok) ok = runScan(s, prefix, visit) == SQLITE_DONE;
+    if (ok) ok = runScan(s, prefix, visit, stop) == SQLITE_DONE;
     sqlite3_finalize(s);
     sqlite3_close(db);
     return ok;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -45,9 +46,10 @@ class StoreDatabase {
     // Every entry of the table whose key starts with `prefix`, in key order, in one pass.
     void scan(const char* table, const std::string& prefix, const Visit& visit);
     // The same from a read-only connection of its own to `file`, so another thread may run it
-    // while this one goes on; logs nothing. False when the file could not be read.
+    // while this one goes on; logs nothing. False when the file could not be read, or `stop` was
+    // set before the end.
     static bool scanFile(const std::filesystem::path& file, const char* table, const std::string& prefix,
-                         const Visit& visit);
+                         const Visit& visit, const std::atomic<bool>* stop = nullptr);
     // False when the write failed or is not kept; inside a transaction that dooms the transaction.
     bool put(const char* table, const std::string& key, const Value& value);
     // Runs fn; its writes are committed together, or not at all if fn throws (the exception is
