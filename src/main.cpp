@@ -61,7 +61,10 @@ int run(const tl::CommandLine& cl) {
     if (!cl.headless) {
         // The first scene's pictures are made on worker threads, for the size the window opens at,
         // while the window and its renderer start.
-        tl::SpriteCache::install(engine).setSvgDensity(tl::Renderer::newWindowPictureScale());
+        tl::SpriteCache& sprites = tl::SpriteCache::install(engine);
+        sprites.setSvgDensity(tl::Renderer::newWindowPictureScale());
+        // Those it shows at once are read into memory too, so its first frame reads no file.
+        if (first == tl::firstScene()) sprites.warmAhead(tl::firstScenePictures());
         engine.scenes().load(first);
     }
     // Registers itself as the presenter and installs the sprite cache.

@@ -46,4 +46,9 @@ std::string firstScene() {
     return scene::LevelScreen;
 }
 
+std::vector<std::string> firstScenePictures() {
+    return {"sprites/backgrounds/level", "sprites/levels", "sprites/ui/levelcard", "sprites/ui/star",
+            "sprites/mascot/idle"};
+}
+
 }  // namespace tl

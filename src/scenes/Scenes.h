@@ -23,5 +23,8 @@ const std::vector<SceneEntry>& sceneTable();
 void registerScenes(Engine& engine);
 // The scene the app opens first.
 std::string firstScene();
+// The pictures the first scene shows at once (not its panels'): a window reads their pixels into
+// memory while it starts, so its first frame reads none from the disk.
+std::vector<std::string> firstScenePictures();
 
 }  // namespace tl
