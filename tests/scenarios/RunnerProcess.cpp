@@ -46,9 +46,9 @@ int RunnerProcess::finish() {
 
 int RunnerProcess::signalAndWait(int sig, double seconds) {
     child_.signal(sig);
-    child_.watch([] { return false; }, std::chrono::duration_cast<ChildProcess::Clock::duration>(
-                                           std::chrono::duration<double>(seconds)));
-    if (!child_.running()) return child_.wait().status;
+    if (child_.waitFor(std::chrono::duration_cast<ChildProcess::Clock::duration>(
+            std::chrono::duration<double>(seconds))))
+        return child_.wait().status;
     child_.stop();
     return -1;
 }
@@ -76,8 +76,7 @@ int RunnerProcess::runBinary(std::vector<std::string> args, std::string* err) {
     int status = 124;
     {
         ChildProcess run(std::move(args), {.errorsTo = errors});
-        run.watch([] { return false; }, std::chrono::minutes(1));
-        if (!run.running()) status = run.wait().status;
+        if (run.waitFor(std::chrono::minutes(1))) status = run.wait().status;
     }  // killed here when it ran too long
     if (err) {
         std::stringstream ss;

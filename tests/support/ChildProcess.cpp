@@ -171,13 +171,18 @@ const ChildProcess::Exit& ChildProcess::stop() {
     return wait();
 }
 
-bool ChildProcess::watch(const std::function<bool()>& reached, Clock::duration giveUp) {
+bool ChildProcess::watch(const std::function<bool()>& reached, Clock::duration giveUp, Clock::duration poll) {
     const auto end = Clock::now() + giveUp;
     for (;;) {
         if (reached()) return true;
         if (!running() || Clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        std::this_thread::sleep_for(poll);
     }
+}
+
+bool ChildProcess::waitFor(Clock::duration giveUp) {
+    watch([] { return false; }, giveUp, std::chrono::milliseconds(10));
+    return !running();
 }
 
 bool ChildProcess::killWhen(const std::function<bool()>& reached, Clock::duration then,

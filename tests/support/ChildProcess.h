@@ -62,9 +62,12 @@ class ChildProcess {
     const Exit& wait();
     // Kills it (SIGKILL) if it still runs, and waits.
     const Exit& stop();
-    // Asks `reached` every 0.3 ms until it holds, the program ends, or `giveUp` has passed; true
+    // Asks `reached` every `poll` until it holds, the program ends, or `giveUp` has passed; true
     // when it held.
-    bool watch(const std::function<bool()>& reached, Clock::duration giveUp);
+    bool watch(const std::function<bool()>& reached, Clock::duration giveUp,
+               Clock::duration poll = std::chrono::microseconds(300));
+    // Waits up to `giveUp` for the program to end; true when it did.
+    bool waitFor(Clock::duration giveUp);
     // The moment a durability test strikes: watches until `reached` holds (as `watch`), waits
     // `then` more and kills the program. True when the program had ended by itself while watched.
     bool killWhen(const std::function<bool()>& reached, Clock::duration then,

@@ -1,6 +1,7 @@
 #include "engine/render/RenderContext.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -12,9 +13,22 @@
 namespace tl {
 
 RenderContext::RenderContext(SDL_Renderer* renderer, SpriteCache& sprites)
-    : renderer_(renderer), sprites_(sprites) {}
+    : renderer_(renderer), sprites_(sprites) {
+    sprites_.setReleaseListener([this] { releaseUnused(); });
+}
 
-RenderContext::~RenderContext() = default;
+RenderContext::~RenderContext() {
+    sprites_.setReleaseListener({});
+}
+
+void RenderContext::releaseUnused() {
+    // Between frames: no call of this frame holds them, and the last frame's are only compared,
+    // by address, which a new texture may now take: the next frame is drawn whole instead.
+    const size_t before = textures_.size();
+    std::erase_if(textures_, [](const auto& kv) { return kv.second.sprite.expired(); });
+    retired_.clear();
+    if (textures_.size() != before) drawWhole_ = true;
+}
 
 SDL_FRect RenderContext::toScreen(const WorldRect& rect) {
     const SDL_FPoint topLeft = worldToScreen({rect.left, rect.top, 0.0f});
@@ -99,20 +113,6 @@ void RenderContext::retire(Cached& cached) {
     cached.turned.clear();
 }
 
-namespace {
-
-// Straight-alpha ARGB8888 in, premultiplied channels out (a, r, g, b), so a sample between a
-// coloured pixel and a clear one does not darken.
-void premultiplied(Uint32 px, float out[4]) {
-    const float a = static_cast<float>(px >> 24) / 255.0f;
-    out[0] = a;
-    out[1] = static_cast<float>((px >> 16) & 0xFF) * a;
-    out[2] = static_cast<float>((px >> 8) & 0xFF) * a;
-    out[3] = static_cast<float>(px & 0xFF) * a;
-}
-
-}  // namespace
-
 SurfacePtr turnedCopy(SDL_Surface* source, float stretchX, float degrees) {
     if (!source || source->w <= 0 || source->h <= 0 || !(stretchX > 0.0f)) return nullptr;
     SurfacePtr converted;
@@ -122,61 +122,78 @@ SurfacePtr turnedCopy(SDL_Surface* source, float stretchX, float degrees) {
         if (!converted) return nullptr;
         src = converted.get();
     }
-    const float a = degrees * 3.14159265f / 180.0f;
-    const float c = std::cos(a), s = std::sin(a);
+    // The source premultiplied (so a sample between a coloured pixel and a clear one does not
+    // darken), with a clear pixel round it, so every sample reads four pixels that exist.
+    const int bw = src->w + 2, bh = src->h + 2;
+    std::vector<Uint32> pm(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0);
+    if (SDL_LockSurface(src) != 0) return nullptr;
+    for (int y = 0; y < src->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(src->pixels) + static_cast<ptrdiff_t>(y) * src->pitch;
+        for (int x = 0; x < src->w; ++x) {
+            Uint32 px = 0;
+            SDL_memcpy(&px, row + static_cast<ptrdiff_t>(x) * 4, 4);
+            const Uint32 a = px >> 24;
+            const auto mul = [a](Uint32 v) { return (v * a + 127) / 255; };
+            pm[static_cast<size_t>(y + 1) * static_cast<size_t>(bw) + static_cast<size_t>(x + 1)] =
+                a << 24 | mul((px >> 16) & 0xFF) << 16 | mul((px >> 8) & 0xFF) << 8 | mul(px & 0xFF);
+        }
+    }
+    SDL_UnlockSurface(src);
+    const float rad = degrees * 3.14159265f / 180.0f;
+    const float c = std::cos(rad), s = std::sin(rad);
     const float sw = static_cast<float>(src->w) * stretchX, sh = static_cast<float>(src->h);
     // The turned rectangle's box (a rounding error short of a whole pixel is none), and a clear
     // pixel round it for the smoothed edges.
     const int w = static_cast<int>(std::ceil(std::fabs(sw * c) + std::fabs(sh * s) - 0.01f)) + 2;
     const int h = static_cast<int>(std::ceil(std::fabs(sw * s) + std::fabs(sh * c) - 0.01f)) + 2;
     SurfacePtr out = adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!out || SDL_LockSurface(src) != 0) return nullptr;
-    const auto texel = [src](int x, int y) -> Uint32 {
-        if (x < 0 || y < 0 || x >= src->w || y >= src->h) return 0;
-        Uint32 px = 0;
-        SDL_memcpy(
-            &px, static_cast<const Uint8*>(src->pixels) + static_cast<ptrdiff_t>(y) * src->pitch + x * 4, 4);
-        return px;
-    };
+    if (!out) return nullptr;
+    // Back from straight alpha: 255 / a in 16.16.
+    static const auto kUnmultiply = [] {
+        std::array<Uint32, 256> t{};
+        for (Uint32 a = 1; a < 256; ++a) t[a] = (255u << 16) / a;
+        return t;
+    }();
+    // Turned clockwise on screen (y down), as SDL turns: each pixel's centre turned back gives its
+    // point in the source (in 16.16, stepping along the row).
+    constexpr float kOne = 65536.0f;
+    const auto fixed = [](float v) { return static_cast<int32_t>(std::lround(v * kOne)); };
+    const int32_t duX = fixed(c / stretchX), dvX = fixed(-s);
+    const Uint32 kRb = 0x00FF00FF;
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
                                               static_cast<ptrdiff_t>(y) * out->pitch);
+        const float dx = 0.5f - static_cast<float>(w) / 2;
         const float dy = static_cast<float>(y) + 0.5f - static_cast<float>(h) / 2;
-        for (int x = 0; x < w; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - static_cast<float>(w) / 2;
-            // Turned clockwise on screen (y down), as SDL turns: undo it to find the source point.
-            const float u = (dx * c + dy * s) / stretchX + static_cast<float>(src->w) / 2 - 0.5f;
-            const float v = -dx * s + dy * c + static_cast<float>(src->h) / 2 - 0.5f;
-            const float fu = std::floor(u), fv = std::floor(v);
-            const int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
-            if (x0 < -1 || y0 < -1 || x0 >= src->w || y0 >= src->h) {
+        // + 0.5: the clear pixel round the source, less half a pixel to sample between centres.
+        int32_t u = fixed((dx * c + dy * s) / stretchX + static_cast<float>(src->w) / 2 + 0.5f);
+        int32_t v = fixed(-dx * s + dy * c + static_cast<float>(src->h) / 2 + 0.5f);
+        for (int x = 0; x < w; ++x, u += duX, v += dvX) {
+            const int32_t iu = u >> 16, iv = v >> 16;
+            if (iu < 0 || iv < 0 || iu >= bw - 1 || iv >= bh - 1) {
                 row[x] = 0;
                 continue;
             }
-            const float tx = u - fu, ty = v - fv;
-            float p00[4], p10[4], p01[4], p11[4];
-            premultiplied(texel(x0, y0), p00);
-            premultiplied(texel(x0 + 1, y0), p10);
-            premultiplied(texel(x0, y0 + 1), p01);
-            premultiplied(texel(x0 + 1, y0 + 1), p11);
-            float m[4];
-            for (int i = 0; i < 4; ++i) {
-                const float top = p00[i] + (p10[i] - p00[i]) * tx;
-                const float bottom = p01[i] + (p11[i] - p01[i]) * tx;
-                m[i] = top + (bottom - top) * ty;
-            }
-            if (m[0] <= 0.5f / 255.0f) {
-                row[x] = 0;
-                continue;
-            }
-            const auto channel = [&m](int i) {
-                return static_cast<Uint32>(std::clamp(std::lround(m[i] / m[0]), 0L, 255L));
+            const Uint32 fx = (static_cast<Uint32>(u) >> 8) & 0xFF, fy = (static_cast<Uint32>(v) >> 8) & 0xFF;
+            const Uint32* p =
+                &pm[static_cast<size_t>(iv) * static_cast<size_t>(bw) + static_cast<size_t>(iu)];
+            // Two channels at a time: red and blue, then alpha and green.
+            const auto lerp = [](Uint32 a, Uint32 b, Uint32 f) {
+                const Uint32 rb = ((a & kRb) * (256 - f) + (b & kRb) * f) >> 8 & kRb;
+                const Uint32 ag = (((a >> 8) & kRb) * (256 - f) + ((b >> 8) & kRb) * f) & ~kRb;
+                return rb | ag;
             };
-            const auto alpha = static_cast<Uint32>(std::clamp(std::lround(m[0] * 255.0f), 0L, 255L));
-            row[x] = alpha << 24 | channel(1) << 16 | channel(2) << 8 | channel(3);
+            const Uint32 m = lerp(lerp(p[0], p[1], fx), lerp(p[bw], p[bw + 1], fx), fy);
+            const Uint32 a = m >> 24;
+            if (a == 0) {
+                row[x] = 0;
+                continue;
+            }
+            const Uint32 k = kUnmultiply[a];
+            const auto un = [k](Uint32 v) { return std::min<Uint32>(255, (v * k + 0x8000) >> 16); };
+            row[x] = a << 24 | un((m >> 16) & 0xFF) << 16 | un((m >> 8) & 0xFF) << 8 | un(m & 0xFF);
         }
     }
-    SDL_UnlockSurface(src);
     return out;
 }
 
@@ -388,7 +405,7 @@ void RenderContext::beginFrame() {
 }
 
 bool RenderContext::frameChanged() const {
-    return texturesMade_ != texturesAtLastFlush_ || calls_ != lastCalls_;
+    return drawWhole_ || texturesMade_ != texturesAtLastFlush_ || calls_ != lastCalls_;
 }
 
 namespace {
@@ -429,6 +446,7 @@ std::optional<SDL_FRect> RenderContext::changedArea() const {
     // A texture is compared by its address: one that last frame drew is alive until this
     // frame's calls are played, so a texture made since never takes its address. One given new
     // pixels in place (a baked layer) is drawn again wherever it is drawn.
+    if (drawWhole_) return SDL_FRect{0, 0, static_cast<float>(kRefWidth), static_cast<float>(kRefHeight)};
     std::optional<SDL_FRect> area;
     const auto changed = [&area](const Call& c) { grow(area, reach(c.dst, c.angle)); };
     const auto same = [this](const Call& now, const Call& before) {
@@ -470,6 +488,7 @@ void RenderContext::flush(const SDL_Rect* within) {
         });
     }
     retired_.clear();
+    drawWhole_ = false;
     texturesAtLastFlush_ = texturesMade_;
     refreshed_.clear();
     lastCalls_.swap(calls_);

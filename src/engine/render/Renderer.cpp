@@ -28,6 +28,7 @@ Renderer::~Renderer() {
     context_.reset();  // textures before their renderer
     if (sdl_) SDL_DestroyRenderer(sdl_);
     if (canvas_) SDL_FreeSurface(canvas_);
+    std::free(canvasPixels_);
     if (window_) SDL_DestroyWindow(window_);
     if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -45,7 +46,14 @@ std::shared_ptr<Renderer> Renderer::install(Engine& engine, std::shared_ptr<Rend
 
 std::shared_ptr<Renderer> Renderer::createHeadless(Engine& engine) {
     auto r = std::make_shared<Renderer>(engine, Token{});
-    r->canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kRefWidth, kRefHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    // The canvas's pixels come from calloc, whose fresh pages stay untouched until drawn on: SDL
+    // would clear its own 8 MB at once, most of a headless start's page faults, for runs that
+    // mostly never draw.
+    constexpr int kPitch = kRefWidth * 4;
+    r->canvasPixels_ = std::calloc(static_cast<size_t>(kPitch) * kRefHeight, 1);
+    if (r->canvasPixels_)
+        r->canvas_ = SDL_CreateRGBSurfaceWithFormatFrom(r->canvasPixels_, kRefWidth, kRefHeight, 32, kPitch,
+                                                        SDL_PIXELFORMAT_ARGB8888);
     if (r->canvas_) r->sdl_ = SDL_CreateSoftwareRenderer(r->canvas_);
     if (!r->sdl_) {
         engine.warn(std::string("Cannot make the offscreen renderer: ") + SDL_GetError());
@@ -164,6 +172,7 @@ bool Renderer::drawFrame(bool always) {
             back = sr;
             break;
         }
+    presented_.reset();
     if (headless()) {
         clearWithBars(back);
         context_->flush();
@@ -171,7 +180,14 @@ bool Renderer::drawFrame(bool always) {
         drawIntoFrameTexture(back);
     }
     mustRedraw_ = false;
-    SDL_RenderPresent(sdl_);
+    if (presented_) {
+        // The window's surface changed only there: only that part goes to the screen (sending the
+        // whole of it cost the window system a copy of every pixel, several ms a frame).
+        SDL_RenderFlush(sdl_);
+        if (SDL_UpdateWindowSurfaceRects(window_, &*presented_, 1) != 0) SDL_RenderPresent(sdl_);
+    } else {
+        SDL_RenderPresent(sdl_);
+    }
     ++framesDrawn_;
     return true;
 }
@@ -198,7 +214,7 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
             context_->flush();
             return;
         }
-        repaint(context_->changedArea().value_or(SDL_FRect{0, 0, 0, 0}));
+        presented_ = toOutput(repaint(context_->changedArea().value_or(SDL_FRect{0, 0, 0, 0})));
         return;
     }
     const SDL_Rect vp = outputViewport();
@@ -226,7 +242,17 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
     SDL_RenderCopy(sdl_, frame_.get(), nullptr, &whole);
 }
 
-void Renderer::repaint(const SDL_FRect& a) {
+SDL_Rect Renderer::toOutput(const SDL_Rect& r) const {
+    const SDL_Rect vp = outputViewport();
+    const double sx = static_cast<double>(vp.w) / kRefWidth, sy = static_cast<double>(vp.h) / kRefHeight;
+    const int x0 = std::max(vp.x, vp.x + static_cast<int>(std::floor(r.x * sx)));
+    const int y0 = std::max(vp.y, vp.y + static_cast<int>(std::floor(r.y * sy)));
+    const int x1 = std::min(vp.x + vp.w, vp.x + static_cast<int>(std::ceil((r.x + r.w) * sx)));
+    const int y1 = std::min(vp.y + vp.h, vp.y + static_cast<int>(std::ceil((r.y + r.h) * sy)));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+SDL_Rect Renderer::repaint(const SDL_FRect& a) {
     // Whole reference pixels around the area, and one more for the pixels a scaled edge touches.
     const SDL_Rect clip{static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
                         static_cast<int>(std::ceil(a.w)) + 1, static_cast<int>(std::ceil(a.h)) + 1};
@@ -236,6 +262,7 @@ void Renderer::repaint(const SDL_FRect& a) {
     SDL_RenderFillRect(sdl_, &clip);
     context_->flush(&clip);
     SDL_RenderSetClipRect(sdl_, nullptr);
+    return clip;
 }
 
 Renderer::Edges Renderer::edgesOf(SDL_Surface* surface) {

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -48,6 +49,9 @@ class Renderer final : public Presenter {
     bool portrait() const;
     SDL_Window* window() const { return window_; }
     RenderContext& context() { return *context_; }
+    // Where the window keeps its pixels, the part of it the last drawn frame sent to the screen
+    // (output pixels); nullopt when it sent the whole window.
+    std::optional<SDL_Rect> lastPresented() const { return presented_; }
     static constexpr SDL_Color kSky{150, 210, 245, 255};
 
     // The average colours of a picture's top and bottom rows; the letterbox bars continue them.
@@ -88,11 +92,15 @@ class Renderer final : public Presenter {
     // Repaints the changed part of the frame texture and copies it to the window (or, where the
     // window keeps its pixels, repaints the changed part of the window).
     void drawIntoFrameTexture(const Drawable* back);
-    // Repaints an area of the reference screen on the current target, clipped to it.
-    void repaint(const SDL_FRect& area);
+    // Repaints an area of the reference screen on the current target, clipped to it; returns the
+    // clip (reference pixels).
+    SDL_Rect repaint(const SDL_FRect& area);
+    // The output pixels a rectangle of the reference screen covers, whole pixels outwards.
+    SDL_Rect toOutput(const SDL_Rect& reference) const;
 
     Engine& engine_;
     SDL_Surface* canvas_ = nullptr;  // headless target
+    void* canvasPixels_ = nullptr;   // its pixels (calloc)
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     bool ownsVideo_ = false;
@@ -105,6 +113,8 @@ class Renderer final : public Presenter {
     int outputH_ = 0;
     bool mustRedraw_ = true;
     bool keepsWindowPixels_ = false;  // a software renderer, drawing into the window's surface
+    // The part of the window a partial repaint changed, to send only that (see drawFrame).
+    std::optional<SDL_Rect> presented_;
     std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> frame_{nullptr, SDL_DestroyTexture};
     long framesDrawn_ = 0;
     long framesSkipped_ = 0;

@@ -132,6 +132,28 @@ TEST_F(DamageTest, AMovedPictureReplaysOnlyTheCallsThatReachItsOldAndNewPlaceAnd
     EXPECT_EQ(differingPixels(back, shoot("back-whole.png")), 0);
 }
 
+TEST_F(DamageTest, APartialRepaintSendsOnlyItsPartOfTheWindowToTheScreen) {
+    place("Back", {0, 0}, kRefWidth / kPixelsPerUnit, kRefHeight / kPixelsPerUnit, -100, 20);
+    SpriteRenderer& mover = place("Mover", {0, 0}, 1.5f, 1.5f, 1, 90, 200);
+    te.frames(1);
+    EXPECT_FALSE(renderer->lastPresented()) << "the first frame goes whole";
+    mover.object().setLocalPosition({1, 0});
+    te.frames(1);
+    const auto part = renderer->lastPresented();
+    ASSERT_TRUE(part);
+    // The mover's old and new place, in the window's pixels (the window's centre is (640, 360)).
+    const SDL_Rect moved{static_cast<int>(640 - 0.75f * kOutputPerUnit),
+                         static_cast<int>(360 - 0.75f * kOutputPerUnit),
+                         static_cast<int>(2.5f * kOutputPerUnit), static_cast<int>(1.5f * kOutputPerUnit)};
+    SDL_Rect both{};
+    SDL_UnionRect(&*part, &moved, &both);
+    EXPECT_TRUE(SDL_RectEquals(&both, &*part)) << "it holds all that changed";
+    EXPECT_LT(part->w * part->h, 1280 * 720 / 20) << "and little more";
+    expose();
+    te.frames(1);
+    EXPECT_FALSE(renderer->lastPresented()) << "a frame drawn whole goes whole";
+}
+
 TEST_F(DamageTest, APictureThatComesOrGoesReplaysOnlyWhatReachesItsPlaceAndMatchesAFullRedraw) {
     // As a burst's particles do: calls come and go in the middle of the frame's list, and those
     // before and after them stay as they were.

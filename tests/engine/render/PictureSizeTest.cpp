@@ -203,6 +203,42 @@ TEST_F(PictureSizeTest, AheadALargerSizeIsMadeOffTheMainThreadAndTakenWhenReady)
     EXPECT_EQ(run.cache().decodes(), 2);
 }
 
+TEST_F(PictureSizeTest, AheadAGrowingPictureIsMadeAgainOnlyTwiceAndALargerWindowGetsItsOwnSize) {
+    PictureRun run(assets.path(), data.path(), false);
+    run.cache().setSvgDensity(0.5f);
+    const SpriteRef pic = run.cache().get("sprites/halves");
+    ASSERT_TRUE(pic);
+    ASSERT_EQ(pic->pixels()->w, 100);
+    // Asks until the pixels made for that width are in (each larger size comes off the main thread).
+    const auto drawAt = [&pic](int w) {
+        int got = 0;
+        for (int i = 0; i < 500; ++i) {
+            got = pic->pixels(w, w / 2)->w;
+            if (got * 11 >= w * 10) break;  // within what is kept without making again
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return got;
+    };
+    // Growing to twice its size, a few pixels a frame, as a tween scales it.
+    for (int w = 100; w <= 200; w += 4) EXPECT_GE(drawAt(w) * 11, w * 10) << w;
+    EXPECT_LE(run.cache().decodes(), 3) << "made ahead, then at most twice while it grew";
+    EXPECT_GE(pic->pixels()->w, 200);
+
+    // A window twice as large asks every picture at its usual size there: no more than that.
+    test::TempDir otherData;
+    PictureRun bigger(assets.path(), otherData.path(), false);
+    bigger.cache().setSvgDensity(0.5f);
+    const SpriteRef fresh = bigger.cache().get("sprites/halves");
+    ASSERT_EQ(fresh->pixels()->w, 100);
+    bigger.cache().setSvgDensity(1.0f);
+    int w = 0;
+    for (int i = 0; i < 500 && w != 200; ++i) {
+        w = fresh->pixels(200, 100)->w;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(w, 200) << "its size in the larger window, not grown ahead";
+}
+
 TEST_F(PictureSizeTest, AheadPicturesAreMadeForTheSizeEarlierRunsDrewThemAt) {
     // The width a run's picture is made with ahead, after it asks to draw at askW (0: not drawn).
     auto madeWidth = [&](float density, int askW) {
