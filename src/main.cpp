@@ -64,7 +64,7 @@ int run(const tl::CommandLine& cl) {
         tl::SpriteCache& sprites = tl::SpriteCache::install(engine);
         sprites.setSvgDensity(tl::Renderer::newWindowPictureScale());
         // Those it shows at once are read into memory too, so its first frame reads no file.
-        if (first == tl::firstScene()) sprites.warmAhead(tl::firstScenePictures());
+        if (first == tl::firstScene()) sprites.showFirst(tl::firstScenePictures());
         engine.scenes().load(first);
     }
     // Registers itself as the presenter and installs the sprite cache.

@@ -783,6 +783,10 @@ std::vector<std::string> SpriteCache::expand(const std::vector<std::string>& ass
     return out;
 }
 
+void SpriteCache::showFirst(const std::vector<std::string>& assetPaths) {
+    for (std::string& path : expand(assetPaths)) shownFirst_.insert(std::move(path));
+}
+
 std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& assetPaths) {
     return warmInto(assetPaths, false);
 }
@@ -804,6 +808,7 @@ std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& a
         std::filesystem::path file;
         std::promise<Made> result;
         uintmax_t bytes = 0;
+        bool intoMemory = false;
     };
     auto work = std::make_shared<std::vector<Job>>();
     for (const std::string& path : expand(assetPaths)) {
@@ -812,20 +817,22 @@ std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& a
         if (!file) continue;  // not a picture (a sound in the same preload list, say)
         std::error_code unknown;
         const uintmax_t bytes = std::filesystem::file_size(*file, unknown);
-        Job job{path, *file, {}, unknown ? 0 : bytes};
+        Job job{path, *file, {}, unknown ? 0 : bytes, intoMemory || shownFirst_.count(path) != 0};
         entries_[path].pending = job.result.get_future().share();
         work->push_back(std::move(job));
     }
+    shownFirst_.clear();
     if (work->empty()) return ready();
-    // The biggest files first (a scene's background, which takes longest): the last picture done
-    // is then a small one, and the whole list is ready sooner.
-    std::stable_sort(work->begin(), work->end(),
-                     [](const Job& a, const Job& b) { return a.bytes > b.bytes; });
+    // Those shown first, then the biggest files first (a scene's background, which takes longest):
+    // the last picture done is then a small one, and the whole list is ready sooner.
+    std::stable_sort(work->begin(), work->end(), [](const Job& a, const Job& b) {
+        return a.intoMemory != b.intoMemory ? a.intoMemory : a.bytes > b.bytes;
+    });
     const float density = shared_->density;
 #ifdef __EMSCRIPTEN__
     // The browser build has one thread: decode now. The scene still swaps on a later frame.
     for (Job& j : *work)
-        j.result.set_value(readPicture(j.assetPath, j.file, true, density, *shared_, intoMemory));
+        j.result.set_value(readPicture(j.assetPath, j.file, true, density, *shared_, j.intoMemory));
     return ready();
 #else
     std::erase_if(jobs_, [](const auto& j) {
@@ -843,11 +850,11 @@ std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& a
         std::min<size_t>(work->size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4));
     turns->running = workers;
     for (size_t w = 0; w < workers; ++w) {
-        jobs_.push_back(std::async(std::launch::async, [work, turns, density, intoMemory, shared = shared_] {
+        jobs_.push_back(std::async(std::launch::async, [work, turns, density, shared = shared_] {
                             for (size_t i = turns->next++; i < work->size(); i = turns->next++) {
                                 Job& j = (*work)[i];
                                 j.result.set_value(
-                                    readPicture(j.assetPath, j.file, true, density, *shared, intoMemory));
+                                    readPicture(j.assetPath, j.file, true, density, *shared, j.intoMemory));
                             }
                             if (--turns->running == 0) turns->done.set_value();
                         }).share());

@@ -8,6 +8,7 @@
 #include <future>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -48,6 +49,9 @@ class SpriteCache final : public AssetWarmer {
     // The same for the scene likely to come next, its pixels read into memory too: its first frame
     // then reads nothing from the disk.
     std::shared_future<void> warmAhead(const std::vector<std::string>& assetPaths) override;
+    // The next warm makes these first and reads their pixels into memory too (a scene's first
+    // frame shows them at once), the rest as usual.
+    void showFirst(const std::vector<std::string>& assetPaths);
     // Lets go of the pictures only the cache still holds, and tells the listener (the
     // renderer's textures of them).
     void sceneChanged() override;
@@ -96,6 +100,7 @@ class SpriteCache final : public AssetWarmer {
     std::unordered_map<std::string, SpriteRef> glyphs_;
     std::vector<std::shared_future<void>> jobs_;
     std::function<void()> releaseListener_;
+    std::unordered_set<std::string> shownFirst_;
 };
 
 }  // namespace tl

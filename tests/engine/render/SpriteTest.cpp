@@ -323,6 +323,25 @@ TEST(RenderPixelCacheTest, ASecondRunReadsTheRasterisedPixelsBack) {
     EXPECT_EQ(run(1.0f), 1) << "a torn file is rasterised again";
 }
 
+// A warm makes every picture into the disk cache, and reads those a scene shows first into
+// memory too: their first drawing reads no file.
+TEST(RenderPixelCacheTest, PicturesShownFirstAreReadIntoMemoryByTheWarm) {
+    test::RenderTest assets;
+    test::TestEngine engine({.dataDir = assets.te.scratch() / "data", .assets = assets.te.assetsDir()});
+    SpriteCache& cache = SpriteCache::install(*engine);
+    cache.showFirst({"sprites/red"});
+    cache.warm({"sprites/red", "sprites/set/a"}).wait();
+    const int made = cache.decodes();
+    EXPECT_EQ(made, 2);
+    std::filesystem::remove_all(assets.te.scratch() / "data" / "cache" / "pictures");
+    const SpriteRef red = cache.get("sprites/red"), a = cache.get("sprites/set/a");
+    ASSERT_TRUE(red && a);
+    EXPECT_TRUE(red->pixels());
+    EXPECT_EQ(cache.decodes(), made) << "red's pixels were read into memory by the warm";
+    EXPECT_TRUE(a->pixels());
+    EXPECT_EQ(cache.decodes(), made + 1) << "a's were on the disk only (and gone from there), so made again";
+}
+
 // A picture only the cache still holds is let go when a new one is asked for.
 TEST(RenderPixelCacheTest, PicturesNobodyHoldsAreReleased) {
     test::RenderTest rt;
