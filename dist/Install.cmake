@@ -27,7 +27,7 @@ install(FILES ${CMAKE_BINARY_DIR}/dist/${TAPALONG_APP_ID}.svg
 install(FILES ${CMAKE_BINARY_DIR}/dist/${TAPALONG_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The .deb: its library dependencies found by dpkg-shlibdeps, plus libcurl, which is opened only
-# when the first download starts and so is not linked.
+# when the first download starts, and SDL_mixer, opened as the game starts: neither is linked.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tapalong)
 set(CPACK_PACKAGE_VENDOR "Example Studio")
@@ -41,7 +41,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 | libcurl3-gnutls")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 | libcurl3-gnutls, libsdl2-mixer-2.0-0 (>= 2.6)")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.example.com/")
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 include(CPack)

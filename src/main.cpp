@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "engine/audio/MixerLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/FrameTimes.h"
@@ -42,6 +43,9 @@ int run(const tl::CommandLine& cl) {
     if (cl.headless) tl::ScriptRunner::installSignalHandlers();  // before SDL's, which then stay out
     tl::SdlRuntime sdl(cl.headless ? tl::SdlRuntime::Display::Headless : tl::SdlRuntime::Display::Window);
     if (!sdl.ok()) return fail(1, "SDL could not start: " + sdl.error());
+    // Opened beside the start's other work, before the sound needs it (after SDL's own start,
+    // which opens libraries too and would wait for it).
+    tl::MixerLibrary::preload();
     const tl::EngineOptions eo = cl.engineOptions();
     if (!std::filesystem::is_directory(eo.assets))
         return fail(2, "no assets folder at " + eo.assets.string());

@@ -1,12 +1,11 @@
 #include "engine/audio/AudioChannel.h"
 
-#include <SDL2/SDL_mixer.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/MixerLibrary.h"
 
 namespace tl {
 
@@ -26,7 +25,7 @@ Declicker* outputDeclicker(const std::shared_ptr<AudioDevice>& device) {
         if (!handled) return nullptr;
         declicker.configure(f.frequency, f.channels);
         const bool isFloat = f.sampleFormat == AUDIO_F32SYS;
-        Mix_RegisterEffect(
+        mixer().RegisterEffect(
             MIX_CHANNEL_POST,
             isFloat ? [](int, void* stream, int len, void* d) {
                 static_cast<Declicker*>(d)->process(static_cast<float*>(stream), static_cast<size_t>(len) / 4);
@@ -84,7 +83,7 @@ AudioChannel::AudioChannel(std::shared_ptr<AudioDevice> device, int id)
 
 AudioChannel::~AudioChannel() {
     const bool cut = mixing();
-    if (streaming_) Mix_HaltMusic();
+    if (streaming_) mixer().HaltMusic();
     device_->releaseChannel(id_);
     if (cut) smoothCut();
 }
@@ -95,9 +94,9 @@ void AudioChannel::play(const AudioClip& clip, bool loop, float volume) {
     setVolume(volume);
     if (clip.music()) {
         // The mixer has one music stream; the channel that started it owns it.
-        Mix_PlayMusic(clip.music(), loop ? -1 : 1);
+        mixer().PlayMusic(clip.music(), loop ? -1 : 1);
     } else if (clip.chunk()) {
-        Mix_PlayChannel(id_, clip.chunk(), loop ? -1 : 0);
+        mixer().PlayChannelTimed(id_, clip.chunk(), loop ? -1 : 0, -1);
     }
     if (cut) smoothCut();
 }
@@ -109,10 +108,10 @@ void AudioChannel::stop() {
 bool AudioChannel::halt() {
     const bool sounding = mixing();
     if (streaming_) {
-        Mix_HaltMusic();
+        mixer().HaltMusic();
         streaming_ = false;
     }
-    Mix_HaltChannel(id_);
+    mixer().HaltChannel(id_);
     return sounding;
 }
 
@@ -122,12 +121,12 @@ void AudioChannel::smoothCut() {
 
 void AudioChannel::setVolume(float volume) {
     const int v = static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-    if (streaming_) Mix_VolumeMusic(v);
-    Mix_Volume(id_, v);
+    if (streaming_) mixer().VolumeMusic(v);
+    mixer().Volume(id_, v);
 }
 
 bool AudioChannel::mixing() const {
-    return streaming_ ? Mix_PlayingMusic() != 0 : Mix_Playing(id_) != 0;
+    return streaming_ ? mixer().PlayingMusic() != 0 : mixer().Playing(id_) != 0;
 }
 
 }  // namespace tl

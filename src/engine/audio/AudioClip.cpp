@@ -1,20 +1,20 @@
 #include "engine/audio/AudioClip.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/MixerLibrary.h"
 
 namespace tl {
 
 void AudioClip::ChunkDeleter::operator()(Mix_Chunk* chunk) const {
-    Mix_FreeChunk(chunk);
+    mixer().FreeChunk(chunk);
 }
 
 void AudioClip::MusicDeleter::operator()(Mix_Music* music) const {
-    Mix_FreeMusic(music);
+    mixer().FreeMusic(music);
 }
 
 AudioClip::AudioClip(std::string path, double length, MusicPtr music,
@@ -52,13 +52,13 @@ std::shared_ptr<const AudioClip> AudioClip::decode(std::string path, const std::
     if (!device || !device->isOpen()) return lengthOnly(std::move(path), file);
     if (streams(path)) {
         // Read as it plays: no seconds of decoding and megabytes of samples at start.
-        MusicPtr music(Mix_LoadMUS(file.string().c_str()));
+        MusicPtr music(mixer().LoadMUS(file.string().c_str()));
         if (!music) return nullptr;
-        const double length = std::max(0.0, Mix_MusicDuration(music.get()));
+        const double length = std::max(0.0, mixer().MusicDuration(music.get()));
         return std::make_shared<const AudioClip>(std::move(path), length, std::move(music),
                                                  std::move(device));
     }
-    ChunkPtr chunk(Mix_LoadWAV(file.string().c_str()));
+    ChunkPtr chunk(mixer().LoadWAV_RW(SDL_RWFromFile(file.string().c_str(), "rb"), 1));
     if (!chunk) return nullptr;
     const AudioDevice::Format& f = device->format();
     const double length = secondsOf(chunk->alen, f.frequency, f.sampleFormat, f.channels);

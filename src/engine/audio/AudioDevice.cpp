@@ -1,11 +1,12 @@
 #include "engine/audio/AudioDevice.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
 #include <mutex>
 #include <string>
+
+#include "engine/audio/MixerLibrary.h"
 
 namespace tl {
 
@@ -51,15 +52,19 @@ std::shared_ptr<AudioDevice> AudioDevice::acquire(const Logger& log,
 
 // Opens SDL audio and the mixer with whatever driver SDL picks; leaves nothing open on failure.
 bool AudioDevice::start() {
+    if (!MixerLibrary::get()) {
+        SDL_SetError("SDL_mixer (libSDL2_mixer-2.0.so.0) cannot be opened");
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     sdlAudio_ = true;
-    mixInitFlags_ = Mix_Init(MIX_INIT_OGG);
+    mixInitFlags_ = mixer().Init(MIX_INIT_OGG);
     // The dummy driver sleeps a whole buffer between mixes and closing waits for that sleep:
     // a short buffer keeps the exit quick, and nobody hears its timing.
     const char* driver = SDL_GetCurrentAudioDriver();
     const int chunk = driver && std::string(driver) == "dummy" ? kDummyChunkSize : kChunkSize;
     for (const int frequency : {44100, 22050}) {
-        if (Mix_OpenAudio(frequency, MIX_DEFAULT_FORMAT, kStereo, chunk) == 0) {
+        if (mixer().OpenAudio(frequency, MIX_DEFAULT_FORMAT, kStereo, chunk) == 0) {
             mixerOpen_ = true;
             return true;
         }
@@ -93,19 +98,19 @@ void AudioDevice::open(const Logger& log, const std::filesystem::path& soundCard
     if (!mixerOpen_) return;
     int frequency = 0, channels = 0;
     Uint16 sampleFormat = 0;
-    Mix_QuerySpec(&frequency, &sampleFormat, &channels);
+    mixer().QuerySpec(&frequency, &sampleFormat, &channels);
     format_ = {frequency, sampleFormat, channels};
-    claimed_.assign(static_cast<size_t>(std::max(Mix_AllocateChannels(-1), 0)), false);
+    claimed_.assign(static_cast<size_t>(std::max(mixer().AllocateChannels(-1), 0)), false);
 }
 
 void AudioDevice::close() {
     if (mixerOpen_) {
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio();
+        mixer().HaltChannel(-1);
+        mixer().CloseAudio();
         mixerOpen_ = false;
     }
     if (mixInitFlags_ != 0) {
-        Mix_Quit();
+        mixer().Quit();
         mixInitFlags_ = 0;
     }
     if (sdlAudio_) {
@@ -120,19 +125,19 @@ int AudioDevice::claimChannel() {
     auto free = std::find(claimed_.begin(), claimed_.end(), false);
     if (free == claimed_.end()) {
         const size_t grown = std::max<size_t>(8, claimed_.size() * 2);
-        claimed_.resize(static_cast<size_t>(Mix_AllocateChannels(static_cast<int>(grown))), false);
+        claimed_.resize(static_cast<size_t>(mixer().AllocateChannels(static_cast<int>(grown))), false);
         free = std::find(claimed_.begin(), claimed_.end(), false);
         if (free == claimed_.end()) return -1;
     }
     *free = true;
     const int channel = static_cast<int>(free - claimed_.begin());
-    Mix_Volume(channel, MIX_MAX_VOLUME);  // a previous owner may have left it quiet
+    mixer().Volume(channel, MIX_MAX_VOLUME);  // a previous owner may have left it quiet
     return channel;
 }
 
 void AudioDevice::releaseChannel(int channel) {
     if (!mixerOpen_ || channel < 0 || static_cast<size_t>(channel) >= claimed_.size()) return;
-    Mix_HaltChannel(channel);
+    mixer().HaltChannel(channel);
     claimed_[static_cast<size_t>(channel)] = false;
 }
 

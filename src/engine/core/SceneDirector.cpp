@@ -62,6 +62,7 @@ void SceneDirector::loadNow(const std::string& name) {
     current_ = std::make_unique<Scene>(engine_, name);
     it->second.builder(*current_);
     current_->awaken();
+    if (warmer_) warmer_->sceneChanged();
     Trace& trace = engine_.trace();
     if (trace.enabled()) trace.emit("scene", {{"name", name}, {"phase", "loaded"}});
 }

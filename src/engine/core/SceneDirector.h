@@ -28,6 +28,9 @@ class AssetWarmer {
     virtual std::shared_future<void> warmAhead(const std::vector<std::string>& assetPaths) {
         return warm(assetPaths);
     }
+    // A scene has replaced another, before its first frame is drawn: what only the old one held
+    // may go now, so that two scenes' pictures are never held at once.
+    virtual void sceneChanged() {}
 };
 
 // The scenes of a run: the registry of builders, the current and the persistent scene, scene

@@ -13,9 +13,22 @@
 namespace tl {
 
 RenderContext::RenderContext(SDL_Renderer* renderer, SpriteCache& sprites)
-    : renderer_(renderer), sprites_(sprites) {}
+    : renderer_(renderer), sprites_(sprites) {
+    sprites_.setReleaseListener([this] { releaseUnused(); });
+}
 
-RenderContext::~RenderContext() = default;
+RenderContext::~RenderContext() {
+    sprites_.setReleaseListener({});
+}
+
+void RenderContext::releaseUnused() {
+    // Between frames: no call of this frame holds them, and the last frame's are only compared,
+    // by address, which a new texture may now take: the next frame is drawn whole instead.
+    const size_t before = textures_.size();
+    std::erase_if(textures_, [](const auto& kv) { return kv.second.sprite.expired(); });
+    retired_.clear();
+    if (textures_.size() != before) drawWhole_ = true;
+}
 
 SDL_FRect RenderContext::toScreen(const WorldRect& rect) {
     const SDL_FPoint topLeft = worldToScreen({rect.left, rect.top, 0.0f});
@@ -390,7 +403,7 @@ void RenderContext::beginFrame() {
 }
 
 bool RenderContext::frameChanged() const {
-    return texturesMade_ != texturesAtLastFlush_ || calls_ != lastCalls_;
+    return drawWhole_ || texturesMade_ != texturesAtLastFlush_ || calls_ != lastCalls_;
 }
 
 namespace {
@@ -431,6 +444,7 @@ std::optional<SDL_FRect> RenderContext::changedArea() const {
     // A texture is compared by its address: one that last frame drew is alive until this
     // frame's calls are played, so a texture made since never takes its address. One given new
     // pixels in place (a baked layer) is drawn again wherever it is drawn.
+    if (drawWhole_) return SDL_FRect{0, 0, static_cast<float>(kRefWidth), static_cast<float>(kRefHeight)};
     std::optional<SDL_FRect> area;
     const auto changed = [&area](const Call& c) { grow(area, reach(c.dst, c.angle)); };
     const auto same = [this](const Call& now, const Call& before) {
@@ -472,6 +486,7 @@ void RenderContext::flush(const SDL_Rect* within) {
         });
     }
     retired_.clear();
+    drawWhole_ = false;
     texturesAtLastFlush_ = texturesMade_;
     refreshed_.clear();
     lastCalls_.swap(calls_);

@@ -156,6 +156,8 @@ class RenderContext {
     void turnAhead(Call& call, Cached& cached);
     // Keeps the entry's textures until the frame's calls are played.
     void retire(Cached& cached);
+    // The textures of pictures no longer held, let go at once (a scene has gone).
+    void releaseUnused();
     void record(Call call);
     void play(const Call& c);
 
@@ -170,6 +172,7 @@ class RenderContext {
     std::vector<SDL_Texture*> refreshed_;  // given new pixels in place since the last flush
     std::vector<Call> calls_;
     std::vector<Call> lastCalls_;
+    bool drawWhole_ = false;  // the last frame's calls may name textures since let go
     int texturesAtLastFlush_ = -1;
     size_t played_ = 0;
     double lastSweep_ = 0.0;

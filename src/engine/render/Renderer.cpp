@@ -28,6 +28,7 @@ Renderer::~Renderer() {
     context_.reset();  // textures before their renderer
     if (sdl_) SDL_DestroyRenderer(sdl_);
     if (canvas_) SDL_FreeSurface(canvas_);
+    std::free(canvasPixels_);
     if (window_) SDL_DestroyWindow(window_);
     if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -45,7 +46,14 @@ std::shared_ptr<Renderer> Renderer::install(Engine& engine, std::shared_ptr<Rend
 
 std::shared_ptr<Renderer> Renderer::createHeadless(Engine& engine) {
     auto r = std::make_shared<Renderer>(engine, Token{});
-    r->canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kRefWidth, kRefHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    // The canvas's pixels come from calloc, whose fresh pages stay untouched until drawn on: SDL
+    // would clear its own 8 MB at once, most of a headless start's page faults, for runs that
+    // mostly never draw.
+    constexpr int kPitch = kRefWidth * 4;
+    r->canvasPixels_ = std::calloc(static_cast<size_t>(kPitch) * kRefHeight, 1);
+    if (r->canvasPixels_)
+        r->canvas_ = SDL_CreateRGBSurfaceWithFormatFrom(r->canvasPixels_, kRefWidth, kRefHeight, 32, kPitch,
+                                                        SDL_PIXELFORMAT_ARGB8888);
     if (r->canvas_) r->sdl_ = SDL_CreateSoftwareRenderer(r->canvas_);
     if (!r->sdl_) {
         engine.warn(std::string("Cannot make the offscreen renderer: ") + SDL_GetError());

@@ -100,6 +100,7 @@ class Renderer final : public Presenter {
 
     Engine& engine_;
     SDL_Surface* canvas_ = nullptr;  // headless target
+    void* canvasPixels_ = nullptr;   // its pixels (calloc)
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     bool ownsVideo_ = false;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -228,6 +229,102 @@ SurfacePtr toArgb(SurfacePtr raw) {
     return raw ? adoptSurface(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0)) : nullptr;
 }
 
+// SDL_image's rasteriser, the picture whole at tw × th.
+SurfacePtr rasterise(const std::string& svg, int tw, int th) {
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SurfacePtr out = toArgb(adoptSurface(rw ? IMG_LoadSizedSVG_RW(rw, tw, th) : nullptr));
+    if (rw) SDL_RWclose(rw);
+    return out;
+}
+
+// The root tag with its size and viewBox replaced: the band of rows [y0, y0 + rows) of the
+// picture rasterised at tw × th, as a picture of its own (tw × rows).
+std::optional<std::string> bandOf(const std::string& svg, int tw, int th, int y0, int rows) {
+    const size_t start = svg.find("<svg");
+    const size_t end = start == std::string::npos ? start : svg.find('>', start);
+    if (end == std::string::npos) return std::nullopt;
+    const std::string tag = svg.substr(start, end - start);
+    const auto w = svgLength(svgAttribute(tag, "width"));
+    const auto h = svgLength(svgAttribute(tag, "height"));
+    float bx = 0, by = 0, bw = 0, bh = 0;
+    if (const auto box = svgAttribute(tag, "viewBox")) {
+        std::string numbers = *box;
+        std::replace(numbers.begin(), numbers.end(), ',', ' ');
+        std::istringstream in(numbers);
+        if (!(in >> bx >> by >> bw >> bh) || !(bw > 0) || !(bh > 0)) return std::nullopt;
+        // A box of another shape than the picture is fitted inside it: left whole.
+        if (w && h && std::fabs(*w * bh - *h * bw) > 1e-3f * *w * bh) return std::nullopt;
+    } else if (w && h) {
+        bw = *w;
+        bh = *h;
+    } else {
+        return std::nullopt;
+    }
+    if (svgAttribute(tag, "preserveAspectRatio")) return std::nullopt;
+    // The attributes replaced are dropped from the tag (each once, as written).
+    std::string rest = tag.substr(4);
+    for (const char* name : {"width", "height", "viewBox"}) {
+        for (size_t pos = rest.find(name); pos != std::string::npos; pos = rest.find(name, pos + 1)) {
+            if (pos == 0 || !std::isspace(static_cast<unsigned char>(rest[pos - 1]))) continue;
+            size_t p = pos + std::strlen(name);
+            while (p < rest.size() && std::isspace(static_cast<unsigned char>(rest[p]))) ++p;
+            if (p >= rest.size() || rest[p] != '=') continue;
+            ++p;
+            while (p < rest.size() && std::isspace(static_cast<unsigned char>(rest[p]))) ++p;
+            if (p >= rest.size() || (rest[p] != '"' && rest[p] != '\'')) continue;
+            const size_t close = rest.find(rest[p], p + 1);
+            if (close == std::string::npos) return std::nullopt;
+            rest.erase(pos, close + 1 - pos);
+            break;
+        }
+    }
+    const double ux = static_cast<double>(bw) / tw, uy = static_cast<double>(bh) / th;  // units per pixel
+    char size[256];
+    std::snprintf(size, sizeof size, " width=\"%d\" height=\"%d\" viewBox=\"%.6f %.6f %.6f %.6f\"", tw, rows,
+                  static_cast<double>(bx), by + y0 * uy, tw * ux, rows * uy);
+    return svg.substr(0, start) + "<svg" + size + rest + svg.substr(end);
+}
+
+// A big picture is rasterised in bands of rows on several threads (a background alone takes
+// tens of milliseconds on one), then put together; a picture that cannot be cut is made whole.
+SurfacePtr rasteriseInBands(const std::string& svg, int tw, int th, int bands) {
+    bands = std::clamp(bands, 1, th);
+    std::vector<std::pair<int, int>> rows;  // first row, count
+    for (int b = 0; b < bands; ++b) {
+        const int y0 = th * b / bands, y1 = th * (b + 1) / bands;
+        rows.emplace_back(y0, y1 - y0);
+    }
+    std::vector<std::string> texts;
+    for (const auto& [y0, n] : rows) {
+        auto text = bandOf(svg, tw, th, y0, n);
+        if (!text) return rasterise(svg, tw, th);
+        texts.push_back(std::move(*text));
+    }
+    std::vector<std::future<SurfacePtr>> others;
+    for (size_t b = 1; b < texts.size(); ++b)
+        others.push_back(std::async(
+            std::launch::async, [&texts, &rows, tw, b] { return rasterise(texts[b], tw, rows[b].second); }));
+    std::vector<SurfacePtr> parts;
+    parts.push_back(rasterise(texts[0], tw, rows[0].second));
+    for (auto& f : others) parts.push_back(f.get());
+    SurfacePtr out = adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return nullptr;
+    for (size_t b = 0; b < parts.size(); ++b) {
+        const SDL_Surface* part = parts[b].get();
+        if (!part || part->w != tw || part->h != rows[b].second) return rasterise(svg, tw, th);
+        for (int y = 0; y < part->h; ++y)
+            std::memcpy(
+                static_cast<char*>(out->pixels) + static_cast<ptrdiff_t>(rows[b].first + y) * out->pitch,
+                static_cast<const char*>(part->pixels) + static_cast<ptrdiff_t>(y) * part->pitch,
+                static_cast<size_t>(tw) * 4);
+    }
+    return out;
+}
+
+// Pictures of at least this many pixels are rasterised in bands, one per thread.
+constexpr int kBandedAbove = 512 * 512;
+constexpr int kBands = 4;
+
 // The drawn sizes kept between runs: a line per SVG, its content hash and the largest size it was
 // drawn at (reference pixels per reference pixel of its own). A file from outside is read with
 // care: bad lines are skipped, values kept within range, and only so many lines are read.
@@ -371,9 +468,9 @@ SurfacePtr makePixels(const Source& src, float scale, const std::filesystem::pat
                 return s;
             }
         ++counter;
-        SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
-        out = toArgb(adoptSurface(rw ? IMG_LoadSizedSVG_RW(rw, tw, th) : nullptr));
-        if (rw) SDL_RWclose(rw);
+        out = kWorkerThreads && src.plainSize && tw * th >= kBandedAbove
+                  ? rasteriseInBands(src.bytes, tw, th, kBands)
+                  : rasterise(src.bytes, tw, th);
         if (out && !cached.empty() && writePixels(cached, *out, src.content) && stored) *stored = true;
     } else {
         ++counter;
@@ -668,6 +765,11 @@ void SpriteCache::releaseUnused() {
         return !e.pending.valid() && e.sprite && e.sprite.use_count() == 1;
     });
     std::erase_if(glyphs_, [](const auto& kv) { return kv.second && kv.second.use_count() == 1; });
+}
+
+void SpriteCache::sceneChanged() {
+    releaseUnused();
+    if (releaseListener_) releaseListener_();
 }
 
 SpriteRef SpriteCache::glyph(const std::string& text, SDL_Color color, int pixelHeight) {

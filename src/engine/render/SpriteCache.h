@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <unordered_map>
@@ -47,6 +48,10 @@ class SpriteCache final : public AssetWarmer {
     // The same for the scene likely to come next, its pixels read into memory too: its first frame
     // then reads nothing from the disk.
     std::shared_future<void> warmAhead(const std::vector<std::string>& assetPaths) override;
+    // Lets go of the pictures only the cache still holds, and tells the listener (the
+    // renderer's textures of them).
+    void sceneChanged() override;
+    void setReleaseListener(std::function<void()> listener) { releaseListener_ = std::move(listener); }
 
     FontCache& fonts() { return fonts_; }
     // Pictures decoded or rasterised so far (not those read back from the disk cache), on any
@@ -90,6 +95,7 @@ class SpriteCache final : public AssetWarmer {
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, SpriteRef> glyphs_;
     std::vector<std::shared_future<void>> jobs_;
+    std::function<void()> releaseListener_;
 };
 
 }  // namespace tl

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <map>
 #include <tuple>
 
@@ -74,7 +77,12 @@ TEST_F(Recorder, WrongTapsRightAnswersAndAQuestionLeftByHome) {
     te.seconds(3.1);
     ASSERT_TRUE(recorder()->open().has_value()) << "the third question is being asked";
     te.tap(*te->scenes().find("HomeButton"));
-    te.frames(3);
+    // The level screen swaps in once its pictures are ready, a few frames on.
+    for (int i = 0; i < 5000 && te->scenes().current()->name() != "LevelScreen"; ++i) {
+        te.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(te->scenes().current()->name(), "LevelScreen");
     const auto said = asked(from);
     ASSERT_EQ(said.size(), 3u);
 

@@ -558,5 +558,53 @@ TEST_F(RenderWindowTest, DrawsOnlyFramesThatChangeAndNothingWhileHidden) {
     EXPECT_EQ(renderer->framesDrawn(), hidden + 1) << "and everything once it shows again";
 }
 
+// Draws nothing; notes how many textures the renderer holds when the frame reaches it.
+class TextureCounter final : public ComponentOf<TextureCounter>, public Drawable {
+  public:
+    int drawOrder() const override { return -1000; }  // before any picture
+    std::optional<WorldRect> worldRect() const override { return std::nullopt; }
+    void draw(RenderContext& ctx) override { *seen = ctx.textureCount(); }
+    std::shared_ptr<size_t> seen = std::make_shared<size_t>(99);
+};
+
+// At a scene switch the pictures only the old scene showed are let go, pixels and textures,
+// before the next scene's first frame makes its own, so two scenes' pictures are never held at
+// once; shown again, they come back.
+TEST_F(RenderWindowTest, AnUnloadedScenesPicturesGoBeforeTheNextScenesAndComeBackWithIt) {
+    auto seen = std::make_shared<size_t>(99);
+    const auto backdrop = [this, seen](Scene& s, const char* picture) {
+        auto& sr = s.create("Back").add<SpriteRenderer>(sprites().get(picture), -100);
+        sr.width = 17.78f;
+        sr.height = 10.0f;
+        s.create("Counter").add<TextureCounter>().seen = seen;
+    };
+    te->scenes().add("Red", [&](Scene& s) { backdrop(s, "sprites/red"); });
+    te->scenes().add("Blue", [&](Scene& s) { backdrop(s, "sprites/blue"); });
+    SDL_Renderer* sdl = SDL_GetRenderer(window);
+    const auto centre = [&] {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl, &w, &h);
+        return outputPixel(sdl, w / 2, h / 2);
+    };
+    const std::array<int, 3> redRgb{255, 0, 0}, blueRgb{0, 0, 255};
+
+    te->scenes().load("Red");
+    te.frames(1);
+    std::weak_ptr<const Sprite> red = te->scenes().find("Back")->get<SpriteRenderer>()->sprite;
+    ASSERT_EQ(renderer->context().textureCount(), 1u);
+    EXPECT_EQ(centre(), redRgb);
+
+    te->scenes().load("Blue");
+    te.frames(1);
+    EXPECT_EQ(*seen, 0u) << "the red scene's texture was still held as the blue scene was drawn";
+    EXPECT_TRUE(red.expired()) << "and so was its picture";
+    EXPECT_EQ(renderer->context().textureCount(), 1u);
+    EXPECT_EQ(centre(), blueRgb);
+
+    te->scenes().load("Red");
+    te.frames(1);
+    EXPECT_EQ(centre(), redRgb) << "the picture came back with its scene";
+}
+
 }  // namespace
 }  // namespace tl

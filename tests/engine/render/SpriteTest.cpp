@@ -1,6 +1,10 @@
+#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "engine/render/Camera.h"
@@ -135,6 +139,71 @@ TEST_F(RenderSpriteCacheTest, DecodesEachPictureOnceAndNamesItByItsStem) {
     EXPECT_EQ(blue->pixels()->w, 54);
     EXPECT_TRUE(test::nearColor(centre(blue), {0, 0, 255, 255}));
     EXPECT_EQ(sprites().decodes(), 2);
+}
+
+// A big picture is rasterised in bands on several threads: put together, they are the picture
+// SDL_image makes whole, within a step of rounding at soft edges.
+TEST_F(RenderSpriteCacheTest, ABigPictureMadeInBandsIsThePictureMadeWhole) {
+    // Gradients across the whole, shapes and strokes cut by the bands' edges.
+    const std::string body =
+        "<defs><linearGradient id=\"g\" x1=\"0%\" y1=\"0%\" x2=\"0%\" y2=\"100%\"><stop offset=\"0\" "
+        "stop-color=\"#6EC3FF\"/><stop offset=\"1\" stop-color=\"#E6F7FF\"/></linearGradient>"
+        "<radialGradient id=\"r\" cx=\"700\" cy=\"300\" r=\"260\" gradientUnits=\"userSpaceOnUse\"><stop "
+        "offset=\"0\" stop-color=\"#FFF4B8\"/><stop offset=\"1\" stop-color=\"#FFE58A\" "
+        "stop-opacity=\"0\"/></radialGradient></defs>"
+        "<rect x=\"-100\" y=\"-100\" width=\"1400\" height=\"1000\" fill=\"url(#g)\"/>"
+        "<circle cx=\"700\" cy=\"300\" r=\"260\" fill=\"url(#r)\"/>"
+        "<ellipse cx=\"300\" cy=\"410\" rx=\"230\" ry=\"190\" fill=\"#e04040\" stroke=\"#302050\" "
+        "stroke-width=\"13\"/>"
+        "<path d=\"M40 760 C 300 520, 800 980, 1160 600\" fill=\"none\" stroke=\"#40a040\" "
+        "stroke-width=\"31\"/>";
+    struct Case {
+        const char* name;
+        std::string root;  // the <svg> tag
+    };
+    const Case cases[] = {
+        {
+            "size and box",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1200\" height=\"800\" viewBox=\"0 0 1200 "
+            "800\">",
+        },
+        {"size only", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1200\" height=\"800\">"},
+        {"box only, moved and scaled",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"-60 -40 1320 880\">"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string svg = c.root + body + "</svg>";
+        const std::string name = "sprites/big" + std::to_string(n++);
+        te.writeAsset(name + ".svg", svg);
+        const SpriteRef big = sprites().get(name);
+        ASSERT_TRUE(big);
+        const SurfacePtr made = big->pixels();
+        ASSERT_TRUE(made);
+        ASSERT_GE(made->w * made->h, 512 * 512) << "big enough to be made in bands";
+        SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+        const SurfacePtr raw = adoptSurface(IMG_LoadSizedSVG_RW(rw, made->w, made->h));
+        SDL_RWclose(rw);
+        ASSERT_TRUE(raw);
+        const SurfacePtr whole =
+            adoptSurface(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        ASSERT_TRUE(whole);
+        ASSERT_EQ(whole->w, made->w);
+        ASSERT_EQ(whole->h, made->h);
+        int worst = 0;
+        long off = 0;
+        for (int y = 0; y < made->h; ++y)
+            for (int x = 0; x < made->w * 4; ++x) {
+                const auto a = static_cast<const Uint8*>(made->pixels)[y * made->pitch + x];
+                const auto b = static_cast<const Uint8*>(whole->pixels)[y * whole->pitch + x];
+                const int d = std::abs(a - b);
+                worst = std::max(worst, d);
+                off += d > 2;
+            }
+        EXPECT_LE(worst, 8) << "the largest difference of a channel";
+        EXPECT_LE(off, made->w * 4) << "channels more than a step of rounding apart";
+    }
 }
 
 TEST_F(RenderSpriteCacheTest, PrefersTheSvgOverAPngOfTheSameName) {
