@@ -458,6 +458,7 @@ void SpriteLayer::keepWithNextTime(RenderContext& ctx) {
     const std::vector<Picture> fresh(nextTime_.begin() + static_cast<ptrdiff_t>(nextKept_), nextTime_.end());
     const auto [w, h] = ctx.outputPixels();
     std::vector<WorldRect> reached;
+    reached.reserve(fresh.size());
     for (const Picture& p : fresh) reached.push_back(p.rect);
     const SDL_Rect area = outputReach(reached, w, h);
     SurfacePtr laid;  // none when they lie off the screen
