@@ -118,8 +118,11 @@ void waitForChange(const fs::path& file, fs::file_time_type before) {
     }
 }
 
-TEST(StickerBookPicture, TheLayerShowsWhatEachStickerDrawnOnItsOwnWould) {
-    constexpr int kPlacements = 300;
+class StickerBookPicture : public ::testing::TestWithParam<int> {};
+
+// A full book, and a small one whose painting covers a little of the screen.
+TEST_P(StickerBookPicture, TheLayerShowsWhatEachStickerDrawnOnItsOwnWould) {
+    const int kPlacements = GetParam();
     TempDir dir;
     {
         TestEngine te({.dataDir = dir.path()});
@@ -163,8 +166,11 @@ TEST(StickerBookPicture, TheLayerShowsWhatEachStickerDrawnOnItsOwnWould) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Books, StickerBookPicture, ::testing::Values(300, 2),
+                         [](const auto& info) { return std::to_string(info.param) + "Placements"; });
+
 // A new book has nothing to paint; its first sticker is kept painted for the next visit all the same.
-TEST(StickerBookPicture, ANewBooksFirstStickerIsKeptPaintedForTheNextVisit) {
+TEST(StickerBookPictureNewBook, ItsFirstStickerIsKeptPaintedForTheNextVisit) {
     TempDir dir;
     const fs::path kept = dir.path() / StickerController::kPaintedBookFile;
     {

@@ -295,6 +295,25 @@ namespace {
 
 constexpr SDL_Color kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
 
+// The output pixels (of a screen `w` × `h`) that pictures at these places reach, with a margin for
+// the filtering at their edges; empty when they lie off the screen.
+SDL_Rect outputReach(const std::vector<WorldRect>& rects, int w, int h) {
+    const float sx = static_cast<float>(w) / kRefWidth, sy = static_cast<float>(h) / kRefHeight;
+    float left = static_cast<float>(kRefWidth), top = static_cast<float>(kRefHeight), right = 0, bottom = 0;
+    for (const WorldRect& r : rects) {
+        const SDL_FRect d = RenderContext::toScreen(r);
+        left = std::min(left, d.x - kMargin);
+        top = std::min(top, d.y - kMargin);
+        right = std::max(right, d.x + d.w + kMargin);
+        bottom = std::max(bottom, d.y + d.h + kMargin);
+    }
+    SDL_Rect area{std::max(0, static_cast<int>(std::floor(left * sx))),
+                  std::max(0, static_cast<int>(std::floor(top * sy))), 0, 0};
+    area.w = std::max(0, std::min(w, static_cast<int>(std::ceil(right * sx))) - area.x);
+    area.h = std::max(0, std::min(h, static_cast<int>(std::ceil(bottom * sy))) - area.y);
+    return area;
+}
+
 // The pictures painted over black and over white, and what lies under them is known: each pixel's
 // colour and cover (alpha), to lay them over anything as drawing them there would.
 SurfacePtr separate(const SurfacePtr& overBlack, const SurfacePtr& overWhite) {
@@ -360,8 +379,26 @@ void SpriteLayer::paintSome(RenderContext& ctx) {
     next_ = to;
     painted_ = to;
     if (next_ < visible_.size()) return;
+    // Only what the pictures reach is read back and separated (a small book covers little of the
+    // screen); the rest of the layer is clear.
+    std::vector<WorldRect> reached;
+    reached.reserve(visible_.size());
+    for (const size_t k : visible_) reached.push_back(pictures_[k].rect);
     visible_ = {};
-    const SurfacePtr layer = separate(ctx.readBack(overBlack_.get()), ctx.readBack(overWhite_.get()));
+    const auto [w, h] = ctx.outputPixels();
+    const SDL_Rect area = outputReach(reached, w, h);
+    SurfacePtr layer = adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (layer && area.w > 0 && area.h > 0) {
+        const SurfacePtr part =
+            separate(ctx.readBack(overBlack_.get(), &area), ctx.readBack(overWhite_.get(), &area));
+        if (!part) layer = nullptr;
+        for (int y = 0; part && y < part->h; ++y)  // copied as they are: the layer's pixels are clear
+            std::memcpy(static_cast<Uint8*>(layer->pixels) +
+                            static_cast<ptrdiff_t>(area.y + y) * layer->pitch +
+                            static_cast<ptrdiff_t>(area.x) * 4,
+                        static_cast<const Uint8*>(part->pixels) + static_cast<ptrdiff_t>(y) * part->pitch,
+                        static_cast<size_t>(part->w) * 4);
+    }
     overBlack_.reset();
     overWhite_.reset();
     if (!layer || !ctx.upload(baked_, layer->pixels, layer->pitch, SDL_BLENDMODE_BLEND)) {
@@ -420,19 +457,10 @@ void SpriteLayer::keepWithNextTime(RenderContext& ctx) {
     // over and written again on the worker.
     const std::vector<Picture> fresh(nextTime_.begin() + static_cast<ptrdiff_t>(nextKept_), nextTime_.end());
     const auto [w, h] = ctx.outputPixels();
-    const float sx = static_cast<float>(w) / kRefWidth, sy = static_cast<float>(h) / kRefHeight;
-    float left = static_cast<float>(kRefWidth), top = static_cast<float>(kRefHeight), right = 0, bottom = 0;
-    for (const Picture& p : fresh) {
-        const SDL_FRect d = RenderContext::toScreen(p.rect);
-        left = std::min(left, d.x - kMargin);
-        top = std::min(top, d.y - kMargin);
-        right = std::max(right, d.x + d.w + kMargin);
-        bottom = std::max(bottom, d.y + d.h + kMargin);
-    }
-    SDL_Rect area{std::max(0, static_cast<int>(std::floor(left * sx))),
-                  std::max(0, static_cast<int>(std::floor(top * sy))), 0, 0};
-    area.w = std::min(w, static_cast<int>(std::ceil(right * sx))) - area.x;
-    area.h = std::min(h, static_cast<int>(std::ceil(bottom * sy))) - area.y;
+    std::vector<WorldRect> reached;
+    reached.reserve(fresh.size());
+    for (const Picture& p : fresh) reached.push_back(p.rect);
+    const SDL_Rect area = outputReach(reached, w, h);
     SurfacePtr laid;  // none when they lie off the screen
     if (area.w > 0 && area.h > 0) {
         // One target painted over black, read, then over white: a full-size target is costly to make.
