@@ -50,19 +50,17 @@ namespace {
 
 bool allOpaque(SDL_Surface* s) {
     if (!s->format->Amask) return true;
-    if (SDL_LockSurface(s) != 0) return false;
-    const int bpp = s->format->BytesPerPixel;
-    bool opaque = bpp == 4;
+    if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return false;
+    // A row at a time, its pixels and-ed together (which the compiler does several at once): a
+    // whole background is scanned in a fraction of a millisecond.
+    const Uint32 mask = s->format->Amask;
+    bool opaque = true;
     for (int y = 0; opaque && y < s->h; ++y) {
-        const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
-        for (int x = 0; x < s->w; ++x) {
-            Uint32 px = 0;
-            SDL_memcpy(&px, row + x * 4, 4);
-            if ((px & s->format->Amask) != s->format->Amask) {
-                opaque = false;
-                break;
-            }
-        }
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                          static_cast<ptrdiff_t>(y) * s->pitch);
+        Uint32 all = ~0u;
+        for (int x = 0; x < s->w; ++x) all &= row[x];
+        opaque = (all & mask) == mask;
     }
     SDL_UnlockSurface(s);
     return opaque;

@@ -157,6 +157,12 @@ bool Renderer::drawFrame(bool always) {
     context_->setTime(engine_.time());
     context_->beginFrame();
     const auto drawables = engine_.scenes().drawables();
+    // Pictures drawn for the first time (a scene just built) are read from the disk cache side by
+    // side rather than one after another as each is drawn.
+    if (!headless())
+        for (const auto& [drawable, component] : drawables)
+            if (const auto* sr = dynamic_cast<const SpriteRenderer*>(drawable); sr && sr->sprite)
+                sr->sprite->readAhead();
     for (const auto& [drawable, component] : drawables) drawable->draw(*context_);
     // A frame that asks for exactly what is on screen already is not drawn again: at rest the
     // window costs almost nothing.

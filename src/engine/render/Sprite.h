@@ -22,6 +22,9 @@ class PixelSource {
     // default size if nothing was made yet). Never fewer than an earlier call needed, so a
     // picture drawn at two sizes stays sharp at the larger. Null when the picture cannot be made.
     virtual SurfacePtr pixels(int outW, int outH) = 0;
+    // Pixels kept on disk, not read yet, start being read off the main thread for a draw soon
+    // (the next pixels() takes them); nothing otherwise.
+    virtual void readAhead() {}
 };
 
 // A picture. width/height are its size in reference pixels (108 per world unit). Its pixels may
@@ -39,6 +42,9 @@ struct Sprite {
 
     SurfacePtr pixels(int outW = 0, int outH = 0) const {
         return source ? source->pixels(outW, outH) : surface;
+    }
+    void readAhead() const {
+        if (source) source->readAhead();
     }
 };
 using SpriteRef = std::shared_ptr<const Sprite>;

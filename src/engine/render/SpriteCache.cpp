@@ -507,8 +507,13 @@ class Picture final : public PixelSource {
         if (onDisk_) {
             // Made ahead and kept on disk: read back at the size made, the one sure to be there.
             onDisk_ = false;
-            std::string error;
-            pixels_ = makePixels(*src_, scale_, shared_->pixelDir, shared_->decodes, error);
+            if (reading_.valid()) {
+                pixels_ = reading_.get();
+                reading_ = {};
+            } else {
+                std::string error;
+                pixels_ = makePixels(*src_, scale_, shared_->pixelDir, shared_->decodes, error);
+            }
         }
         // Only an SVG with a plain size has other sizes; the rest are made once at their own.
         const bool sized = src_->svg && src_->plainSize;
@@ -555,7 +560,16 @@ class Picture final : public PixelSource {
         return pixels_;
     }
 
+    void readAhead() override {
+        if (!onDisk_ || reading_.valid() || !kWorkerThreads || shared_->onDemand) return;
+        reading_ = std::async(std::launch::async, [src = src_, shared = shared_, scale = scale_] {
+            std::string error;
+            return makePixels(*src, scale, shared->pixelDir, shared->decodes, error);
+        });
+    }
+
     ~Picture() override {
+        if (reading_.valid()) reading_.wait();  // a read of a few milliseconds
         // The job holds the shared part: parked with it, it would keep itself alive once the
         // cache, which clears the parked ones, is gone. Then it is waited for here instead.
         if (larger_.valid() && !shared_->engine) larger_.wait();
@@ -593,6 +607,7 @@ class Picture final : public PixelSource {
     SurfacePtr pixels_;
     float scale_ = 0;  // what pixels_ were made at
     std::shared_future<SurfacePtr> larger_;
+    std::future<SurfacePtr> reading_;  // pixels kept on disk, being read for a draw soon
     float largerScale_ = 0;
     float restScale_ = 0;    // the scale first asked for at the window's present scale
     float restDensity_ = 0;  // that window scale

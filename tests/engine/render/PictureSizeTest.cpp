@@ -156,11 +156,14 @@ TEST_F(PictureSizeTest, AheadWithADiskCachePixelsAreReadIntoMemoryOnlyWhenFirstD
     struct Visit {
         bool damageBeforeDrawing;
         int decodesAfterGet, decodesAfterDraw;
+        bool readAhead = false;  // read off the main thread before the draw (a scene's first frame)
     };
     const Visit visits[] = {
-        {false, 1, 1},  // a first run rasterises ahead and stores the pixels
-        {true, 0, 1},   // the next finds them stored; damaged before the draw, they are made again
-        {false, 0, 0},  // written back whole
+        {false, 1, 1},        // a first run rasterises ahead and stores the pixels
+        {true, 0, 1},         // the next finds them stored; damaged before the draw, they are made again
+        {false, 0, 0},        // written back whole
+        {false, 0, 0, true},  // read ahead: the same pixels
+        {true, 0, 1, true},   // read ahead and damaged: made again all the same
     };
     for (const Visit& v : visits) {
         SCOPED_TRACE(std::to_string(&v - visits));
@@ -176,6 +179,7 @@ TEST_F(PictureSizeTest, AheadWithADiskCachePixelsAreReadIntoMemoryOnlyWhenFirstD
             io.seekp(static_cast<std::streamoff>(fs::file_size(f) / 2));
             io.put('\x5a');
         }
+        if (v.readAhead) pic->readAhead();
         const SurfacePtr px = pic->pixels(100, 50);
         ASSERT_TRUE(px);
         EXPECT_EQ(px->w, 100);

@@ -27,6 +27,7 @@ std::array<int, 3> outputPixel(SDL_Renderer* sdl, int x, int y) {
     return {rgba[0], rgba[1], rgba[2]};
 }
 
+using test::describeColor;
 using test::nearColor;
 using test::Picture;
 using test::RenderTest;
@@ -107,6 +108,36 @@ TEST_F(RenderScreenshotTest, TextAndInputFieldsDraw) {
     EXPECT_GT(dark, 20);
     // The field's box is white where the sky would be.
     EXPECT_TRUE(nearColor(shot.atWorld({2, -3}), {255, 255, 255, 255}));
+}
+
+TEST_F(RenderScreenshotTest, APictureIsCopiedWithoutBlendingOnlyWhenEveryPixelIsOpaque) {
+    // Red pictures whose one pixel (last or first) is a clear green: that pixel must show the
+    // sky, as a copy without blending would paint it green.
+    struct Case {
+        const char* name;
+        int clearX, clearY;  // -1: none
+    };
+    const Case cases[] = {{"last", 63, 63}, {"first", 0, 0}, {"middle", 31, 40}, {"none", -1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfacePtr px = adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
+        SDL_FillRect(px.get(), nullptr, 0xFFFF0000);
+        if (c.clearX >= 0) {
+            const SDL_Rect one{c.clearX, c.clearY, 1, 1};
+            SDL_FillRect(px.get(), &one, 0x0000FF00);
+        }
+        auto sprite = std::make_shared<const Sprite>(Sprite{c.name, px, 64, 64});
+        te.build([&](Scene& s) { s.create("Pic").add<SpriteRenderer>(sprite, 0); });
+        te.frames(1);
+        const Picture shot = shoot();
+        ASSERT_TRUE(shot.ok());
+        // Drawn at its own size about the centre: its pixel (x, y) is the screen's (928 + x, 508 + y).
+        EXPECT_TRUE(nearColor(shot.at(928 + 10, 508 + 10), {255, 0, 0, 255}));
+        if (c.clearX >= 0) {
+            EXPECT_TRUE(nearColor(shot.at(928 + c.clearX, 508 + c.clearY), Renderer::kSky))
+                << describeColor(shot.at(928 + c.clearX, 508 + c.clearY));
+        }
+    }
 }
 
 TEST_F(RenderScreenshotTest, UnwritablePathFailsAndLogs) {
