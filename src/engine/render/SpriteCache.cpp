@@ -11,6 +11,7 @@
 #include <future>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "engine/base/Files.h"
@@ -22,8 +23,13 @@ namespace {
 
 constexpr int kMaxSurfaceSide = 2048;
 
-// The value of an attribute of the root <svg> tag, if present.
-std::optional<std::string> svgAttribute(const std::string& tag, const std::string& name) {
+// Where an attribute of the root <svg> tag is written: its name's first character, its value's
+// first character and the value's closing quote (npos when the quote is never closed).
+struct AttributeSpan {
+    size_t name, value, close;
+};
+
+std::optional<AttributeSpan> findSvgAttribute(const std::string& tag, std::string_view name) {
     for (size_t pos = tag.find(name); pos != std::string::npos; pos = tag.find(name, pos + 1)) {
         if (pos == 0 || !std::isspace(static_cast<unsigned char>(tag[pos - 1]))) continue;  // stroke-width
         size_t p = pos + name.size();
@@ -32,11 +38,16 @@ std::optional<std::string> svgAttribute(const std::string& tag, const std::strin
         ++p;
         while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
         if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) continue;
-        const size_t close = tag.find(tag[p], p + 1);
-        if (close == std::string::npos) return std::nullopt;
-        return tag.substr(p + 1, close - p - 1);
+        return AttributeSpan{pos, p + 1, tag.find(tag[p], p + 1)};
     }
     return std::nullopt;
+}
+
+// The value of an attribute of the root <svg> tag, if present.
+std::optional<std::string> svgAttribute(const std::string& tag, std::string_view name) {
+    const auto a = findSvgAttribute(tag, name);
+    if (!a || a->close == std::string::npos) return std::nullopt;
+    return tag.substr(a->value, a->close - a->value);
 }
 
 std::optional<float> svgLength(const std::optional<std::string>& value) {
@@ -264,19 +275,10 @@ std::optional<std::string> bandOf(const std::string& svg, int tw, int th, int y0
     // The attributes replaced are dropped from the tag (each once, as written).
     std::string rest = tag.substr(4);
     for (const char* name : {"width", "height", "viewBox"}) {
-        for (size_t pos = rest.find(name); pos != std::string::npos; pos = rest.find(name, pos + 1)) {
-            if (pos == 0 || !std::isspace(static_cast<unsigned char>(rest[pos - 1]))) continue;
-            size_t p = pos + std::strlen(name);
-            while (p < rest.size() && std::isspace(static_cast<unsigned char>(rest[p]))) ++p;
-            if (p >= rest.size() || rest[p] != '=') continue;
-            ++p;
-            while (p < rest.size() && std::isspace(static_cast<unsigned char>(rest[p]))) ++p;
-            if (p >= rest.size() || (rest[p] != '"' && rest[p] != '\'')) continue;
-            const size_t close = rest.find(rest[p], p + 1);
-            if (close == std::string::npos) return std::nullopt;
-            rest.erase(pos, close + 1 - pos);
-            break;
-        }
+        const auto a = findSvgAttribute(rest, name);
+        if (!a) continue;
+        if (a->close == std::string::npos) return std::nullopt;
+        rest.erase(a->name, a->close + 1 - a->name);
     }
     const double ux = static_cast<double>(bw) / tw, uy = static_cast<double>(bh) / th;  // units per pixel
     char size[256];
