@@ -39,13 +39,18 @@ int runScript(tl::Engine& engine, const std::string& script) {
     return tl::ScriptRunner(engine, script == "-" ? std::cin : file, std::cout).run();
 }
 
+// The app's services and scenes.
+void startApp(tl::Engine& engine, const tl::CommandLine& cl, const tl::EngineOptions& eo) {
+    // Opened beside the rest, before the sound needs it (after SDL's own start and the window,
+    // which open libraries too and would wait for it).
+    tl::MixerLibrary::preload();
+    tl::installApp(engine, {.settingsFile = cl.settingsFile(eo), .openLinks = !cl.headless});
+}
+
 int run(const tl::CommandLine& cl) {
     if (cl.headless) tl::ScriptRunner::installSignalHandlers();  // before SDL's, which then stay out
     tl::SdlRuntime sdl(cl.headless ? tl::SdlRuntime::Display::Headless : tl::SdlRuntime::Display::Window);
     if (!sdl.ok()) return fail(1, "SDL could not start: " + sdl.error());
-    // Opened beside the start's other work, before the sound needs it (after SDL's own start,
-    // which opens libraries too and would wait for it).
-    tl::MixerLibrary::preload();
     const tl::EngineOptions eo = cl.engineOptions();
     if (!std::filesystem::is_directory(eo.assets))
         return fail(2, "no assets folder at " + eo.assets.string());
@@ -55,23 +60,34 @@ int run(const tl::CommandLine& cl) {
     tl::Engine engine(eo);
     if (cl.trace && !engine.trace().openFile(*cl.trace))
         return fail(2, "cannot write the trace " + *cl.trace);
-    tl::installApp(engine, {.settingsFile = cl.settingsFile(eo), .openLinks = !cl.headless});
     const std::string first = cl.scene.value_or(tl::firstScene());
-    if (!engine.scenes().has(first)) return fail(2, "no scene named " + first);
-    if (!cl.headless) {
-        // The first scene's pictures are made on worker threads, for the size the window opens at,
-        // while the window and its renderer start.
+    std::shared_ptr<tl::Renderer> renderer;
+    if (cl.headless) {
+        startApp(engine, cl, eo);
+        if (!engine.scenes().has(first)) return fail(2, "no scene named " + first);
+        renderer = tl::Renderer::createHeadless(engine);
+        if (!renderer) return fail(1, std::string("no renderer: ") + SDL_GetError());
+        engine.scenes().load(first);  // headless pictures are made only when drawn
+    } else {
         tl::SpriteCache& sprites = tl::SpriteCache::install(engine);
-        sprites.setSvgDensity(tl::Renderer::newWindowPictureScale());
+        // Where the game ran before, its pictures wait in the disk cache: the window opens first,
+        // while the process still has one thread. (Xlib's input method reads its compose table a
+        // character at a time, and once there are threads every read takes a lock: several ms.)
+        // On a first run they must be rasterised, which starts first and goes on while the window
+        // opens.
+        const bool windowFirst = sprites.drewBefore();
+        if (windowFirst && !(renderer = tl::Renderer::createWindow(engine, "Tapalong")))
+            return fail(1, std::string("no renderer: ") + SDL_GetError());
+        startApp(engine, cl, eo);
+        if (!engine.scenes().has(first)) return fail(2, "no scene named " + first);
+        // The first scene's pictures are made on worker threads for the window's size.
+        if (!windowFirst) sprites.setSvgDensity(tl::Renderer::newWindowPictureScale());
         // Those it shows at once are read into memory too, so its first frame reads no file.
         if (first == tl::firstScene()) sprites.showFirst(tl::firstScenePictures());
         engine.scenes().load(first);
+        if (!windowFirst && !(renderer = tl::Renderer::createWindow(engine, "Tapalong")))
+            return fail(1, std::string("no renderer: ") + SDL_GetError());
     }
-    // Registers itself as the presenter and installs the sprite cache.
-    auto renderer =
-        cl.headless ? tl::Renderer::createHeadless(engine) : tl::Renderer::createWindow(engine, "Tapalong");
-    if (!renderer) return fail(1, std::string("no renderer: ") + SDL_GetError());
-    if (cl.headless) engine.scenes().load(first);  // headless pictures are made only when drawn
 
     // For measuring real play: every frame's work time, written when the run ends.
     tl::FrameTimes frameTimes;

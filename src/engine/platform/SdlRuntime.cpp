@@ -14,7 +14,7 @@ void SdlRuntime::chooseHeadlessDrivers() {
 
 SdlRuntime::SdlRuntime(Display display) {
     if (display == Display::Headless) chooseHeadlessDrivers();
-    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         error_ = SDL_GetError();
         SDL_Quit();
         return;

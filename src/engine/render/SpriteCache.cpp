@@ -680,6 +680,10 @@ void SpriteCache::setPixelsOnDemand(bool onDemand) {
     shared_->onDemand = onDemand;
 }
 
+bool SpriteCache::drewBefore() const {
+    return !shared_->drawnBefore.empty();
+}
+
 namespace {
 
 // Reads a picture and, ahead (or when only rasterising tells its size), makes its pixels at the

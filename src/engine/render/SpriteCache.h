@@ -66,6 +66,9 @@ class SpriteCache final : public AssetWarmer {
     void setSvgDensity(float density);
     float svgDensity() const;
     void setPixelsOnDemand(bool onDemand);
+    // True when an earlier run in this data directory drew pictures, and so left them rasterised
+    // in the disk cache at the sizes it drew them.
+    bool drewBefore() const;
     // Bytes of rasterised pictures kept in the data directory at most.
     static constexpr uintmax_t kDiskBudget = 96ull << 20;
     void setDiskBudget(uintmax_t bytes);
