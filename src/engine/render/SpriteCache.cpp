@@ -496,16 +496,18 @@ class Picture final : public PixelSource {
     // `onDisk`: no pixels yet, but those at `scale` are in the disk cache, to be read when first
     // drawn.
     Picture(std::shared_ptr<SpriteCache::Shared> shared, std::shared_ptr<const Source> src, SurfacePtr pixels,
-            float scale, bool onDisk)
+            float scale, bool onDisk, std::shared_future<bool> stored = {})
         : shared_(std::move(shared)),
           src_(std::move(src)),
           pixels_(std::move(pixels)),
           scale_(scale),
+          stored_(std::move(stored)),
           onDisk_(onDisk && !pixels_) {}
 
     SurfacePtr pixels(int outW, int outH) override {
         if (failed_) return nullptr;
         takeLarger();
+        takeStored();
         if (onDisk_) {
             // Made ahead and kept on disk: read back at the size made, the one sure to be there.
             onDisk_ = false;
@@ -563,6 +565,7 @@ class Picture final : public PixelSource {
     }
 
     void readAhead() override {
+        takeStored();
         if (!onDisk_ || reading_.valid() || !kWorkerThreads || shared_->onDemand) return;
         reading_ = std::async(std::launch::async, [src = src_, shared = shared_, scale = scale_] {
             std::string error;
@@ -594,6 +597,14 @@ class Picture final : public PixelSource {
         most = std::max(most, drawn);
     }
 
+    // Pixels a worker was still making into the disk cache when the picture was handed out: read
+    // from there once they are in. Drawn before that, the picture makes its own.
+    void takeStored() {
+        if (!stored_.valid() || stored_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        if (stored_.get() && !pixels_) onDisk_ = true;
+        stored_ = {};
+    }
+
     void takeLarger() {
         if (!larger_.valid() || larger_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return;
@@ -610,6 +621,7 @@ class Picture final : public PixelSource {
     float scale_ = 0;  // what pixels_ were made at
     std::shared_future<SurfacePtr> larger_;
     std::future<SurfacePtr> reading_;  // pixels kept on disk, being read for a draw soon
+    std::shared_future<bool> stored_;  // pixels a worker is making into the disk cache
     float largerScale_ = 0;
     float restScale_ = 0;    // the scale first asked for at the window's present scale
     float restDensity_ = 0;  // that window scale
@@ -688,8 +700,11 @@ namespace {
 
 // Reads a picture and, ahead (or when only rasterising tells its size), makes its pixels at the
 // default scale. Any thread: of the shared state it reads only what workers may.
+// `later`: a picture made ahead into the disk cache is only read here (with its size); the caller
+// makes it afterwards.
 SpriteCache::Made readPicture(const std::string& assetPath, const std::filesystem::path& file, bool ahead,
-                              float density, SpriteCache::Shared& shared, bool intoMemory = false) {
+                              float density, SpriteCache::Shared& shared, bool intoMemory = false,
+                              bool later = false) {
     const std::filesystem::path& pixelDir = shared.pixelDir;
     std::atomic<int>& counter = shared.decodes;
     SpriteCache::Made made;
@@ -706,7 +721,7 @@ SpriteCache::Made readPicture(const std::string& assetPath, const std::filesyste
         made.scale = shared.defaultScale(src->content, density);
         const auto [tw, th] = rasterSize(src->width, src->height, made.scale);
         made.onDisk = pixelsOnDisk(pixelFile(pixelDir, src->content, tw, th), src->content, tw, th);
-        if (!made.onDisk) {
+        if (!made.onDisk && !later) {
             made.pixels = makePixels(*src, made.scale, pixelDir, counter, made.error, &made.onDisk);
             if (!made.pixels) return made;
             if (made.onDisk) made.pixels = nullptr;  // stored: read back when drawn
@@ -741,7 +756,7 @@ SpriteRef SpriteCache::finish(const std::string& assetPath, Entry& entry, Made m
     const int w = made.source->width, h = made.source->height;
     const uint64_t content = made.source->content;
     auto picture = std::make_shared<Picture>(shared_, std::move(made.source), std::move(made.pixels),
-                                             made.scale, made.onDisk);
+                                             made.scale, made.onDisk, std::move(made.stored));
     entry.sprite = std::make_shared<const Sprite>(Sprite{name, nullptr, w, h, std::move(picture), content});
     return entry.sprite;
 }
@@ -830,7 +845,15 @@ std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& a
         std::promise<Made> result;
         uintmax_t bytes = 0;
         bool intoMemory = false;
+        bool later = false;  // made into the disk cache after every picture was handed out
+        std::promise<bool> stored;
+        std::shared_ptr<const Source> source;  // what `later` makes, at `scale`
+        float scale = 0;
     };
+    // A scene with pictures shown at once (the first, while the window opens) waits for those
+    // alone: its others are read for their sizes and handed out, and made into the disk cache
+    // after. Its builder then does not wait for a parent panel's pictures nobody sees yet.
+    const bool others = !shownFirst_.empty();
     auto work = std::make_shared<std::vector<Job>>();
     for (const std::string& path : expand(assetPaths)) {
         if (entries_.count(path)) continue;
@@ -838,7 +861,12 @@ std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& a
         if (!file) continue;  // not a picture (a sound in the same preload list, say)
         std::error_code unknown;
         const uintmax_t bytes = std::filesystem::file_size(*file, unknown);
-        Job job{path, *file, {}, unknown ? 0 : bytes, intoMemory || shownFirst_.count(path) != 0};
+        Job job;
+        job.assetPath = path;
+        job.file = *file;
+        job.bytes = unknown ? 0 : bytes;
+        job.intoMemory = intoMemory || shownFirst_.count(path) != 0;
+        job.later = others && !job.intoMemory;
         entries_[path].pending = job.result.get_future().share();
         work->push_back(std::move(job));
     }
@@ -870,13 +898,32 @@ std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& a
     const size_t workers =
         std::min<size_t>(work->size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4));
     turns->running = workers;
+    // Turns 0..n-1 hand each picture out (made, or for `later` ones read); turns n..2n-1 make the
+    // `later` ones.
+    const auto take = [work, density](size_t turn, Shared& shared) {
+        const size_t n = work->size();
+        if (turn >= n) {
+            Job& j = (*work)[turn - n];
+            if (!j.source) return;
+            bool stored = false;
+            std::string error;
+            makePixels(*j.source, j.scale, shared.pixelDir, shared.decodes, error, &stored);
+            j.stored.set_value(stored);
+            return;
+        }
+        Job& j = (*work)[turn];
+        Made made = readPicture(j.assetPath, j.file, true, density, shared, j.intoMemory, j.later);
+        if (j.later && made.source && !made.pixels && !made.onDisk) {
+            j.source = made.source;
+            j.scale = made.scale;
+            made.stored = j.stored.get_future().share();
+        }
+        j.result.set_value(std::move(made));
+    };
     for (size_t w = 0; w < workers; ++w) {
-        jobs_.push_back(std::async(std::launch::async, [work, turns, density, shared = shared_] {
-                            for (size_t i = turns->next++; i < work->size(); i = turns->next++) {
-                                Job& j = (*work)[i];
-                                j.result.set_value(
-                                    readPicture(j.assetPath, j.file, true, density, *shared, j.intoMemory));
-                            }
+        jobs_.push_back(std::async(std::launch::async, [work, turns, take, shared = shared_] {
+                            for (size_t i = turns->next++; i < 2 * work->size(); i = turns->next++)
+                                take(i, *shared);
                             if (--turns->running == 0) turns->done.set_value();
                         }).share());
     }

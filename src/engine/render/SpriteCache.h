@@ -81,6 +81,9 @@ class SpriteCache final : public AssetWarmer {
         SurfacePtr pixels;
         float scale = 0;
         bool onDisk = false;  // no pixels in memory: those at `scale` are in the disk cache
+        // Being made into the disk cache after the picture was handed out (the first scene's
+        // pictures not shown at once): true once they are there.
+        std::shared_future<bool> stored;
         std::string error;
     };
 

@@ -342,6 +342,30 @@ TEST(RenderPixelCacheTest, PicturesShownFirstAreReadIntoMemoryByTheWarm) {
     EXPECT_EQ(cache.decodes(), made + 1) << "a's were on the disk only (and gone from there), so made again";
 }
 
+// With pictures shown first (the first scene, while the window opens), the others are handed out
+// with their sizes before their pixels are made; they still reach the disk cache, and a picture
+// handed out early reads them from there instead of making its own.
+TEST(RenderPixelCacheTest, TheFirstScenesOtherPicturesReachTheDiskAfterBeingHandedOut) {
+    test::RenderTest assets;
+    const std::filesystem::path pictures = assets.te.scratch() / "data" / "cache" / "pictures";
+    test::TestEngine engine({.dataDir = assets.te.scratch() / "data", .assets = assets.te.assetsDir()});
+    SpriteCache& cache = SpriteCache::install(*engine);
+    cache.showFirst({"sprites/red"});
+    const auto all = cache.warm({"sprites/red", "sprites/set/a"});
+    const SpriteRef a = cache.get("sprites/set/a");  // the builder's, at once
+    ASSERT_TRUE(a);
+    EXPECT_GT(a->width, 0);
+    all.wait();
+    EXPECT_EQ(cache.decodes(), 2) << "each made once";
+    int stored = 0;
+    for (const auto& f : std::filesystem::directory_iterator(pictures)) stored += f.path().extension() == ".px";
+    EXPECT_EQ(stored, 2);
+    const SurfacePtr px = a->pixels();
+    ASSERT_TRUE(px);
+    EXPECT_EQ(px->w, a->width);
+    EXPECT_EQ(cache.decodes(), 2) << "a's pixels were read back from the disk, not made again";
+}
+
 // A picture only the cache still holds is let go when a new one is asked for.
 TEST(RenderPixelCacheTest, PicturesNobodyHoldsAreReleased) {
     test::RenderTest rt;
