@@ -41,9 +41,6 @@ int runScript(tl::Engine& engine, const std::string& script) {
 
 // The app's services and scenes.
 void startApp(tl::Engine& engine, const tl::CommandLine& cl, const tl::EngineOptions& eo) {
-    // Opened beside the rest, before the sound needs it (after SDL's own start and the window,
-    // which open libraries too and would wait for it).
-    tl::MixerLibrary::preload();
     tl::installApp(engine, {.settingsFile = cl.settingsFile(eo), .openLinks = !cl.headless});
 }
 
@@ -51,6 +48,9 @@ int run(const tl::CommandLine& cl) {
     if (cl.headless) tl::ScriptRunner::installSignalHandlers();  // before SDL's, which then stay out
     tl::SdlRuntime sdl(cl.headless ? tl::SdlRuntime::Display::Headless : tl::SdlRuntime::Display::Window);
     if (!sdl.ok()) return fail(1, "SDL could not start: " + sdl.error());
+    // SDL_mixer is opened on a thread of its own beside the rest of the start, before the sound
+    // needs it: after SDL's own start (and a window's), which open libraries too and would wait.
+    if (cl.headless) tl::MixerLibrary::preload();
     const tl::EngineOptions eo = cl.engineOptions();
     if (!std::filesystem::is_directory(eo.assets))
         return fail(2, "no assets folder at " + eo.assets.string());
@@ -78,6 +78,7 @@ int run(const tl::CommandLine& cl) {
         const bool windowFirst = sprites.drewBefore();
         if (windowFirst && !(renderer = tl::Renderer::createWindow(engine, "Tapalong")))
             return fail(1, std::string("no renderer: ") + SDL_GetError());
+        tl::MixerLibrary::preload();
         startApp(engine, cl, eo);
         if (!engine.scenes().has(first)) return fail(2, "no scene named " + first);
         // The first scene's pictures are made on worker threads for the window's size.

@@ -48,7 +48,7 @@ std::string firstScene() {
 
 std::vector<std::string> firstScenePictures() {
     return {"sprites/backgrounds/level", "sprites/levels", "sprites/ui/levelcard", "sprites/ui/star",
-            "sprites/mascot/idle"};
+            "sprites/mascot/idle", "sprites/parent/gear"};
 }
 
 }  // namespace tl
