@@ -24,10 +24,12 @@ RenderContext::~RenderContext() {
 void RenderContext::releaseUnused() {
     // Between frames: no call of this frame holds them, and the last frame's are only compared,
     // by address, which a new texture may now take: the next frame is drawn whole instead.
-    const size_t before = textures_.size();
+    const size_t before = textures_.size() + direct_.size();
     std::erase_if(textures_, [](const auto& kv) { return kv.second.sprite.expired(); });
+    std::erase_if(direct_, [](const auto& kv) { return kv.second.sprite.expired(); });
     retired_.clear();
-    if (textures_.size() != before) drawWhole_ = true;
+    retiredViews_.clear();
+    if (textures_.size() + direct_.size() != before) drawWhole_ = true;
 }
 
 SDL_FRect RenderContext::toScreen(const WorldRect& rect) {
@@ -232,6 +234,19 @@ void RenderContext::drawSprite(const SpriteRef& sprite, const WorldRect& rect, S
     const SDL_FPoint c = worldToScreen(rect.center() + pose.offset);
     const float w = std::fabs(rect.width()) * kPixelsPerUnit * pose.scale;
     const float h = std::fabs(rect.height()) * kPixelsPerUnit * pose.scale;
+    const bool upright = pose.angle == 0.0f && !flipX && !flipY;
+    if (drawsInto_ && upright && tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255) {
+        const SDL_FRect dst = snapped({c.x - w / 2, c.y - h / 2, w, h});
+        if (SDL_Surface* pixels = directPixels(sprite, dst)) {
+            Call call{Call::Kind::Blit};
+            call.pixels = pixels;
+            call.dst = dst;
+            call.color = tint;
+            call.opaque = true;
+            record(call);
+            return;
+        }
+    }
     bool opaque = false;
     SDL_Texture* t = texture(sprite, w, h, &opaque);
     if (!t) return;
@@ -246,6 +261,46 @@ void RenderContext::drawSprite(const SpriteRef& sprite, const WorldRect& rect, S
         if (auto it = textures_.find(sprite.get()); it != textures_.end() && it->second.texture.get() == t)
             turnAhead(call, it->second);
     record(call);
+}
+
+SDL_Surface* RenderContext::directPixels(const SpriteRef& sprite, const SDL_FRect& dst) {
+    if (!sprite) return nullptr;
+    const float gx = gridX_ > 0.0f ? gridX_ : 1.0f, gy = gridY_ > 0.0f ? gridY_ : 1.0f;
+    const float outW = dst.w * gx, outH = dst.h * gy;
+    if (outW < 1.0f || outH < 1.0f || outW >= 16384.0f || outH >= 16384.0f) return nullptr;
+    SurfacePtr pixels = sprite->pixels(static_cast<int>(std::lround(outW)), static_cast<int>(std::lround(outH)));
+    // One for one only: any other size is scaled, which the texture path does.
+    if (!pixels || std::fabs(static_cast<float>(pixels->w) - outW) > 0.01f ||
+        std::fabs(static_cast<float>(pixels->h) - outH) > 0.01f)
+        return nullptr;
+    auto it = direct_.find(sprite.get());
+    if (it == direct_.end() || it->second.sprite.lock() != sprite || it->second.pixels != pixels) {
+        if (it != direct_.end()) {
+            retiredViews_.push_back(std::move(it->second.view));  // the last frame's calls name it
+            direct_.erase(it);
+        }
+        Direct d{sprite, pixels, nullptr, allOpaque(pixels.get()), time_};
+        if (d.opaque) {
+            d.view = adoptSurface(SDL_CreateRGBSurfaceWithFormatFrom(pixels->pixels, pixels->w, pixels->h, 32,
+                                                                     pixels->pitch, pixels->format->format));
+            if (d.view) SDL_SetSurfaceBlendMode(d.view.get(), SDL_BLENDMODE_NONE);
+            ++texturesMade_;  // a new address among the calls, as a new texture is
+        }
+        it = direct_.insert_or_assign(sprite.get(), std::move(d)).first;
+    }
+    it->second.lastUsed = time_;
+    return it->second.opaque ? it->second.view.get() : nullptr;
+}
+
+SDL_FRect RenderContext::snapped(SDL_FRect d) const {
+    if (gridX_ <= 0.0f || gridY_ <= 0.0f) return d;
+    // Each edge to the nearest output pixel; nothing shown shrinks to nothing.
+    const auto snap = [](float v, float grid) { return std::round(v * grid) / grid; };
+    const float x0 = snap(d.x, gridX_), y0 = snap(d.y, gridY_);
+    float x1 = snap(d.x + d.w, gridX_), y1 = snap(d.y + d.h, gridY_);
+    if (x1 <= x0 && d.w > 0) x1 = x0 + 1.0f / gridX_;
+    if (y1 <= y0 && d.h > 0) y1 = y0 + 1.0f / gridY_;
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 void RenderContext::drawSpritePart(const SpriteRef& sprite, const SDL_FRect& part, const WorldRect& rect,
@@ -284,16 +339,7 @@ void RenderContext::fillRoundedRect(const WorldRect& rect, float radius, SDL_Col
 }
 
 void RenderContext::record(Call call) {
-    if (gridX_ > 0.0f && gridY_ > 0.0f) {
-        // Each edge to the nearest output pixel; nothing shown shrinks to nothing.
-        const auto snap = [](float v, float grid) { return std::round(v * grid) / grid; };
-        SDL_FRect& d = call.dst;
-        const float x0 = snap(d.x, gridX_), y0 = snap(d.y, gridY_);
-        float x1 = snap(d.x + d.w, gridX_), y1 = snap(d.y + d.h, gridY_);
-        if (x1 <= x0 && d.w > 0) x1 = x0 + 1.0f / gridX_;
-        if (y1 <= y0 && d.h > 0) y1 = y0 + 1.0f / gridY_;
-        d = {x0, y0, x1 - x0, y1 - y0};
-    }
+    call.dst = snapped(call.dst);
     calls_.push_back(call);
 }
 
@@ -301,7 +347,7 @@ bool RenderContext::Call::operator==(const Call& o) const {
     auto same = [](const SDL_FRect& a, const SDL_FRect& b) {
         return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
     };
-    return kind == o.kind && texture == o.texture && src.x == o.src.x && src.y == o.src.y &&
+    return kind == o.kind && texture == o.texture && pixels == o.pixels && src.x == o.src.x && src.y == o.src.y &&
            src.w == o.src.w && src.h == o.src.h && same(dst, o.dst) && color.r == o.color.r &&
            color.g == o.color.g && color.b == o.color.b && color.a == o.color.a && angle == o.angle &&
            flip == o.flip && radius == o.radius;
@@ -484,8 +530,18 @@ void RenderContext::flush(const SDL_Rect* within) {
         std::erase_if(textures_, [this](const auto& kv) {
             return kv.second.sprite.expired() || time_ - kv.second.lastUsed > kIdleSeconds;
         });
+        for (auto it = direct_.begin(); it != direct_.end();) {
+            if (!it->second.sprite.expired() && time_ - it->second.lastUsed <= kIdleSeconds) {
+                ++it;
+                continue;
+            }
+            retiredViews_.push_back(std::move(it->second.view));
+            it = direct_.erase(it);
+        }
     }
     retired_.clear();
+    // Views let go of this frame were named by the last one's calls only, compared with by now.
+    retiredViews_.clear();
     drawWhole_ = false;
     texturesAtLastFlush_ = texturesMade_;
     refreshed_.clear();
@@ -501,6 +557,9 @@ void RenderContext::play(const Call& c) {
             SDL_SetTextureAlphaMod(c.texture, c.color.a);
             SDL_RenderCopyExF(renderer_, c.texture, nullptr, &c.dst, c.angle, nullptr,
                               static_cast<SDL_RendererFlip>(c.flip));
+            break;
+        case Call::Kind::Blit:
+            blit(c);
             break;
         case Call::Kind::CopyPart:
             SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
@@ -532,6 +591,27 @@ void RenderContext::play(const Call& c) {
             break;
         }
     }
+}
+
+void RenderContext::blit(const Call& c) {
+    SDL_Rect screen{};
+    SDL_Surface* target = SDL_GetRenderTarget(renderer_) ? nullptr : drawsInto_(screen);
+    if (!target) {
+        // Into a texture (a layer being baked): through a texture of the pixels after all.
+        TexturePtr t(SDL_CreateTextureFromSurface(renderer_, c.pixels), SDL_DestroyTexture);
+        if (!t) return;
+        SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);
+        SDL_RenderCopyF(renderer_, t.get(), nullptr, &c.dst);
+        retired_.push_back(std::move(t));
+        return;
+    }
+    // What was drawn before goes into the surface first; then the pixels are copied onto it
+    // within the clip the renderer set there for its own drawing.
+    SDL_RenderFlush(renderer_);
+    const double sx = static_cast<double>(screen.w) / kRefWidth, sy = static_cast<double>(screen.h) / kRefHeight;
+    SDL_Rect at{screen.x + static_cast<int>(std::lround(c.dst.x * sx)),
+                screen.y + static_cast<int>(std::lround(c.dst.y * sy)), c.pixels->w, c.pixels->h};
+    SDL_BlitSurface(c.pixels, nullptr, target, &at);
 }
 
 }  // namespace tl

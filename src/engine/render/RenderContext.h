@@ -69,6 +69,12 @@ class RenderContext {
     // from a copy turned ahead, at the nearest of kTurnSteps angles (and, drawn out of its own
     // shape, stretched across to the nearest eighth), made once and kept with the picture's texture.
     void setTurnsSlowly(bool slowly) { turnsSlowly_ = slowly; }
+    // The surface a software renderer draws into (the window's, or a canvas), when it does, and
+    // where the reference screen lies on it (output pixels): then an opaque, upright, untinted
+    // picture drawn at the size of its pixels (a background) is copied straight from its pixels,
+    // with no texture made of them, so they are held only once.
+    using DrawTarget = std::function<SDL_Surface*(SDL_Rect& screen)>;
+    void setDrawsInto(DrawTarget target) { drawsInto_ = std::move(target); }
     static constexpr int kTurnSteps = 64;
 
     void setPixelGrid(float x, float y) {
@@ -138,8 +144,9 @@ class RenderContext {
     // returns, so a long run does not keep one for every picture it ever showed.
     static constexpr double kIdleSeconds = 10.0;
     struct Call {
-        enum class Kind { Copy, CopyPart, Fill, Rounded } kind;
+        enum class Kind { Copy, CopyPart, Fill, Rounded, Blit } kind;
         SDL_Texture* texture = nullptr;
+        SDL_Surface* pixels = nullptr;  // Blit: copied from, at its own size
         SDL_Rect src{};
         SDL_FRect dst{};
         SDL_Color color{};
@@ -151,6 +158,19 @@ class RenderContext {
         bool opaque = false;
         bool operator==(const Call& o) const;
     };
+    // Pictures copied straight from their pixels: a surface over the picture's own pixels (its
+    // copy mode set without touching the picture's), and whether every pixel is opaque.
+    struct Direct {
+        std::weak_ptr<const Sprite> sprite;
+        SurfacePtr pixels;
+        SurfacePtr view;
+        bool opaque = false;
+        double lastUsed = 0;
+    };
+    // The view to copy the sprite's pixels from when they fill `dst` (reference pixels, on the
+    // output grid) one for one and are all opaque; null otherwise.
+    SDL_Surface* directPixels(const SpriteRef& sprite, const SDL_FRect& dst);
+    SDL_FRect snapped(SDL_FRect d) const;
     void dropExpired();
     // Draws a turned call upright from a copy turned ahead, where the renderer turns slowly.
     void turnAhead(Call& call, Cached& cached);
@@ -160,6 +180,7 @@ class RenderContext {
     void releaseUnused();
     void record(Call call);
     void play(const Call& c);
+    void blit(const Call& c);
 
     SDL_Renderer* renderer_;
     SpriteCache& sprites_;
@@ -167,6 +188,9 @@ class RenderContext {
     float gridX_ = 0.0f;
     float gridY_ = 0.0f;
     std::unordered_map<const Sprite*, Cached> textures_;
+    std::unordered_map<const Sprite*, Direct> direct_;
+    std::vector<SurfacePtr> retiredViews_;  // until the next flush, like retired_
+    DrawTarget drawsInto_;
     std::vector<std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)>> retired_;  // until the next flush
     int texturesMade_ = 0;
     std::vector<SDL_Texture*> refreshed_;  // given new pixels in place since the last flush

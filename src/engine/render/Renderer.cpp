@@ -61,7 +61,12 @@ std::shared_ptr<Renderer> Renderer::createHeadless(Engine& engine) {
     }
     // Headless, pictures are drawn only for a screenshot: their pixels wait until then.
     SpriteCache::install(engine).setPixelsOnDemand(true);
-    return install(engine, std::move(r));
+    auto installed = install(engine, std::move(r));
+    installed->context_->setDrawsInto([canvas = installed->canvas_](SDL_Rect& screen) {
+        screen = {0, 0, kRefWidth, kRefHeight};
+        return canvas;
+    });
+    return installed;
 }
 
 std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::string& title) {
@@ -97,6 +102,11 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     if (const char* n = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES")) r->quitAfterFrames_ = std::atol(n);
     auto installed = install(engine, std::move(r));
     installed->context_->setSpreadsWork(true);
+    if (installed->keepsWindowPixels_)
+        installed->context_->setDrawsInto([self = installed.get()](SDL_Rect& screen) {
+            screen = self->outputViewport();
+            return SDL_GetWindowSurface(self->window_);
+        });
     // Pictures are rasterised for the window's pixels, not the larger reference screen: less to
     // decode, upload and keep. (Headless keeps the reference size, which screenshots have.)
     int ow = 0, oh = 0;

@@ -257,5 +257,41 @@ TEST_F(DamageTest, ADriftOfLessThanAnOutputPixelIsNotRedrawnAndAWholePixelIs) {
     }
 }
 
+// On the software renderer an opaque picture drawn upright, untinted and at the size of its pixels
+// (a background) is copied straight from its pixels: no texture is made of it, and what lands on
+// the window is its pixels exactly. Anything else goes through a texture as before.
+TEST_F(DamageTest, AnOpaquePictureAtItsOwnSizeIsCopiedWithoutATexture) {
+    place("Back", {0, 0}, kRefWidth / kPixelsPerUnit, kRefHeight / kPixelsPerUnit, -100, 20);
+    place("Solid", {-6, 3}, 1, 1, 0, 60);
+    place("Glass", {-3, 3}, 1, 1, 0, 90, 200);
+    place("Tinted", {0, 3}, 1, 1, 0, 120).color = {255, 255, 255, 128};
+    place("Turned", {3, 3}, 1, 1, 0, 150).pose.angle = 30.0f;
+    SpriteRenderer& wide = place("Wide", {6, 3}, 1, 1, 0, 180);
+    wide.width = 2;  // its pixels stretched to twice their width
+    te.frames(1);
+    EXPECT_EQ(renderer->context().textureCount(), 4u) << "the see-through, tinted, turned and stretched ones";
+    const Picture shot = shoot("direct.png");
+    ASSERT_TRUE(shot.ok());
+    // The background's pattern, pixel for pixel, where nothing covers it.
+    for (const auto& [x, y] : {std::pair{0, 0}, {5, 700}, {640, 600}, {1279, 719}}) {
+        const SDL_Color c = shot.at(x, y);
+        EXPECT_EQ(c.r, static_cast<Uint8>(20 + x * 5)) << x << "," << y;
+        EXPECT_EQ(c.g, static_cast<Uint8>(y * 5)) << x << "," << y;
+        EXPECT_EQ(c.b, static_cast<Uint8>(20 ^ ((x + y) * 3))) << x << "," << y;
+    }
+    // The solid picture's top-left pixel, at (-6.5, 3.5) world units.
+    const int sx = static_cast<int>(std::lround(640 + (-6.5f) * kOutputPerUnit));
+    const int sy = static_cast<int>(std::lround(360 - 3.5f * kOutputPerUnit));
+    const SDL_Color c = shot.at(sx, sy);
+    EXPECT_TRUE(c.r == 60 && c.g == 0 && c.b == 60) << test::describeColor(c);
+    // A repaint over the copied pictures matches a whole redraw.
+    wide.object().setLocalPosition({5.5f, 2.5f});
+    te.frames(1);
+    const Picture partial = shoot("partial.png");
+    expose();
+    te.frames(1);
+    EXPECT_EQ(differingPixels(partial, shoot("whole.png")), 0);
+}
+
 }  // namespace
 }  // namespace tl
