@@ -87,8 +87,9 @@ Run run(const std::vector<std::string>& args, std::vector<std::string> env) {
         env.push_back("TAPALONG_FRAME_TIMES=" + gFramesFile.string());
     }
     // A window system still tearing down the last run's window slows the next one's start by
-    // up to half of it, on whichever side comes next: each run starts on a settled display.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // up to half of it, on whichever side comes next: each window run starts on a settled display.
+    if (std::find(args.begin(), args.end(), "--headless") == args.end())
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ChildProcess program(args, {}, env);
     Run r = finished(program);
     const double end = gFramesFile.empty() || ownFile ? 0 : firstFrameEnd(gFramesFile);
