@@ -47,8 +47,8 @@ std::string firstScene() {
 }
 
 std::vector<std::string> firstScenePictures() {
-    return {"sprites/backgrounds/level", "sprites/levels", "sprites/ui/levelcard", "sprites/ui/star",
-            "sprites/mascot/idle", "sprites/parent/gear"};
+    return {"sprites/backgrounds/level", "sprites/levels",      "sprites/ui/levelcard",
+            "sprites/ui/star",           "sprites/mascot/idle", "sprites/parent/gear"};
 }
 
 }  // namespace tl

@@ -268,7 +268,8 @@ SDL_Surface* RenderContext::directPixels(const SpriteRef& sprite, const SDL_FRec
     const float gx = gridX_ > 0.0f ? gridX_ : 1.0f, gy = gridY_ > 0.0f ? gridY_ : 1.0f;
     const float outW = dst.w * gx, outH = dst.h * gy;
     if (outW < 1.0f || outH < 1.0f || outW >= 16384.0f || outH >= 16384.0f) return nullptr;
-    SurfacePtr pixels = sprite->pixels(static_cast<int>(std::lround(outW)), static_cast<int>(std::lround(outH)));
+    SurfacePtr pixels =
+        sprite->pixels(static_cast<int>(std::lround(outW)), static_cast<int>(std::lround(outH)));
     // One for one only: any other size is scaled, which the texture path does.
     if (!pixels || std::fabs(static_cast<float>(pixels->w) - outW) > 0.01f ||
         std::fabs(static_cast<float>(pixels->h) - outH) > 0.01f)
@@ -347,10 +348,10 @@ bool RenderContext::Call::operator==(const Call& o) const {
     auto same = [](const SDL_FRect& a, const SDL_FRect& b) {
         return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
     };
-    return kind == o.kind && texture == o.texture && pixels == o.pixels && src.x == o.src.x && src.y == o.src.y &&
-           src.w == o.src.w && src.h == o.src.h && same(dst, o.dst) && color.r == o.color.r &&
-           color.g == o.color.g && color.b == o.color.b && color.a == o.color.a && angle == o.angle &&
-           flip == o.flip && radius == o.radius;
+    return kind == o.kind && texture == o.texture && pixels == o.pixels && src.x == o.src.x &&
+           src.y == o.src.y && src.w == o.src.w && src.h == o.src.h && same(dst, o.dst) &&
+           color.r == o.color.r && color.g == o.color.g && color.b == o.color.b && color.a == o.color.a &&
+           angle == o.angle && flip == o.flip && radius == o.radius;
 }
 
 std::pair<int, int> RenderContext::outputPixels() const {
@@ -608,7 +609,8 @@ void RenderContext::blit(const Call& c) {
     // What was drawn before goes into the surface first; then the pixels are copied onto it
     // within the clip the renderer set there for its own drawing.
     SDL_RenderFlush(renderer_);
-    const double sx = static_cast<double>(screen.w) / kRefWidth, sy = static_cast<double>(screen.h) / kRefHeight;
+    const double sx = static_cast<double>(screen.w) / kRefWidth,
+                 sy = static_cast<double>(screen.h) / kRefHeight;
     SDL_Rect at{screen.x + static_cast<int>(std::lround(c.dst.x * sx)),
                 screen.y + static_cast<int>(std::lround(c.dst.y * sy)), c.pixels->w, c.pixels->h};
     SDL_BlitSurface(c.pixels, nullptr, target, &at);

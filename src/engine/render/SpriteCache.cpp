@@ -600,7 +600,8 @@ class Picture final : public PixelSource {
     // Pixels a worker was still making into the disk cache when the picture was handed out: read
     // from there once they are in. Drawn before that, the picture makes its own.
     void takeStored() {
-        if (!stored_.valid() || stored_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        if (!stored_.valid() || stored_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
         if (stored_.get() && !pixels_) onDisk_ = true;
         stored_ = {};
     }

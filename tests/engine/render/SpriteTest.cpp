@@ -358,7 +358,8 @@ TEST(RenderPixelCacheTest, TheFirstScenesOtherPicturesReachTheDiskAfterBeingHand
     all.wait();
     EXPECT_EQ(cache.decodes(), 2) << "each made once";
     int stored = 0;
-    for (const auto& f : std::filesystem::directory_iterator(pictures)) stored += f.path().extension() == ".px";
+    for (const auto& f : std::filesystem::directory_iterator(pictures))
+        stored += f.path().extension() == ".px";
     EXPECT_EQ(stored, 2);
     const SurfacePtr px = a->pixels();
     ASSERT_TRUE(px);
