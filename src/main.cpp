@@ -39,11 +39,6 @@ int runScript(tl::Engine& engine, const std::string& script) {
     return tl::ScriptRunner(engine, script == "-" ? std::cin : file, std::cout).run();
 }
 
-// The app's services and scenes.
-void startApp(tl::Engine& engine, const tl::CommandLine& cl, const tl::EngineOptions& eo) {
-    tl::installApp(engine, {.settingsFile = cl.settingsFile(eo), .openLinks = !cl.headless});
-}
-
 int run(const tl::CommandLine& cl) {
     if (cl.headless) tl::ScriptRunner::installSignalHandlers();  // before SDL's, which then stay out
     tl::SdlRuntime sdl(cl.headless ? tl::SdlRuntime::Display::Headless : tl::SdlRuntime::Display::Window);
@@ -61,9 +56,12 @@ int run(const tl::CommandLine& cl) {
     if (cl.trace && !engine.trace().openFile(*cl.trace))
         return fail(2, "cannot write the trace " + *cl.trace);
     const std::string first = cl.scene.value_or(tl::firstScene());
+    const auto installApp = [&] {
+        tl::installApp(engine, {.settingsFile = cl.settingsFile(eo), .openLinks = !cl.headless});
+    };
     std::shared_ptr<tl::Renderer> renderer;
     if (cl.headless) {
-        startApp(engine, cl, eo);
+        installApp();
         if (!engine.scenes().has(first)) return fail(2, "no scene named " + first);
         renderer = tl::Renderer::createHeadless(engine);
         if (!renderer) return fail(1, std::string("no renderer: ") + SDL_GetError());
@@ -79,7 +77,7 @@ int run(const tl::CommandLine& cl) {
         if (windowFirst && !(renderer = tl::Renderer::createWindow(engine, "Tapalong")))
             return fail(1, std::string("no renderer: ") + SDL_GetError());
         tl::MixerLibrary::preload();
-        startApp(engine, cl, eo);
+        installApp();
         if (!engine.scenes().has(first)) return fail(2, "no scene named " + first);
         // The first scene's pictures are made on worker threads for the window's size.
         if (!windowFirst) sprites.setSvgDensity(tl::Renderer::newWindowPictureScale());

@@ -70,17 +70,23 @@ bool allOpaque(SDL_Surface* s) {
 
 }  // namespace
 
-SDL_Texture* RenderContext::texture(const SpriteRef& sprite, float drawnW, float drawnH, bool* opaque) {
+SurfacePtr RenderContext::pixelsFor(const SpriteRef& sprite, float drawnW, float drawnH) const {
     if (!sprite) return nullptr;
-    // The pixels for the size drawn, in output pixels (the sprite may make larger ones).
     // Within a range an int holds (a wildly scaled or broken rectangle asks for no size).
     const float scale = sprites_.svgDensity();
     const auto output = [scale](float v) {
         v = std::fabs(v) * scale;
         return v >= 16384.0f ? 16384 : v > 0 ? static_cast<int>(std::lround(v)) : 0;
     };
-    SurfacePtr pixels = sprite->pixels(output(drawnW), output(drawnH));
-    if (!pixels) return nullptr;
+    return sprite->pixels(output(drawnW), output(drawnH));
+}
+
+SDL_Texture* RenderContext::texture(const SpriteRef& sprite, float drawnW, float drawnH, bool* opaque) {
+    const SurfacePtr pixels = pixelsFor(sprite, drawnW, drawnH);
+    return pixels ? textureOf(sprite, pixels, opaque) : nullptr;
+}
+
+SDL_Texture* RenderContext::textureOf(const SpriteRef& sprite, const SurfacePtr& pixels, bool* opaque) {
     auto it = textures_.find(sprite.get());
     // The address may belong to a new sprite if the old one died: check it is the same one, with
     // the same pixels.
@@ -234,21 +240,22 @@ void RenderContext::drawSprite(const SpriteRef& sprite, const WorldRect& rect, S
     const SDL_FPoint c = worldToScreen(rect.center() + pose.offset);
     const float w = std::fabs(rect.width()) * kPixelsPerUnit * pose.scale;
     const float h = std::fabs(rect.height()) * kPixelsPerUnit * pose.scale;
+    const SurfacePtr pixels = pixelsFor(sprite, w, h);
+    if (!pixels) return;
     const bool upright = pose.angle == 0.0f && !flipX && !flipY;
     if (drawsInto_ && upright && tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255) {
         const SDL_FRect dst = snapped({c.x - w / 2, c.y - h / 2, w, h});
-        if (SDL_Surface* pixels = directPixels(sprite, dst)) {
+        if (SDL_Surface* view = directPixels(sprite, pixels, dst)) {
             Call call{Call::Kind::Blit};
-            call.pixels = pixels;
+            call.pixels = view;
             call.dst = dst;
             call.color = tint;
-            call.opaque = true;
             record(call);
             return;
         }
     }
     bool opaque = false;
-    SDL_Texture* t = texture(sprite, w, h, &opaque);
+    SDL_Texture* t = textureOf(sprite, pixels, &opaque);
     if (!t) return;
     Call call{Call::Kind::Copy};
     call.texture = t;
@@ -263,16 +270,12 @@ void RenderContext::drawSprite(const SpriteRef& sprite, const WorldRect& rect, S
     record(call);
 }
 
-SDL_Surface* RenderContext::directPixels(const SpriteRef& sprite, const SDL_FRect& dst) {
-    if (!sprite) return nullptr;
-    const float gx = gridX_ > 0.0f ? gridX_ : 1.0f, gy = gridY_ > 0.0f ? gridY_ : 1.0f;
-    const float outW = dst.w * gx, outH = dst.h * gy;
-    if (outW < 1.0f || outH < 1.0f || outW >= 16384.0f || outH >= 16384.0f) return nullptr;
-    SurfacePtr pixels =
-        sprite->pixels(static_cast<int>(std::lround(outW)), static_cast<int>(std::lround(outH)));
+SDL_Surface* RenderContext::directPixels(const SpriteRef& sprite, const SurfacePtr& pixels,
+                                         const SDL_FRect& dst) {
     // One for one only: any other size is scaled, which the texture path does.
-    if (!pixels || std::fabs(static_cast<float>(pixels->w) - outW) > 0.01f ||
-        std::fabs(static_cast<float>(pixels->h) - outH) > 0.01f)
+    const float gx = gridX_ > 0.0f ? gridX_ : 1.0f, gy = gridY_ > 0.0f ? gridY_ : 1.0f;
+    if (std::fabs(static_cast<float>(pixels->w) - dst.w * gx) > 0.01f ||
+        std::fabs(static_cast<float>(pixels->h) - dst.h * gy) > 0.01f)
         return nullptr;
     auto it = direct_.find(sprite.get());
     if (it == direct_.end() || it->second.sprite.lock() != sprite || it->second.pixels != pixels) {

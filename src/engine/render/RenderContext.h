@@ -60,10 +60,6 @@ class RenderContext {
     // A rectangle with rounded corners, the radius in world units.
     void fillRoundedRect(const WorldRect& rect, float radius, SDL_Color fill);
 
-    // Output pixels per reference pixel across and down, when drawing at a size other than the
-    // reference one: rectangles then land on whole output pixels, so a picture drifting by less
-    // than a pixel (a slow bob) leaves the frame unchanged instead of making it redraw. 0 leaves
-    // them as given.
     // Whether the renderer turns pictures slowly (SDL's software renderer, which scales, turns and
     // blends each turned copy through surfaces of its own): then a turned picture is drawn upright
     // from a copy turned ahead, at the nearest of kTurnSteps angles (and, drawn out of its own
@@ -77,6 +73,10 @@ class RenderContext {
     void setDrawsInto(DrawTarget target) { drawsInto_ = std::move(target); }
     static constexpr int kTurnSteps = 64;
 
+    // Output pixels per reference pixel across and down, when drawing at a size other than the
+    // reference one: rectangles then land on whole output pixels, so a picture drifting by less
+    // than a pixel (a slow bob) leaves the frame unchanged instead of making it redraw. 0 leaves
+    // them as given.
     void setPixelGrid(float x, float y) {
         gridX_ = x;
         gridY_ = y;
@@ -167,9 +167,14 @@ class RenderContext {
         bool opaque = false;
         double lastUsed = 0;
     };
+    // The sprite's pixels for drawing at drawnW × drawnH reference pixels: asked for at that size
+    // in output pixels (the sprite may make larger ones).
+    SurfacePtr pixelsFor(const SpriteRef& sprite, float drawnW, float drawnH) const;
+    // The texture of those pixels, made on first use.
+    SDL_Texture* textureOf(const SpriteRef& sprite, const SurfacePtr& pixels, bool* opaque);
     // The view to copy the sprite's pixels from when they fill `dst` (reference pixels, on the
     // output grid) one for one and are all opaque; null otherwise.
-    SDL_Surface* directPixels(const SpriteRef& sprite, const SDL_FRect& dst);
+    SDL_Surface* directPixels(const SpriteRef& sprite, const SurfacePtr& pixels, const SDL_FRect& dst);
     SDL_FRect snapped(SDL_FRect d) const;
     void dropExpired();
     // Draws a turned call upright from a copy turned ahead, where the renderer turns slowly.

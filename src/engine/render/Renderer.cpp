@@ -39,6 +39,12 @@ std::shared_ptr<Renderer> Renderer::install(Engine& engine, std::shared_ptr<Rend
     SDL_RendererInfo info{};
     r->context_->setTurnsSlowly(SDL_GetRendererInfo(r->sdl_, &info) == 0 &&
                                 (info.flags & SDL_RENDERER_SOFTWARE));
+    // A software renderer drawing into a surface it keeps: the headless canvas, or the window's own.
+    if (r->canvas_ || r->keepsWindowPixels_)
+        r->context_->setDrawsInto([self = r.get()](SDL_Rect& screen) {
+            screen = self->outputViewport();
+            return self->canvas_ ? self->canvas_ : SDL_GetWindowSurface(self->window_);
+        });
     engine.addService(r);
     engine.setPresenter(r.get());
     return r;
@@ -61,12 +67,7 @@ std::shared_ptr<Renderer> Renderer::createHeadless(Engine& engine) {
     }
     // Headless, pictures are drawn only for a screenshot: their pixels wait until then.
     SpriteCache::install(engine).setPixelsOnDemand(true);
-    auto installed = install(engine, std::move(r));
-    installed->context_->setDrawsInto([canvas = installed->canvas_](SDL_Rect& screen) {
-        screen = {0, 0, kRefWidth, kRefHeight};
-        return canvas;
-    });
-    return installed;
+    return install(engine, std::move(r));
 }
 
 std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::string& title) {
@@ -102,11 +103,6 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     if (const char* n = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES")) r->quitAfterFrames_ = std::atol(n);
     auto installed = install(engine, std::move(r));
     installed->context_->setSpreadsWork(true);
-    if (installed->keepsWindowPixels_)
-        installed->context_->setDrawsInto([self = installed.get()](SDL_Rect& screen) {
-            screen = self->outputViewport();
-            return SDL_GetWindowSurface(self->window_);
-        });
     // Pictures are rasterised for the window's pixels, not the larger reference screen: less to
     // decode, upload and keep. (Headless keeps the reference size, which screenshots have.)
     int ow = 0, oh = 0;
