@@ -848,7 +848,8 @@ std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& a
         bool intoMemory = false;
         bool later = false;  // made into the disk cache after every picture was handed out
         std::promise<bool> stored;
-        std::shared_ptr<const Source> source;  // what `later` makes, at `scale`
+        std::shared_future<Made> handedOut;    // the result, once its turn has read it
+        std::shared_ptr<const Source> source;  // what `later` makes, at `scale` (set before handedOut)
         float scale = 0;
     };
     // A scene with pictures shown at once (the first, while the window opens) waits for those
@@ -868,7 +869,8 @@ std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& a
         job.bytes = unknown ? 0 : bytes;
         job.intoMemory = intoMemory || shownFirst_.count(path) != 0;
         job.later = others && !job.intoMemory;
-        entries_[path].pending = job.result.get_future().share();
+        job.handedOut = job.result.get_future().share();
+        entries_[path].pending = job.handedOut;
         work->push_back(std::move(job));
     }
     shownFirst_.clear();
@@ -905,6 +907,8 @@ std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& a
         const size_t n = work->size();
         if (turn >= n) {
             Job& j = (*work)[turn - n];
+            // Its first turn may still be running on another worker.
+            j.handedOut.wait();
             if (!j.source) return;
             bool stored = false;
             std::string error;
