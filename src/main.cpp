@@ -16,6 +16,7 @@
 #include "engine/platform/SdlRuntime.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteCache.h"
+#include "engine/store/StoreDatabase.h"
 #include "scenes/AppSetup.h"
 #include "scenes/Scenes.h"
 #ifdef __EMSCRIPTEN__
@@ -56,8 +57,10 @@ int run(const tl::CommandLine& cl) {
     if (cl.trace && !engine.trace().openFile(*cl.trace))
         return fail(2, "cannot write the trace " + *cl.trace);
     const std::string first = cl.scene.value_or(tl::firstScene());
-    const auto installApp = [&] {
-        tl::installApp(engine, {.settingsFile = cl.settingsFile(eo), .openLinks = !cl.headless});
+    const auto installApp = [&](std::shared_future<std::shared_ptr<tl::StoreDatabase>> store = {}) {
+        tl::installApp(
+            engine,
+            {.settingsFile = cl.settingsFile(eo), .openLinks = !cl.headless, .store = std::move(store)});
     };
     std::shared_ptr<tl::Renderer> renderer;
     if (cl.headless) {
@@ -68,24 +71,40 @@ int run(const tl::CommandLine& cl) {
         engine.scenes().load(first);  // headless pictures are made only when drawn
     } else {
         tl::SpriteCache& sprites = tl::SpriteCache::install(engine);
+        // The first scene's pictures are made (or read) on worker threads for the window's size;
+        // those it shows at once are read into memory too, so its first frame reads no file. They
+        // start before the app is set up, and its other pictures wait until that frame is shown.
+        // The store opens on a thread of its own beside them.
+        std::shared_future<std::shared_ptr<tl::StoreDatabase>> store;
+        const auto startAhead = [&] {
+            if (first == tl::firstScene()) {
+                sprites.holdLaterUntilShown();
+                sprites.showFirst(tl::firstScenePictures());
+                sprites.startShownFirst();
+            }
+            store = tl::StoreDatabase::openAhead(eo.dataDir);
+        };
         // Where the game ran before, its pictures wait in the disk cache: the window opens first,
         // while the process still has one thread. (Xlib's input method reads its compose table a
         // character at a time, and once there are threads every read takes a lock: several ms.)
-        // On a first run they must be rasterised, which starts first and goes on while the window
-        // opens.
-        const bool windowFirst = sprites.drewBefore();
-        if (windowFirst && !(renderer = tl::Renderer::createWindow(engine, "Tapalong")))
+        // SDL_mixer's libraries load after it (the window would wait for the loader).
+        // On a first run the pictures must be rasterised: that starts first, with the mixer's
+        // load, and goes on while the window opens.
+        const bool drewBefore = sprites.drewBefore();
+        if (!drewBefore) {
+            tl::MixerLibrary::preload();
+            sprites.setSvgDensity(tl::Renderer::newWindowPictureScale());
+            startAhead();
+        }
+        if (!(renderer = tl::Renderer::createWindow(engine, "Tapalong")))
             return fail(1, std::string("no renderer: ") + SDL_GetError());
-        tl::MixerLibrary::preload();
-        installApp();
+        if (drewBefore) {
+            startAhead();
+            tl::MixerLibrary::preload();
+        }
+        installApp(store);
         if (!engine.scenes().has(first)) return fail(2, "no scene named " + first);
-        // The first scene's pictures are made on worker threads for the window's size.
-        if (!windowFirst) sprites.setSvgDensity(tl::Renderer::newWindowPictureScale());
-        // Those it shows at once are read into memory too, so its first frame reads no file.
-        if (first == tl::firstScene()) sprites.showFirst(tl::firstScenePictures());
         engine.scenes().load(first);
-        if (!windowFirst && !(renderer = tl::Renderer::createWindow(engine, "Tapalong")))
-            return fail(1, std::string("no renderer: ") + SDL_GetError());
     }
 
     // For measuring real play: every frame's work time, written when the run ends.

@@ -19,7 +19,7 @@ void installServices(Engine& engine, const AppSetup& setup) {
     if (std::string error; !settings->load(file, &error)) engine.warn("Settings: " + error);
     engine.addService(settings);
 
-    StoreDatabase::install(engine);
+    StoreDatabase::install(engine, setup.store);
     HistoryStore::install(engine);
     engine.addService(setup.silent ? AudioSystem::openSilent(engine) : AudioSystem::open(engine));
     engine.addService(std::make_shared<LinkOpener>(

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
+#include <memory>
 
 namespace tl {
 
 class Engine;
+class StoreDatabase;
 
 // How the app's services are set up for a run.
 struct AppSetup {
@@ -14,6 +17,8 @@ struct AppSetup {
     bool silent = false;
     // Open outbound links in the browser; otherwise they are only recorded in the trace.
     bool openLinks = false;
+    // The store, when already being opened (StoreDatabase::openAhead).
+    std::shared_future<std::shared_ptr<StoreDatabase>> store{};
 };
 
 // Installs the app's services and registers its scenes on a fresh engine: the one wiring shared by

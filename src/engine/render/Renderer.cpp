@@ -25,6 +25,7 @@ namespace tl {
 Renderer::~Renderer() {
     if (textInput_) SDL_StopTextInput();
     frame_.reset();
+    pixelsStarted();
     context_.reset();  // textures before their renderer
     if (sdl_) SDL_DestroyRenderer(sdl_);
     if (canvas_) SDL_FreeSurface(canvas_);
@@ -101,6 +102,7 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     SDL_StopTextInput();                            // until a field takes the focus
     // For measuring start and idle costs: end the run after this many frames.
     if (const char* n = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES")) r->quitAfterFrames_ = std::atol(n);
+    if (r->keepsWindowPixels_) r->startPixels();
     auto installed = install(engine, std::move(r));
     installed->context_->setSpreadsWork(true);
     // Pictures are rasterised for the window's pixels, not the larger reference screen: less to
@@ -109,6 +111,23 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     if (SDL_GetRendererOutputSize(installed->sdl_, &ow, &oh) == 0 && ow > 0 && oh > 0)
         SpriteCache::install(engine).setSvgDensity(pictureScale(ow, oh));
     return installed;
+}
+
+void Renderer::startPixels() {
+#ifdef __EMSCRIPTEN__
+    return;  // one thread
+#endif
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || !surface->pixels) return;
+    // The first frame's clear would otherwise take every page on the main thread (a few ms for
+    // a 1280×720 window).
+    pixelsStarting_ = std::async(std::launch::async, [pixels = surface->pixels,
+                                                      bytes = static_cast<size_t>(surface->pitch) *
+                                                              surface->h] { std::memset(pixels, 0, bytes); });
+}
+
+void Renderer::pixelsStarted() {
+    if (pixelsStarting_.valid()) pixelsStarting_.get();
 }
 
 float Renderer::pictureScale(int outputW, int outputH) {
@@ -159,6 +178,7 @@ void Renderer::render() {
 }
 
 bool Renderer::drawFrame(bool always) {
+    pixelsStarted();
     if (!headless() && followDrawableSize()) mustRedraw_ = true;
     context_->setTime(engine_.time());
     context_->beginFrame();
@@ -200,7 +220,8 @@ bool Renderer::drawFrame(bool always) {
     } else {
         SDL_RenderPresent(sdl_);
     }
-    ++framesDrawn_;
+    // The first frame is on the screen: pictures kept for later may be made now.
+    if (++framesDrawn_ == 1) context_->sprites().shown();
     return true;
 }
 
@@ -460,6 +481,7 @@ void Renderer::syncTextInput(Engine& engine) {
 
 bool Renderer::pumpEvents(Engine& engine) {
     if (headless()) return true;
+    pixelsStarted();  // a resize may replace the surface
     if (closeRequested_) return false;
     syncTextInput(engine);
     SDL_Event e;

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,6 +98,11 @@ class Renderer final : public Presenter {
     SDL_Rect repaint(const SDL_FRect& area);
     // The output pixels a rectangle of the reference screen covers, whole pixels outwards.
     SDL_Rect toOutput(const SDL_Rect& reference) const;
+    // The window's surface is fresh memory the system hands over a page at a time as it is first
+    // written: a thread writes it through while the app sets up (startPixels), and anything that
+    // may touch or replace it waits for that first (pixelsStarted).
+    void startPixels();
+    void pixelsStarted();
 
     Engine& engine_;
     SDL_Surface* canvas_ = nullptr;  // headless target
@@ -113,6 +119,7 @@ class Renderer final : public Presenter {
     int outputH_ = 0;
     bool mustRedraw_ = true;
     bool keepsWindowPixels_ = false;  // a software renderer, drawing into the window's surface
+    std::future<void> pixelsStarting_;
     // The part of the window a partial repaint changed, to send only that (see drawFrame).
     std::optional<SDL_Rect> presented_;
     std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> frame_{nullptr, SDL_DestroyTexture};

@@ -16,6 +16,7 @@
 
 #include "engine/base/Files.h"
 #include "engine/render/ImageHeader.h"
+#include "engine/render/SvgBand.h"
 
 namespace tl {
 
@@ -284,7 +285,11 @@ std::optional<std::string> bandOf(const std::string& svg, int tw, int th, int y0
     char size[256];
     std::snprintf(size, sizeof size, " width=\"%d\" height=\"%d\" viewBox=\"%.6f %.6f %.6f %.6f\"", tw, rows,
                   static_cast<double>(bx), by + y0 * uy, tw * ux, rows * uy);
-    return svg.substr(0, start) + "<svg" + size + rest + svg.substr(end);
+    // The band's rows of user space: shapes that lie wholly outside them are left out.
+    const double top = by + y0 * uy, bottom = top + rows * uy;
+    return dropShapesOutsideRows(svg.substr(0, start) + "<svg" + size + rest + svg.substr(end),
+                                 static_cast<float>(top), static_cast<float>(bottom),
+                                 static_cast<float>(2 * uy));
 }
 
 // A big picture is rasterised in bands of rows on several threads (a background alone takes
@@ -325,7 +330,7 @@ SurfacePtr rasteriseInBands(const std::string& svg, int tw, int th, int bands) {
 
 // Pictures of at least this many pixels are rasterised in bands, one per thread.
 constexpr int kBandedAbove = 512 * 512;
-constexpr int kBands = 4;
+constexpr int kBands = 8;
 
 // The drawn sizes kept between runs: a line per SVG, its content hash and the largest size it was
 // drawn at (reference pixels per reference pixel of its own). A file from outside is read with
@@ -384,6 +389,15 @@ struct SpriteCache::Shared {
     // Larger pixels still being made for pictures already let go: nobody waits for them but the
     // cache at its end.
     std::vector<std::shared_future<SurfacePtr>> orphans;
+    // Pictures made for later wait for this (set once the window shows the first frame, or the
+    // cache ends); open unless held.
+    std::promise<void> laterMayRun;
+    std::shared_future<void> laterGate;
+    void openLaterGate() {
+        if (laterGate.valid() && laterGate.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            return;
+        laterMayRun.set_value();
+    }
 
     // The scale a picture is made at before it is drawn.
     float defaultScale(uint64_t content, float density) const {
@@ -635,6 +649,8 @@ class Picture final : public PixelSource {
 SpriteCache::SpriteCache(Engine& engine)
     : engine_(engine), fonts_(engine), shared_(std::make_shared<Shared>()) {
     shared_->engine = &engine;
+    shared_->laterGate = shared_->laterMayRun.get_future().share();
+    shared_->laterMayRun.set_value();
 #ifndef __EMSCRIPTEN__
     // Not in the browser: its data directory is copied to IndexedDB whole, which is for what the
     // child saves, not for megabytes of rasterised pictures.
@@ -645,6 +661,7 @@ SpriteCache::SpriteCache(Engine& engine)
 }
 
 SpriteCache::~SpriteCache() {
+    shared_->openLaterGate();
     // The workers write into the futures' shared state; pictures may outlive the cache.
     for (auto& job : jobs_) job.wait();
     // The pictures only the cache holds go first: their unfinished jobs join the parked ones.
@@ -824,6 +841,23 @@ void SpriteCache::showFirst(const std::vector<std::string>& assetPaths) {
     for (std::string& path : expand(assetPaths)) shownFirst_.insert(std::move(path));
 }
 
+void SpriteCache::startShownFirst() {
+    auto first = shownFirst_;
+    warmInto({first.begin(), first.end()}, true);
+    // The scene's own warm skips them, and still hands its other pictures out for later.
+    shownFirst_ = std::move(first);
+}
+
+void SpriteCache::holdLaterUntilShown() {
+    if (shared_->onDemand) return;
+    shared_->laterMayRun = {};
+    shared_->laterGate = shared_->laterMayRun.get_future().share();
+}
+
+void SpriteCache::shown() {
+    shared_->openLaterGate();
+}
+
 std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& assetPaths) {
     return warmInto(assetPaths, false);
 }
@@ -909,6 +943,7 @@ std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& a
             Job& j = (*work)[turn - n];
             // Its first turn may still be running on another worker.
             j.handedOut.wait();
+            shared.laterGate.wait();
             if (!j.source) return;
             bool stored = false;
             std::string error;

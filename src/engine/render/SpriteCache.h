@@ -52,6 +52,13 @@ class SpriteCache final : public AssetWarmer {
     // The next warm makes these first and reads their pixels into memory too (a scene's first
     // frame shows them at once), the rest as usual.
     void showFirst(const std::vector<std::string>& assetPaths);
+    // Starts making those named by showFirst now, before the scene that shows them is built (its
+    // warm then skips them).
+    void startShownFirst();
+    // The pictures a first scene hands out for later are made only once its first frame is on
+    // the screen (shown()): until then the processor is the window's and the first pictures'.
+    void holdLaterUntilShown();
+    void shown();
     // Lets go of the pictures only the cache still holds, and tells the listener (the
     // renderer's textures of them).
     void sceneChanged() override;

@@ -50,16 +50,20 @@ struct StoreDatabase::Statements {
     }
 };
 
-StoreDatabase::StoreDatabase(const fs::path& dataDir, Log& log) : log_(log) {
+StoreDatabase::StoreDatabase(const fs::path& dataDir, Log& log) : StoreDatabase(dataDir) {
+    attach(log);
+}
+
+StoreDatabase::StoreDatabase(const fs::path& dataDir) {
     if (!dataDir.empty()) {
         const fs::path file = dataDir / kFileName;
         if (open(file)) return;
         // A folder that cannot be written (a read-only medium, say) still shows what is kept there.
         if (openReadOnly(file)) {
-            log_.warn("Store: " + file.string() + " can only be read; nothing new is kept");
+            warn("Store: " + file.string() + " can only be read; nothing new is kept");
             return;
         }
-        log_.warn("Store: " + file.string() + " cannot be used; keeping this run's values in memory");
+        warn("Store: " + file.string() + " cannot be used; keeping this run's values in memory");
         unkept_ = true;
     }
     file_.clear();
@@ -70,11 +74,39 @@ StoreDatabase::~StoreDatabase() {
     close();
 }
 
-void StoreDatabase::install(Engine& engine) {
-    auto db = std::make_shared<StoreDatabase>(engine.options().dataDir, engine.log());
+void StoreDatabase::install(Engine& engine, std::shared_future<std::shared_ptr<StoreDatabase>> ahead) {
+    std::shared_ptr<StoreDatabase> db = ahead.valid() ? ahead.get() : nullptr;
+    if (db)
+        db->attach(engine.log());
+    else
+        db = std::make_shared<StoreDatabase>(engine.options().dataDir, engine.log());
     engine.addService(db);
     engine.addService(std::make_shared<PrefStore>(db));
     engine.addService(std::make_shared<SaveStore>(db));
+}
+
+std::shared_future<std::shared_ptr<StoreDatabase>> StoreDatabase::openAhead(const fs::path& dataDir) {
+#ifdef __EMSCRIPTEN__
+    // The browser build has one thread: opened now.
+    return std::async(std::launch::deferred, [dataDir] { return std::make_shared<StoreDatabase>(dataDir); })
+        .share();
+#else
+    return std::async(std::launch::async, [dataDir] { return std::make_shared<StoreDatabase>(dataDir); })
+        .share();
+#endif
+}
+
+void StoreDatabase::attach(Log& log) {
+    log_ = &log;
+    for (const std::string& text : held_) log.warn(text);
+    held_.clear();
+}
+
+void StoreDatabase::warn(const std::string& text) {
+    if (log_)
+        log_->warn(text);
+    else
+        held_.push_back(text);
 }
 
 bool StoreDatabase::open(const fs::path& file) {
@@ -92,7 +124,7 @@ bool StoreDatabase::open(const fs::path& file) {
         }
         close();
         if (file.empty() || attempt > 0 || !unreadable(rc)) {
-            if (!file.empty()) log_.warn("Store: cannot open " + name + ": " + why);
+            if (!file.empty()) warn("Store: cannot open " + name + ": " + why);
             return false;
         }
         moveAside(why);
@@ -177,11 +209,11 @@ void StoreDatabase::moveAside(const std::string& why) {
         if (fs::exists(side, sideEc)) fs::rename(side, aside.string() + suffix, sideEc);
     }
     if (ec)
-        log_.warn("Store: " + file_.string() + " is unreadable (" + why +
-                  ") and could not be moved aside: " + ec.message());
+        warn("Store: " + file_.string() + " is unreadable (" + why +
+             ") and could not be moved aside: " + ec.message());
     else
-        log_.warn("Store: " + file_.string() + " is unreadable (" + why + "); moved aside to " +
-                  aside.filename().string() + " and started afresh");
+        warn("Store: " + file_.string() + " is unreadable (" + why + "); moved aside to " +
+             aside.filename().string() + " and started afresh");
 }
 
 bool StoreDatabase::exec(const char* sql) {
@@ -214,7 +246,7 @@ sqlite3_stmt* StoreDatabase::statement(const std::string& sql) {
 }
 
 void StoreDatabase::report(const std::string& what) {
-    log_.warn("Store: " + what);
+    warn("Store: " + what);
 }
 
 namespace {

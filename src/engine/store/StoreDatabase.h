@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,13 +31,21 @@ class StoreDatabase {
     // read only; a data directory that cannot be used at all keeps this run's values in memory,
     // and writes then report that nothing was kept.
     StoreDatabase(const std::filesystem::path& dataDir, Log& log);
+    // The same with no log yet: what it has to say waits for attach().
+    explicit StoreDatabase(const std::filesystem::path& dataDir);
     ~StoreDatabase();
     StoreDatabase(const StoreDatabase&) = delete;
     StoreDatabase& operator=(const StoreDatabase&) = delete;
 
     // Creates the database on the engine's data directory and installs it with its PrefStore and
-    // SaveStore as engine services.
-    static void install(Engine& engine);
+    // SaveStore as engine services. `ahead`, when valid, is that database being opened already
+    // (openAhead), taken instead.
+    static void install(Engine& engine, std::shared_future<std::shared_ptr<StoreDatabase>> ahead = {});
+    // Opens the data directory's database on a thread of its own: a first run creates the file,
+    // several syncs to the disk, while the window opens.
+    static std::shared_future<std::shared_ptr<StoreDatabase>> openAhead(const std::filesystem::path& dataDir);
+    // Warnings go to `log` from now on, those held first.
+    void attach(Log& log);
 
     // The value as an int, or def when it is missing, not an int, or out of an int's range.
     static int asInt(const std::optional<Value>& value, int def);
@@ -83,7 +92,9 @@ class StoreDatabase {
     void bind(sqlite3_stmt* s, int index, const Value& value);
     void report(const std::string& what);
 
-    Log& log_;
+    void warn(const std::string& text);
+    Log* log_ = nullptr;
+    std::vector<std::string> held_;  // warnings before there was a log
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
     int depth_ = 0;

@@ -367,6 +367,31 @@ TEST(RenderPixelCacheTest, TheFirstScenesOtherPicturesReachTheDiskAfterBeingHand
     EXPECT_EQ(cache.decodes(), 2) << "a's pixels were read back from the disk, not made again";
 }
 
+// At the start of a window the pictures shown first start before the scene is built, and the
+// others wait for the first frame to be on the screen: made once each, in that order.
+TEST(RenderPixelCacheTest, TheOtherPicturesWaitForTheFirstFrame) {
+    test::RenderTest assets;
+    test::TestEngine engine({.dataDir = assets.te.scratch() / "data", .assets = assets.te.assetsDir()});
+    SpriteCache& cache = SpriteCache::install(*engine);
+    cache.holdLaterUntilShown();
+    cache.showFirst({"sprites/red"});
+    cache.startShownFirst();
+    const auto all = cache.warm({"sprites/red", "sprites/set/a"});  // the scene's own warm
+    const SpriteRef red = cache.get("sprites/red");
+    const SpriteRef a = cache.get("sprites/set/a");
+    ASSERT_TRUE(red && a);
+    EXPECT_GT(a->width, 0) << "handed out with its size";
+    // Held: however long the first frame takes, a is not made before it.
+    EXPECT_EQ(all.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    EXPECT_EQ(cache.decodes(), 1) << "red alone";
+    cache.shown();
+    ASSERT_EQ(all.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(cache.decodes(), 2) << "red was not made again by the scene's warm";
+    const SurfacePtr px = a->pixels();
+    ASSERT_TRUE(px);
+    EXPECT_EQ(cache.decodes(), 2) << "a's pixels were read back from the disk";
+}
+
 // A picture only the cache still holds is let go when a new one is asked for.
 TEST(RenderPixelCacheTest, PicturesNobodyHoldsAreReleased) {
     test::RenderTest rt;
