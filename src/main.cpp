@@ -88,13 +88,14 @@ int run(const tl::CommandLine& cl) {
         // while the process still has one thread. (Xlib's input method reads its compose table a
         // character at a time, and once there are threads every read takes a lock: several ms.)
         // SDL_mixer's libraries load after it (the window would wait for the loader).
-        // On a first run the pictures must be rasterised: that starts first, with the mixer's
-        // load, and goes on while the window opens.
+        // On a first run the pictures must be rasterised: that starts first and goes on while the
+        // window opens, and the mixer's load after it (while the loader works no thread can start:
+        // the workers' start waited milliseconds for it).
         const bool drewBefore = sprites.drewBefore();
         if (!drewBefore) {
-            tl::MixerLibrary::preload();
             sprites.setSvgDensity(tl::Renderer::newWindowPictureScale());
             startAhead();
+            tl::MixerLibrary::preload();
         }
         if (!(renderer = tl::Renderer::createWindow(engine, "Tapalong")))
             return fail(1, std::string("no renderer: ") + SDL_GetError());
