@@ -21,10 +21,12 @@ struct AppWiring {
     bool scenes = true;
     // Pictures decoded coarsely, for tests that look at the flow rather than at the art.
     bool coarsePictures = false;
+    // Sound on the device (in tests the dummy one), so clips are decoded for the mixer.
+    bool audible = false;
 };
 
 inline void wireApp(TestEngine& te, const AppWiring& wiring = {}) {
-    AppSetup setup{.settingsFile = {}, .silent = true};
+    AppSetup setup{.settingsFile = {}, .silent = !wiring.audible};
     if (!wiring.settings.is_null()) {
         setup.settingsFile = te.scratch() / "settings.json";
         std::ofstream(setup.settingsFile) << wiring.settings.dump();

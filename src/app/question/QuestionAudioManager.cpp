@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include "app/contracts/Games.h"
 #include "app/contracts/Messages.h"
 
@@ -51,6 +52,7 @@ ClipRef QuestionAudioManager::load(const std::string& path) const {
 
 void QuestionAudioManager::playClip(const ClipRef& clip) {
     if (!audioPlayer) return;
+    ++clipsAsked_;
     audioPlayer->setClip(clip);
     audioPlayer->play();
 }
@@ -115,7 +117,28 @@ bool QuestionAudioManager::speaking() const {
 
 void QuestionAudioManager::playRandomPhrase(const std::string& prefix) {
     const int n = engine().random().range(1, kPhrases + 1);
-    playClip(load(prefix + std::to_string(n)));
+    AudioSystem* audio = engine().service<AudioSystem>();
+    if (!audio) return playClip(nullptr);
+    // Praise comes in the frame of a tap, which has the reward to start: a phrase not decoded yet
+    // is decoded off the frame and said as soon as it is, a frame or two later.
+    auto clip = audio->loadSoon(prefix + std::to_string(n));
+    if (clip.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return playClip(clip.get());
+    decoding_ = std::move(clip);
+    ++clipsAsked_;
+    startRoutine(sayWhenDecoded());
+}
+
+Routine QuestionAudioManager::sayWhenDecoded() {
+    const long asked = clipsAsked_;
+    co_await until([this, asked] {
+        return clipsAsked_ != asked ||
+               decoding_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    // Something asked for since (the next question, another answer's phrase) has the voice now.
+    if (clipsAsked_ != asked) co_return;
+    const ClipRef clip = decoding_.get();
+    decoding_ = {};
+    playClip(clip);
 }
 
 void QuestionAudioManager::OnPositiveAudio(const BusMessage&) {

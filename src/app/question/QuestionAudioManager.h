@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,10 @@ class QuestionAudioManager : public ComponentOf<QuestionAudioManager> {
     void playClip(const ClipRef& clip);
     void playRandomPhrase(const std::string& prefix);
     const ClipRef& part(int k) const;
+    Routine sayWhenDecoded();
+
+    long clipsAsked_ = 0;                   // clips given to the voice or waited for so far
+    std::shared_future<ClipRef> decoding_;  // the phrase waited for, if any
 };
 
 }  // namespace tl

@@ -3,6 +3,7 @@
 #include <SDL2/SDL_error.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/WorkerThread.h"
 
 namespace tl {
 
@@ -19,15 +20,64 @@ std::shared_ptr<AudioSystem> AudioSystem::openSilent(Engine& engine) {
 }
 
 std::shared_ptr<const AudioClip> AudioSystem::load(const std::string& assetPath) {
-    std::lock_guard lock(mutex_);
-    if (auto it = clips_.find(assetPath); it != clips_.end()) return it->second;
+    std::shared_future<ClipPtr> underWay;
+    {
+        std::lock_guard lock(clips_->mutex);
+        if (auto it = clips_->decoded.find(assetPath); it != clips_->decoded.end()) return it->second;
+        if (auto it = clips_->decoding.find(assetPath); it != clips_->decoding.end()) underWay = it->second;
+    }
+    if (underWay.valid()) return underWay.get();
+    std::lock_guard lock(clips_->mutex);
+    if (auto it = clips_->decoded.find(assetPath); it != clips_->decoded.end()) return it->second;
     const auto file = engine_.assets().find(assetPath, {".wav", ".ogg"});
     if (!file) return nullptr;
     auto clip = AudioClip::decode(assetPath, *file, device_);
     // A file that does not decode is remembered too, so it is reported only once.
     if (!clip) engine_.warn("Could not decode " + file->string() + ": " + SDL_GetError());
-    clips_.emplace(assetPath, clip);
+    clips_->decoded.emplace(assetPath, clip);
     return clip;
+}
+
+std::shared_future<std::shared_ptr<const AudioClip>> AudioSystem::loadSoon(const std::string& assetPath) {
+    reportFailures();
+    const auto now = [](ClipPtr clip) {
+        std::promise<ClipPtr> done;
+        done.set_value(std::move(clip));
+        return done.get_future().share();
+    };
+#ifdef __EMSCRIPTEN__
+    return now(load(assetPath));
+#else
+    // Without a device a clip is only timed, which costs next to nothing.
+    if (!device_->isOpen()) return now(load(assetPath));
+    std::lock_guard lock(clips_->mutex);
+    if (auto it = clips_->decoded.find(assetPath); it != clips_->decoded.end()) return now(it->second);
+    if (auto it = clips_->decoding.find(assetPath); it != clips_->decoding.end()) return it->second;
+    const auto file = engine_.assets().find(assetPath, {".wav", ".ogg"});
+    if (!file) return now(nullptr);
+    auto result = std::make_shared<std::promise<ClipPtr>>();
+    auto future = result->get_future().share();
+    clips_->decoding.emplace(assetPath, future);
+    WorkerThread::install(engine_).post(
+        [clips = clips_, device = device_, assetPath, file = *file, result](const std::atomic<bool>&) {
+            auto clip = AudioClip::decode(assetPath, file, device);
+            std::lock_guard lock(clips->mutex);
+            if (!clip) clips->failures.push_back("Could not decode " + file.string() + ": " + SDL_GetError());
+            clips->decoded.emplace(assetPath, clip);
+            clips->decoding.erase(assetPath);
+            result->set_value(clip);
+        });
+    return future;
+#endif
+}
+
+void AudioSystem::reportFailures() {
+    std::vector<std::string> failures;
+    {
+        std::lock_guard lock(clips_->mutex);
+        failures.swap(clips_->failures);
+    }
+    for (const std::string& f : failures) engine_.warn(f);
 }
 
 std::unique_ptr<AudioChannel> AudioSystem::claimChannel() {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/audio/AudioChannel.h"
 #include "engine/audio/AudioClip.h"
@@ -32,14 +34,28 @@ class AudioSystem {
     // "audio/..." without extension; nullptr for an asset that is not there. Safe to call from a
     // loading thread.
     std::shared_ptr<const AudioClip> load(const std::string& assetPath);
+    // The same without the decode on this thread: a clip not decoded yet is decoded on the
+    // engine's worker while the frames go on (a voice asked for in a tap's frame), and load()
+    // then waits for that decode rather than making its own. At once where there is no device to
+    // decode for, or no other thread (the browser). Main thread only.
+    std::shared_future<std::shared_ptr<const AudioClip>> loadSoon(const std::string& assetPath);
     // A mixer channel of one's own; nullptr when silent.
     std::unique_ptr<AudioChannel> claimChannel();
 
   private:
+    using ClipPtr = std::shared_ptr<const AudioClip>;
+    // Shared with decodes under way on the worker, which may outlive this service.
+    struct Clips {
+        std::mutex mutex;
+        std::unordered_map<std::string, ClipPtr> decoded;
+        std::unordered_map<std::string, std::shared_future<ClipPtr>> decoding;
+        std::vector<std::string> failures;  // logged by the main thread, which owns the log
+    };
+    void reportFailures();
+
     Engine& engine_;
     std::shared_ptr<AudioDevice> device_;
-    std::mutex mutex_;
-    std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips_;
+    std::shared_ptr<Clips> clips_ = std::make_shared<Clips>();
 };
 
 }  // namespace tl

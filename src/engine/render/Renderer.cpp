@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -103,6 +104,9 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     // For measuring start and idle costs: end the run after this many frames.
     if (const char* n = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES")) r->quitAfterFrames_ = std::atol(n);
     if (r->keepsWindowPixels_) r->startPixels();
+#ifndef __EMSCRIPTEN__
+    if (!r->keepsWindowPixels_) r->warmPipeline();
+#endif
     auto installed = install(engine, std::move(r));
     installed->context_->setSpreadsWork(true);
     // Pictures are rasterised for the window's pixels, not the larger reference screen: less to
@@ -111,6 +115,42 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     if (SDL_GetRendererOutputSize(installed->sdl_, &ow, &oh) == 0 && ow > 0 && oh > 0)
         SpriteCache::install(engine).setSvgDensity(pictureScale(ow, oh));
     return installed;
+}
+
+void Renderer::warmPipeline() {
+    // A GL driver that rasterises in software (Mesa's llvmpipe) compiles its code for each kind of
+    // draw the first time it is asked for one: a few tiny draws of every kind the frames make
+    // (into a target texture and onto the window, opaque and blended, tinted and turned, a
+    // filled rectangle), finished by reading a pixel back, take that out of the first frame.
+    SDL_Texture* picture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 4, 4);
+    SDL_Texture* target = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
+    if (picture && target && SDL_SetRenderTarget(sdl_, target) == 0) {
+        std::array<Uint32, 16> pixels{};
+        pixels.fill(0x80ff8040u);
+        SDL_UpdateTexture(picture, nullptr, pixels.data(), 4 * sizeof(Uint32));
+        SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(target, SDL_ScaleModeNearest);
+        const SDL_Rect square{0, 0, 4, 4};
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderFillRect(sdl_, nullptr);
+        SDL_RenderCopy(sdl_, picture, nullptr, &square);
+        SDL_SetTextureColorMod(picture, 200, 100, 50);
+        SDL_RenderCopyEx(sdl_, picture, nullptr, &square, 30.0, nullptr, SDL_FLIP_NONE);
+        SDL_SetTextureColorMod(picture, 255, 255, 255);
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 128);
+        SDL_RenderFillRect(sdl_, &square);
+        SDL_SetRenderTarget(sdl_, nullptr);
+        SDL_RenderCopy(sdl_, target, nullptr, &square);
+        SDL_RenderCopy(sdl_, picture, nullptr, &square);
+        Uint32 pixel = 0;
+        const SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(sdl_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, sizeof pixel);
+    }
+    if (target) SDL_DestroyTexture(target);
+    if (picture) SDL_DestroyTexture(picture);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
 }
 
 void Renderer::startPixels() {

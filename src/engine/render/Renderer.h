@@ -103,6 +103,9 @@ class Renderer final : public Presenter {
     // may touch or replace it waits for that first (pixelsStarted).
     void startPixels();
     void pixelsStarted();
+    // Draws of every kind the frames make, off the screen, once: a GL driver's first use of each
+    // then happens before the first frame rather than in it.
+    void warmPipeline();
 
     Engine& engine_;
     SDL_Surface* canvas_ = nullptr;  // headless target

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/question/QuestionAudioManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/WorkerThread.h"
 #include "support/AppWiring.h"
 
 namespace tl::test {
@@ -110,6 +112,56 @@ TEST_F(QuestionAudioTest, EncouragementDuringTheOpeningKeepsTheItemOnTime) {
     EXPECT_EQ(plays[2].clip, "audio/colors/red");
     EXPECT_GE(plays[2].t - askedAt, opening - kStamp);
     EXPECT_LE(plays[2].t - askedAt, opening + kFrame + kStamp);
+}
+
+// On a device a phrase not decoded yet is decoded off the frame of the answer and said once it
+// is; one still waiting when the next question starts is not said over it.
+TEST(QuestionAudioOnADevice, APhraseIsSaidOnceDecodedUnlessTheVoiceHasMovedOn) {
+    TestEngine te;
+    wireApp(te, {.scenes = false, .audible = true});
+    if (!te->service<AudioSystem>()->audible()) GTEST_SKIP() << "no audio device, not even the dummy one";
+    te.build(
+        [](Scene& s) {
+            SceneObject& voice = s.create("QuestionAudio");
+            voice.add<AudioSource>();
+            voice.add<QuestionAudioManager>();
+        },
+        "Voice");
+    te.frames(1);
+    const auto phrases = [&](size_t from) {
+        std::vector<TestEngine::Played> out;
+        for (const auto& p : te.playsSince(from, "QuestionAudio"))
+            if (p.clip.rfind("audio/positive/positive-", 0) == 0) out.push_back(p);
+        return out;
+    };
+
+    size_t before = te.mark();
+    const double praisedAt = te->time();
+    te->bus().publish(nullptr, "PositiveAudio", 1);
+    for (int i = 0; i < 60 && phrases(before).empty(); ++i) {
+        WorkerThread::install(*te).drain();
+        te.frames(1);
+    }
+    ASSERT_EQ(phrases(before).size(), 1u) << "the praise was never said";
+    EXPECT_LE(phrases(before)[0].t - praisedAt, 2 * kFrame + kStamp) << "said late";
+
+    // Every phrase asked for once more, each right before a question: none is said after the
+    // question's first clip.
+    for (int round = 0; round < 2 * QuestionAudioManager::kPhrases; ++round) {
+        before = te.mark();
+        te->bus().publish(nullptr, "PositiveAudio", 1);
+        te->bus().publish(nullptr, "QuestionAudio", StringPair{"ColorGame", "Red"});
+        WorkerThread::install(*te).drain();
+        te.frames(3);
+        const auto plays = te.playsSince(before, "QuestionAudio");
+        const auto opening = std::find_if(plays.begin(), plays.end(), [](const auto& p) {
+            return p.clip == "audio/questions/which-color-is";
+        });
+        ASSERT_NE(opening, plays.end());
+        for (auto p = opening; p != plays.end(); ++p)
+            EXPECT_NE(p->clip.rfind("audio/positive/positive-", 0), 0u)
+                << p->clip << " was said over the question";
+    }
 }
 
 struct PhraseCase {

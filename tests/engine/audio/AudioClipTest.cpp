@@ -2,7 +2,12 @@
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <future>
+
 #include "engine/audio/AudioTestSupport.h"
+#include "engine/core/WorkerThread.h"
 
 namespace tl {
 namespace {
@@ -78,6 +83,59 @@ TEST_F(AudioLoadTest, ClipIsDecodedOncePerPath) {
     EXPECT_NE(other, first);
     EXPECT_EQ(first->path(), "audio/fx/correct");
     EXPECT_EQ(other->path(), "audio/fx/wrong");
+}
+
+// A clip asked for soon is decoded on the engine's worker, once: load() meanwhile waits for that
+// decode, a file that does not decode is reported once, on the thread that owns the log, and
+// without a device the answer is there at once.
+TEST_F(AudioLoadTest, SoonDecodesOnTheWorkerOnceAndReportsAFailureOnce) {
+    addWav("audio/fx/pop", {22050, 1, 16}, 2205);
+    addWav("audio/fx/ding", {44100, 2, 16}, 4410);
+    std::ofstream(te.assetsDir() / "audio/fx/torn.wav") << "RIFF....WAVEfmt not a wave at all";
+    te.reindexAssets();
+    AudioSystem& audio = openAudio();
+    if (!audio.audible()) GTEST_SKIP() << "no audio device, not even the dummy one";
+    const auto ready = [](const auto& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+
+    auto pop = audio.loadSoon("audio/fx/pop");
+    auto popAgain = audio.loadSoon("audio/fx/pop");
+    const auto loaded = audio.load("audio/fx/pop");  // waits for the worker's decode
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded->chunk(), nullptr);
+    EXPECT_EQ(pop.get(), loaded);
+    EXPECT_EQ(popAgain.get(), loaded) << "decoded twice";
+    EXPECT_TRUE(ready(audio.loadSoon("audio/fx/pop"))) << "a decoded clip is there at once";
+    EXPECT_EQ(audio.loadSoon("audio/fx/pop").get(), loaded);
+
+    auto ding = audio.loadSoon("audio/fx/ding");
+    WorkerThread::install(*te).drain();
+    ASSERT_TRUE(ready(ding));
+    ASSERT_NE(ding.get(), nullptr);
+    EXPECT_NEAR(ding.get()->length(), 0.1, 0.002);
+
+    auto missing = audio.loadSoon("audio/fx/nothing");
+    ASSERT_TRUE(ready(missing));
+    EXPECT_EQ(missing.get(), nullptr);
+
+    auto torn = audio.loadSoon("audio/fx/torn");
+    WorkerThread::install(*te).drain();
+    EXPECT_EQ(torn.get(), nullptr);
+    EXPECT_EQ(te.logLines("Could not decode"), 0) << "the worker wrote to the log";
+    EXPECT_EQ(audio.loadSoon("audio/fx/torn").get(), nullptr);
+    EXPECT_EQ(audio.load("audio/fx/torn"), nullptr);
+    EXPECT_EQ(te.logLines("Could not decode"), 1);
+}
+
+TEST_F(AudioLoadTest, SoonWithoutADeviceIsAtOnce) {
+    addWav("audio/fx/pop", {22050, 1, 16}, 2205);
+    AudioSystem& audio = openAudio(/*silent=*/true);
+    auto pop = audio.loadSoon("audio/fx/pop");
+    ASSERT_EQ(pop.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    ASSERT_NE(pop.get(), nullptr);
+    EXPECT_NEAR(pop.get()->length(), 0.1, 0.002);
+    EXPECT_EQ(pop.get(), audio.load("audio/fx/pop"));
 }
 
 // Music is streamed from its file while it plays: nothing decoded up front, the same length,
