@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
 #include <SDL2/SDL_error.h>
+#include <SDL2/SDL_thread.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/WorkerThread.h"
@@ -61,8 +62,11 @@ std::shared_future<std::shared_ptr<const AudioClip>> AudioSystem::loadSoon(const
     WorkerThread::install(engine_).post(
         [clips = clips_, device = device_, assetPath, file = *file, result](const std::atomic<bool>&) {
             auto clip = AudioClip::decode(assetPath, file, device);
+            const std::string error = clip ? std::string() : SDL_GetError();
+            // SDL keeps its error text per thread, and frees it only for threads it made itself.
+            SDL_TLSCleanup();
             std::lock_guard lock(clips->mutex);
-            if (!clip) clips->failures.push_back("Could not decode " + file.string() + ": " + SDL_GetError());
+            if (!clip) clips->failures.push_back("Could not decode " + file.string() + ": " + error);
             clips->decoded.emplace(assetPath, clip);
             clips->decoding.erase(assetPath);
             result->set_value(clip);
