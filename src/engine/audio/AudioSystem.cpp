@@ -8,6 +8,16 @@
 
 namespace tl {
 
+namespace {
+// The clip, or nullptr with what went wrong in `failure`.
+std::shared_ptr<const AudioClip> decode(const std::string& assetPath, const std::filesystem::path& file,
+                                        const std::shared_ptr<AudioDevice>& device, std::string& failure) {
+    auto clip = AudioClip::decode(assetPath, file, device);
+    if (!clip) failure = "Could not decode " + file.string() + ": " + SDL_GetError();
+    return clip;
+}
+}  // namespace
+
 AudioSystem::AudioSystem(Engine& engine, std::shared_ptr<AudioDevice> device)
     : engine_(engine), device_(std::move(device)) {}
 
@@ -32,9 +42,10 @@ std::shared_ptr<const AudioClip> AudioSystem::load(const std::string& assetPath)
     if (auto it = clips_->decoded.find(assetPath); it != clips_->decoded.end()) return it->second;
     const auto file = engine_.assets().find(assetPath, {".wav", ".ogg"});
     if (!file) return nullptr;
-    auto clip = AudioClip::decode(assetPath, *file, device_);
+    std::string failure;
+    auto clip = decode(assetPath, *file, device_, failure);
     // A file that does not decode is remembered too, so it is reported only once.
-    if (!clip) engine_.warn("Could not decode " + file->string() + ": " + SDL_GetError());
+    if (!clip) engine_.warn(failure);
     clips_->decoded.emplace(assetPath, clip);
     return clip;
 }
@@ -61,12 +72,12 @@ std::shared_future<std::shared_ptr<const AudioClip>> AudioSystem::loadSoon(const
     clips_->decoding.emplace(assetPath, future);
     WorkerThread::install(engine_).post(
         [clips = clips_, device = device_, assetPath, file = *file, result](const std::atomic<bool>&) {
-            auto clip = AudioClip::decode(assetPath, file, device);
-            const std::string error = clip ? std::string() : SDL_GetError();
+            std::string failure;
+            auto clip = decode(assetPath, file, device, failure);
             // SDL keeps its error text per thread, and frees it only for threads it made itself.
             SDL_TLSCleanup();
             std::lock_guard lock(clips->mutex);
-            if (!clip) clips->failures.push_back("Could not decode " + file.string() + ": " + error);
+            if (!clip) clips->failures.push_back(std::move(failure));
             clips->decoded.emplace(assetPath, clip);
             clips->decoding.erase(assetPath);
             result->set_value(clip);

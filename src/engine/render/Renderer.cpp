@@ -103,9 +103,11 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     SDL_StopTextInput();                            // until a field takes the focus
     // For measuring start and idle costs: end the run after this many frames.
     if (const char* n = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES")) r->quitAfterFrames_ = std::atol(n);
-    if (r->keepsWindowPixels_) r->startPixels();
-#ifndef __EMSCRIPTEN__
-    if (!r->keepsWindowPixels_) r->warmPipeline();
+#ifndef __EMSCRIPTEN__  // the browser has one thread, and a read back from WebGL waits for the GPU
+    if (r->keepsWindowPixels_)
+        r->startPixels();
+    else
+        r->warmPipeline();
 #endif
     auto installed = install(engine, std::move(r));
     installed->context_->setSpreadsWork(true);
@@ -154,9 +156,6 @@ void Renderer::warmPipeline() {
 }
 
 void Renderer::startPixels() {
-#ifdef __EMSCRIPTEN__
-    return;  // one thread
-#endif
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || !surface->pixels) return;
     // The first frame's clear would otherwise take every page on the main thread (a few ms for

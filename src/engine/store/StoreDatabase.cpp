@@ -87,13 +87,11 @@ void StoreDatabase::install(Engine& engine, std::shared_future<std::shared_ptr<S
 
 std::shared_future<std::shared_ptr<StoreDatabase>> StoreDatabase::openAhead(const fs::path& dataDir) {
 #ifdef __EMSCRIPTEN__
-    // The browser build has one thread: opened now.
-    return std::async(std::launch::deferred, [dataDir] { return std::make_shared<StoreDatabase>(dataDir); })
-        .share();
+    constexpr auto how = std::launch::deferred;  // one thread: opened when it is taken
 #else
-    return std::async(std::launch::async, [dataDir] { return std::make_shared<StoreDatabase>(dataDir); })
-        .share();
+    constexpr auto how = std::launch::async;
 #endif
+    return std::async(how, [dataDir] { return std::make_shared<StoreDatabase>(dataDir); }).share();
 }
 
 void StoreDatabase::attach(Log& log) {

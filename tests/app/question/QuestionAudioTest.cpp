@@ -18,19 +18,24 @@ namespace {
 constexpr double kFrame = 1.0 / 30;
 constexpr double kStamp = 1e-3;  // the trace keeps game time to a tenth of a millisecond
 
+// A scene of the voice object alone, on the app's services, one frame in.
+void buildVoice(TestEngine& te) {
+    te.build(
+        [](Scene& s) {
+            SceneObject& voice = s.create("QuestionAudio");
+            voice.add<AudioSource>();
+            voice.add<QuestionAudioManager>();
+        },
+        "Voice");
+    te.frames(1);
+}
+
 // The voice object alone, on the shipped clips with no sound device.
 class QuestionAudioTest : public ::testing::Test {
   protected:
     void SetUp() override {
         wireApp(te, {.scenes = false});
-        te.build(
-            [](Scene& s) {
-                SceneObject& voice = s.create("QuestionAudio");
-                voice.add<AudioSource>();
-                voice.add<QuestionAudioManager>();
-            },
-            "Voice");
-        te.frames(1);
+        buildVoice(te);
     }
     double lengthOf(const std::string& clip) {
         auto c = te->service<AudioSystem>()->load(clip);
@@ -120,14 +125,7 @@ TEST(QuestionAudioOnADevice, APhraseIsSaidOnceDecodedUnlessTheVoiceHasMovedOn) {
     TestEngine te;
     wireApp(te, {.scenes = false, .audible = true});
     if (!te->service<AudioSystem>()->audible()) GTEST_SKIP() << "no audio device, not even the dummy one";
-    te.build(
-        [](Scene& s) {
-            SceneObject& voice = s.create("QuestionAudio");
-            voice.add<AudioSource>();
-            voice.add<QuestionAudioManager>();
-        },
-        "Voice");
-    te.frames(1);
+    buildVoice(te);
     const auto phrases = [&](size_t from) {
         std::vector<TestEngine::Played> out;
         for (const auto& p : te.playsSince(from, "QuestionAudio"))
