@@ -319,9 +319,10 @@ int main(int argc, char** argv) {
     std::ofstream(script) << "frames 1\nquit\n";
     const std::string gameScript = (dir / "game.txt").string();
     std::ofstream(gameScript) << "frames 15\ntap LevelButton0\nframes 300\nquit\n";
-    // A device the game has run on before: its picture cache is filled.
+    // A device the game has run on before: its picture cache is filled. (Each folder holds its own
+    // cache, so the first-run rows start with none and nothing lands in the user's.)
     const std::string data = (dir / "data").string();
-    run({TAPALONG_BIN, "--headless", "--script", script, "--data-dir", data}, {});
+    run({TAPALONG_BIN, "--headless", "--script", script, "--data-dir", data, "--cache-dir", data + "/cache"}, {});
     const std::string cold = (dir / "cold").string();
     const auto emptyCold = [&] { fs::remove_all(cold); };
 
@@ -331,11 +332,11 @@ int main(int argc, char** argv) {
         // bare program loads its picture and font and ends.
         const std::vector<std::string> bare{BARE_SDL_BIN, "--headless", png, font};
         const auto [a, b] =
-            compare(runs, {TAPALONG_BIN, "--headless", "--script", script, "--data-dir", data}, bare, {});
+            compare(runs, {TAPALONG_BIN, "--headless", "--script", script, "--data-dir", data, "--cache-dir", data + "/cache"}, bare, {});
         row("start, headless, logic only (neither side draws)", a.firstFrame, b.firstFrame, "s", 1.5,
             a.ok && b.ok);
         const auto [c, cb] = compare(
-            runs, {TAPALONG_BIN, "--headless", "--script", script, "--data-dir", cold}, bare, {}, emptyCold);
+            runs, {TAPALONG_BIN, "--headless", "--script", script, "--data-dir", cold, "--cache-dir", cold + "/cache"}, bare, {}, emptyCold);
         row("start, headless, logic only, first run on a device (empty data folder)", c.firstFrame,
             cb.firstFrame, "s", 1.5, c.ok && cb.ok);
     }
@@ -356,7 +357,7 @@ int main(int argc, char** argv) {
         {"accelerated", "accelerated", {}, 57.0 / 18.0},
         {"plain software", "software", {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"}, 2.0},
     };
-    const std::vector<std::string> app{TAPALONG_BIN, "--data-dir", data};
+    const std::vector<std::string> app{TAPALONG_BIN, "--data-dir", data, "--cache-dir", data + "/cache"};
     const std::vector<std::string> bare{BARE_SDL_BIN, png, font};
     // The headless runs made no pixels. A device the game has run on in a window has them cached
     // at the sizes they are drawn at: the first window run rasterises, the next learns the drawn
@@ -370,7 +371,7 @@ int main(int argc, char** argv) {
         row(std::string("start to first frame, window, ") + p.name, a.firstFrame, b.firstFrame, "s", 1.5,
             a.ok && b.ok);
         // Every picture rasterised at the window's scale, and the database made.
-        const auto [c, cb] = compare(runs, {TAPALONG_BIN, "--data-dir", cold}, bare, env, emptyCold);
+        const auto [c, cb] = compare(runs, {TAPALONG_BIN, "--data-dir", cold, "--cache-dir", cold + "/cache"}, bare, env, emptyCold);
         row(std::string("start to first frame, window, ") + p.name +
                 ", first run on a device (empty data folder)",
             c.firstFrame, cb.firstFrame, "s", 1.5, c.ok && cb.ok);
@@ -403,7 +404,7 @@ int main(int argc, char** argv) {
         const fs::path appTimes = dir / "app-frames.txt", bareTimes = dir / "bare-frames.txt";
         auto env = p.env;
         env.push_back("TAPALONG_FRAME_TIMES=" + appTimes.string());
-        Player player({TAPALONG_BIN, "--data-dir", data, "--script", "-"}, env);
+        Player player({TAPALONG_BIN, "--data-dir", data, "--cache-dir", data + "/cache", "--script", "-"}, env);
         const bool played = playSet(player);
         const Run a = player.finish();
         const Frames app = readFrames(appTimes);

@@ -123,6 +123,7 @@ int child(const std::string& entry, const fs::path& data, int placements) {
     EngineOptions o;
     o.assets = TAPALONG_ASSETS_DIR;
     o.dataDir = data;
+    o.cacheDir = data / "cache";
     o.echoLog = false;
     Engine engine(o);
     installApp(engine, {.silent = true});

@@ -1,5 +1,6 @@
 #include "scenarios/RunnerProcess.h"
 
+#include <cstdlib>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,15 @@ namespace tl::test {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Every game these tests start keeps its pictures in this test's own cache folder (each test is a
+// process of its own), never in the user's: as a data folder of its own does for what it saves.
+struct OwnCacheFolder {
+    TempDir dir;
+    OwnCacheFolder() { setenv("XDG_CACHE_HOME", dir.path().c_str(), 1); }
+};
+const OwnCacheFolder ownCacheFolder;
+
 std::vector<std::string> commandOf(const TempDir& dir, const std::vector<std::string>& args,
                                    RunnerProcess::Display display) {
     std::vector<std::string> full{TAPALONG_BIN, "--script", "-", "--data-dir",

@@ -24,6 +24,9 @@ TestEngine::TestEngine(TestOptions options) {
         o.dataDir = scratch() / "data";
         fs::create_directories(o.dataDir);  // as the binary makes its data folder
     }
+    // The rasterised pictures sit beside the stores: a later visit on the same data folder finds
+    // them as a later run finds the user's cache.
+    if (!o.dataDir.empty()) o.cacheDir = o.dataDir / "cache";
     if (options.fixedClock)
         o.clock = std::make_shared<FixedClock>(options.ticks);
     else

@@ -54,7 +54,8 @@ function referenceShot() {
   const dir = mkdtempSync(join(tmpdir(), 'tapalong-ref-'));
   try {
     writeFileSync(join(dir, 's.txt'), `frames 3\nscreenshot ${join(dir, 'ref.png')}\nquit\n`);
-    execFileSync(desktopBin, ['--headless', '--script', join(dir, 's.txt'), '--data-dir', join(dir, 'data')], {
+    execFileSync(desktopBin, ['--headless', '--script', join(dir, 's.txt'), '--data-dir', join(dir, 'data'),
+        '--cache-dir', join(dir, 'cache')], {
       env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' }, stdio: 'pipe',
     });
     return decodePng(readFileSync(join(dir, 'ref.png')));

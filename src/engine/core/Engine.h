@@ -38,6 +38,8 @@ class Presenter {
 struct EngineOptions {
     std::filesystem::path assets = "assets";
     std::filesystem::path dataDir;
+    // What can be made again (pictures rasterised for a window size); empty: nothing is kept.
+    std::filesystem::path cacheDir;
     // The local clock: an injected one, else one that starts at `clockStart` and follows game
     // time, else the system's local clock.
     std::shared_ptr<Clock> clock;

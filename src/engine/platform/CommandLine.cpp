@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/Clock.h"
+#include "engine/platform/AppVersion.h"
 
 namespace fs = std::filesystem;
 
@@ -19,17 +20,31 @@ const char* const CommandLine::kUsage =
     "  --script FILE       run the script's lines (in the window, or headless); '-' reads them\n"
     "                      from standard input\n"
     "  --trace FILE        write the run's events as JSON Lines\n"
-    "  --data-dir DIR      where the app keeps its saved data\n"
+    "  --data-dir DIR      where the app keeps the saved data (default: $XDG_DATA_HOME/Tapalong/\n"
+    "                      tapalong, else ~/.local/share/Tapalong/tapalong)\n"
+    "  --cache-dir DIR     where it keeps the pictures it can make again (default:\n"
+    "                      $XDG_CACHE_HOME/tapalong, else ~/.cache/tapalong)\n"
     "  --settings FILE     settings to use instead of assets/settings.json\n"
     "  --assets DIR        the assets folder (default: assets/ beside the binary, else the\n"
     "                      installed ones)\n"
     "  --clock TICKS       fix the local clock (100 ns ticks since year 1); it then follows game time\n"
     "  --scene NAME        open this scene first instead of the level screen\n"
     "  --verbose           print the debug log too (a normal run prints only warnings)\n"
+    "  --version           print the version\n"
     "  --help              show this help\n"
     "\n"
-    "Script lines: frames N | wait S | tap PATH | tap X Y | drag PATH X Y | type TEXT |\n"
-    "              screenshot FILE | dump [FILE] | quit        ('#' starts a comment)\n";
+    "Script lines ('#' starts a comment):\n"
+    "  frames N                      run N frames\n"
+    "  wait S                        run frames until S seconds of game time have passed\n"
+    "  tap PATH | tap X Y            tap the object at PATH, or a point of the 1920x1080 screen\n"
+    "  drag PATH X Y                 drag the object at PATH to world point (X, Y)\n"
+    "  type TEXT                     type into the focused input field\n"
+    "  window W H                    resize the window (a window run only)\n"
+    "  finger down|move|up X Y       a finger at window point (X, Y) (a window run only)\n"
+    "  mouse down|move|up X Y        the mouse's left button there (a window run only)\n"
+    "  screenshot FILE               write the current frame as PNG\n"
+    "  dump [FILE]                   write the object tree as JSON\n"
+    "  quit                          end the run\n";
 
 namespace {
 
@@ -67,6 +82,7 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv) {
                 return argv[++i];
             };
             if (a == "--help" || a == "-h") return {std::nullopt, 0, kUsage};
+            if (a == "--version") return {std::nullopt, 0, std::string("tapalong ") + appVersion() + "\n"};
             if (a == "--headless")
                 o.headless = true;
             else if (a == "--verbose")
@@ -77,6 +93,8 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv) {
                 o.trace = value();
             else if (a == "--data-dir")
                 o.dataDir = value();
+            else if (a == "--cache-dir")
+                o.cacheDir = value();
             else if (a == "--settings")
                 o.settings = value();
             else if (a == "--assets")
@@ -125,6 +143,9 @@ EngineOptions CommandLine::engineOptions() const {
     EngineOptions eo;
     eo.assets = assets ? fs::path(*assets) : defaultAssets(binaryDir(), TAPALONG_INSTALLED_ASSETS);
     eo.dataDir = dataDir ? fs::path(*dataDir) : prefPath();
+#ifndef __EMSCRIPTEN__  // the browser keeps no pictures (SpriteCache)
+    eo.cacheDir = cacheDir ? fs::path(*cacheDir) : defaultCacheDir(SDL_getenv("XDG_CACHE_HOME"), SDL_getenv("HOME"));
+#endif
     eo.clockStart = clock;
     eo.verbose = verbose;
     eo.waitForBackgroundLoads = headless;
@@ -143,6 +164,13 @@ fs::path CommandLine::defaultAssets(const fs::path& binDir, const fs::path& inst
     fs::path installed = (binDir / installedFromBin).lexically_normal();
     if (fs::is_directory(installed, ec)) return installed;
     return beside;
+}
+
+fs::path CommandLine::defaultCacheDir(const char* xdgCacheHome, const char* home) {
+    // XDG's base directories ignore a relative $XDG_CACHE_HOME.
+    if (xdgCacheHome && fs::path(xdgCacheHome).is_absolute()) return fs::path(xdgCacheHome) / "tapalong";
+    if (home && *home) return fs::path(home) / ".cache" / "tapalong";
+    return {};  // nowhere to keep it: pictures are made every run
 }
 
 fs::path CommandLine::settingsFile(const EngineOptions& engine) const {

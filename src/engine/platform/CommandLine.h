@@ -18,15 +18,18 @@ struct CommandLine {
 
     bool headless = false;
     bool verbose = false;
-    std::optional<std::string> script, trace, dataDir, settings, assets, scene;
+    std::optional<std::string> script, trace, dataDir, cacheDir, settings, assets, scene;
     std::optional<int64_t> clock;
 
     static ParsedCommandLine parse(int argc, const char* const* argv);
 
-    // The engine's options for these: assets beside the binary and data in the platform's per-app
-    // folder unless given; a fixed clock that follows game time with --clock; headless runs
+    // The engine's options for these: assets beside the binary, data in the platform's per-app
+    // folder and the cache under the user's cache folder unless given; a fixed clock that follows game time with --clock; headless runs
     // neither wait for frame deadlines nor let a background load skip frames.
     EngineOptions engineOptions() const;
+    // Where pictures that can be made again are kept: $XDG_CACHE_HOME/tapalong (when absolute),
+    // else ~/.cache/tapalong; empty without either.
+    static std::filesystem::path defaultCacheDir(const char* xdgCacheHome, const char* home);
     // --settings, else the assets' settings.json.
     std::filesystem::path settingsFile(const EngineOptions& engine) const;
     // The assets of a binary in `binDir`: the build's folder beside it, else the installed ones
@@ -38,7 +41,7 @@ struct CommandLine {
 
 struct ParsedCommandLine {
     std::optional<CommandLine> options;  // set when the run goes ahead
-    int exitStatus = 0;                  // otherwise: 0 after --help, 2 for a usage error
+    int exitStatus = 0;                  // otherwise: 0 after --help or --version, 2 for a usage error
     std::string message;                 // what to print (standard output for 0, else standard error)
 };
 

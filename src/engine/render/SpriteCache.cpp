@@ -652,10 +652,9 @@ SpriteCache::SpriteCache(Engine& engine)
     shared_->laterGate = shared_->laterMayRun.get_future().share();
     shared_->laterMayRun.set_value();
 #ifndef __EMSCRIPTEN__
-    // Not in the browser: its data directory is copied to IndexedDB whole, which is for what the
-    // child saves, not for megabytes of rasterised pictures.
-    if (!engine.options().dataDir.empty())
-        shared_->pixelDir = engine.options().dataDir / "cache" / "pictures";
+    // Not in the browser: what it keeps goes to IndexedDB, which is for what the child saves, not
+    // for megabytes of rasterised pictures.
+    if (!engine.options().cacheDir.empty()) shared_->pixelDir = engine.options().cacheDir / "pictures";
 #endif
     if (!shared_->pixelDir.empty()) shared_->drawnBefore = readDrawnSizes(shared_->pixelDir / kDrawnSizes);
 }

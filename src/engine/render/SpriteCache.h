@@ -21,8 +21,9 @@ namespace tl {
 // asset warmer. Surfaces only; textures belong to the renderer, so this works with no renderer.
 //
 // SVGs are rasterised for the size they are drawn at (a sprite's pixels are asked for with its
-// drawn size; see Sprite::pixels) and kept in the data directory by content and pixel size, so
-// a later run reads them back instead of rasterising.
+// drawn size; see Sprite::pixels) and kept in the cache directory (EngineOptions::cacheDir,
+// under pictures/) by content and pixel size, so a later run reads them back instead of
+// rasterising.
 //
 // Ahead (the default, and a window): warm() makes the pixels on worker threads at the default
 // size, get() on the main thread picks them up, and a picture later drawn much larger is made
@@ -73,11 +74,12 @@ class SpriteCache final : public AssetWarmer {
     void setSvgDensity(float density);
     float svgDensity() const;
     void setPixelsOnDemand(bool onDemand);
-    // True when an earlier run in this data directory drew pictures, and so left them rasterised
-    // in the disk cache at the sizes it drew them.
+    // True when an earlier run with this cache directory drew pictures, and so left them
+    // rasterised in the disk cache at the sizes it drew them.
     bool drewBefore() const;
-    // Bytes of rasterised pictures kept in the data directory at most.
-    static constexpr uintmax_t kDiskBudget = 96ull << 20;
+    // Bytes of rasterised pictures kept in the cache directory at most: past it, the sizes least
+    // recently used go first (a window resized through many sizes leaves many).
+    static constexpr uintmax_t kDiskBudget = 64ull << 20;
     void setDiskBudget(uintmax_t bytes);
 
     struct Shared;  // what the pictures share with the cache, and may outlive it with

@@ -51,10 +51,28 @@ TEST(CommandLine, HelpIsStatusZeroWithTheUsage) {
     EXPECT_EQ(p.message.rfind("Usage: tapalong", 0), 0u);
 }
 
+TEST(CommandLine, VersionIsStatusZeroWithTheNameAndVersion) {
+    const ParsedCommandLine p = parse({"--version"});
+    EXPECT_FALSE(p.options);
+    EXPECT_EQ(p.exitStatus, 0);
+    EXPECT_EQ(p.message, std::string("tapalong ") + TAPALONG_TEST_VERSION + "\n");
+}
+
+// The help names every option the parser takes and every line a script may hold.
+TEST(CommandLine, HelpNamesEveryOptionAndScriptLine) {
+    const std::string help = parse({"--help"}).message;
+    for (const char* word : {"--headless", "--script", "--trace", "--data-dir", "--cache-dir", "--settings", "--assets",
+                             "--clock", "--scene", "--verbose", "--version", "--help", "frames N", "wait S",
+                             "tap PATH", "tap X Y", "drag PATH X Y", "type TEXT", "window W H",
+                             "finger down|move|up X Y", "mouse down|move|up X Y", "screenshot FILE", "dump [FILE]",
+                             "quit"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+}
+
 TEST(CommandLine, ReadsEveryOption) {
     const ParsedCommandLine p =
         parse({"--headless", "--script", "-", "--trace", "t.jsonl", "--data-dir", "d", "--settings", "s.json",
-               "--assets", "a", "--clock", "42", "--scene", "X"});
+               "--assets", "a", "--clock", "42", "--scene", "X", "--cache-dir", "c"});
     ASSERT_TRUE(p.options) << p.message;
     const CommandLine& c = *p.options;
     EXPECT_TRUE(c.headless);
@@ -65,6 +83,7 @@ TEST(CommandLine, ReadsEveryOption) {
     const EngineOptions eo = c.engineOptions();
     EXPECT_EQ(eo.assets, "a");
     EXPECT_EQ(eo.dataDir, "d");
+    EXPECT_EQ(eo.cacheDir, "c");
     EXPECT_EQ(eo.clockStart, 42);
     EXPECT_EQ(c.settingsFile(eo), "s.json");
     EXPECT_TRUE(eo.waitForBackgroundLoads);
@@ -79,6 +98,21 @@ TEST(CommandLine, AWindowPacesItsFramesAndReadsTheAssetsSettings) {
     EXPECT_FALSE(eo.waitForBackgroundLoads);
     EXPECT_FALSE(eo.clockStart);
     EXPECT_EQ(p.options->settingsFile(eo), std::filesystem::path("a") / "settings.json");
+}
+
+TEST(CommandLine, TheCacheGoesUnderTheUsersCacheFolder) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"/x/cache", "/home/a", "/x/cache/tapalong"},
+                          Case{nullptr, "/home/a", "/home/a/.cache/tapalong"},
+                          Case{"", "/home/a", "/home/a/.cache/tapalong"},
+                          Case{"relative/cache", "/home/a", "/home/a/.cache/tapalong"},  // XDG ignores it
+                          Case{nullptr, nullptr, ""}, Case{nullptr, "", ""}})
+        EXPECT_EQ(CommandLine::defaultCacheDir(c.xdg, c.home), std::filesystem::path(c.expected))
+            << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
 }
 
 // A binary run from the build finds the assets beside it; an installed one (prefix/bin) those in

@@ -37,13 +37,15 @@ SDL_Color pixelAt(const SDL_Surface& s, int x, int y) {
     return c;
 }
 
-// A run of the game on a data directory that outlives it: its own engine and picture cache.
+// A run of the game on a data directory that outlives it, its cache folder inside it: its own
+// engine and picture cache.
 class PictureRun {
   public:
     PictureRun(const fs::path& assets, const fs::path& data, bool onDemand) {
         EngineOptions o;
         o.echoLog = false;
         o.dataDir = data;
+        o.cacheDir = data / "cache";
         o.assets = assets;
         engine_ = std::make_unique<Engine>(o);
         cache_ = &SpriteCache::install(*engine_);
