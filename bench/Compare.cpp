@@ -322,7 +322,8 @@ int main(int argc, char** argv) {
     // A device the game has run on before: its picture cache is filled. (Each folder holds its own
     // cache, so the first-run rows start with none and nothing lands in the user's.)
     const std::string data = (dir / "data").string();
-    run({TAPALONG_BIN, "--headless", "--script", script, "--data-dir", data, "--cache-dir", data + "/cache"}, {});
+    run({TAPALONG_BIN, "--headless", "--script", script, "--data-dir", data, "--cache-dir", data + "/cache"},
+        {});
     const std::string cold = (dir / "cold").string();
     const auto emptyCold = [&] { fs::remove_all(cold); };
 
@@ -331,12 +332,16 @@ int main(int argc, char** argv) {
         // Headless, neither side draws: the game makes no pixels until a screenshot asks, and the
         // bare program loads its picture and font and ends.
         const std::vector<std::string> bare{BARE_SDL_BIN, "--headless", png, font};
-        const auto [a, b] =
-            compare(runs, {TAPALONG_BIN, "--headless", "--script", script, "--data-dir", data, "--cache-dir", data + "/cache"}, bare, {});
+        const auto [a, b] = compare(runs,
+                                    {TAPALONG_BIN, "--headless", "--script", script, "--data-dir", data,
+                                     "--cache-dir", data + "/cache"},
+                                    bare, {});
         row("start, headless, logic only (neither side draws)", a.firstFrame, b.firstFrame, "s", 1.5,
             a.ok && b.ok);
-        const auto [c, cb] = compare(
-            runs, {TAPALONG_BIN, "--headless", "--script", script, "--data-dir", cold, "--cache-dir", cold + "/cache"}, bare, {}, emptyCold);
+        const auto [c, cb] = compare(runs,
+                                     {TAPALONG_BIN, "--headless", "--script", script, "--data-dir", cold,
+                                      "--cache-dir", cold + "/cache"},
+                                     bare, {}, emptyCold);
         row("start, headless, logic only, first run on a device (empty data folder)", c.firstFrame,
             cb.firstFrame, "s", 1.5, c.ok && cb.ok);
     }
@@ -371,7 +376,8 @@ int main(int argc, char** argv) {
         row(std::string("start to first frame, window, ") + p.name, a.firstFrame, b.firstFrame, "s", 1.5,
             a.ok && b.ok);
         // Every picture rasterised at the window's scale, and the database made.
-        const auto [c, cb] = compare(runs, {TAPALONG_BIN, "--data-dir", cold, "--cache-dir", cold + "/cache"}, bare, env, emptyCold);
+        const auto [c, cb] = compare(runs, {TAPALONG_BIN, "--data-dir", cold, "--cache-dir", cold + "/cache"},
+                                     bare, env, emptyCold);
         row(std::string("start to first frame, window, ") + p.name +
                 ", first run on a device (empty data folder)",
             c.firstFrame, cb.firstFrame, "s", 1.5, c.ok && cb.ok);
@@ -404,7 +410,8 @@ int main(int argc, char** argv) {
         const fs::path appTimes = dir / "app-frames.txt", bareTimes = dir / "bare-frames.txt";
         auto env = p.env;
         env.push_back("TAPALONG_FRAME_TIMES=" + appTimes.string());
-        Player player({TAPALONG_BIN, "--data-dir", data, "--cache-dir", data + "/cache", "--script", "-"}, env);
+        Player player({TAPALONG_BIN, "--data-dir", data, "--cache-dir", data + "/cache", "--script", "-"},
+                      env);
         const bool played = playSet(player);
         const Run a = player.finish();
         const Frames app = readFrames(appTimes);

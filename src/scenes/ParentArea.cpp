@@ -1,10 +1,13 @@
 #include "scenes/ParentArea.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/contracts/Words.h"
 #include "app/parent/CameraShake.h"
 #include "app/parent/CreditController.h"
+#include "app/parent/CreditPages.h"
 #include "app/parent/ParentLinks.h"
 #include "app/parent/ParentLock.h"
 #include "app/parent/RateOffer.h"
@@ -72,42 +75,58 @@ void creditsPanel(Scene& s, SceneObject& area, SettingController& sc) {
     SceneObject& p = panel(s, "CreditsPanel", area, 12.6f, 8.8f, L);
     sc.creditObj = &p;
     auto& credits = p.add<CreditController>();
-    text(s, "Title", "Credits", {-5.0f, 3.95f, 0}, 52, kInk, L + 2, &p);
+    text(s, "Title", tr("Credits"), {-5.0f, 3.95f, 0}, 52, kInk, L + 2, &p);
     closeButton(s, "closeCredits", p, {5.75f, 3.95f, 0}, L)
         .get<Button>()
         ->bind<&SettingController::BtnTapped>(sc, std::string("closeCredits"));
 
-    struct Entry {
-        const char* heading;
-        const char* body;
-    };
-    constexpr Entry kEntries[] = {
-        {"Letters", "Andika by SIL International, SIL Open Font License 1.1"},
-        {"Voice",
-         "Festival Speech Synthesis System, University of Edinburgh (free licence), with the CMU ARCTIC "
-         "\"slt\" HTS voice, Carnegie Mellon University and the HTS Working Group (free BSD-style licence)"},
-        {"Libraries",
-         "SDL2, SDL_image, SDL_mixer and SDL_ttf (zlib licence); libcurl (curl licence); SQLite "
-         "(public domain); nlohmann/json (MIT licence)"},
-        {"Pictures, music and sounds", "Made for Tapalong by its developers"},
-    };
-    // Each heading with its text below it; the text wraps, so its lines are counted to place the next.
-    constexpr float kLine = 0.45f;
-    constexpr size_t kCharsPerLine = 75;
+    // The credits table: every part the game ships or links, by name with its licence, then the
+    // notices those licences ask for. Names and licence identifiers are not translated.
+    auto& pages = p.add<CreditPages>();
     SceneObject& body = s.create("CreditsText", &p);
-    float top = 3.05f;
-    for (const Entry& e : kEntries) {
-        text(s, "Heading", e.heading, {0, top - 0.2f, 0}, 36, kInk, L + 2, &body);
-        const size_t length = std::string_view(e.body).size();
-        const float lines = static_cast<float>((length + kCharsPerLine - 1) / kCharsPerLine);
-        const float bodyTop = top - 0.45f;
-        text(s, "Body", e.body, {0, bodyTop - lines * kLine / 2, 0}, 30, kSoftInk, L + 2, &body).maxWidth =
-            10.8f;
-        top = bodyTop - lines * kLine - 0.2f;
+    pages.top = 3.2f;
+    pages.bottom = -2.8f;
+    const auto addBlock = [&](const std::string& heading, const std::string& words, int headSize, int size) {
+        SceneObject& block = s.create("Block", &body);
+        CreditPages::Block b{&block, nullptr, &text(s, "Body", words, {}, size, kSoftInk, L + 2, &block)};
+        b.body->maxWidth = 11.4f;
+        if (!heading.empty()) {
+            b.heading = &text(s, "Heading", heading, {}, headSize, kInk, L + 2, &block);
+            b.heading->maxWidth = 11.4f;
+        }
+        block.setActive(false);
+        pages.blocks.push_back(b);
+    };
+    const auto file = s.engine().assets().find("credits", {".json"});
+    const auto table = file ? CreditsTable::read(file->string()) : std::nullopt;
+    if (!table) s.engine().warn("The credits table assets/credits.json is missing or unreadable");
+    if (table) {
+        for (const CreditsTable::Part& part : table->parts)
+            addBlock(part.name, part.license + "  \u00a9 " + part.copyright, 30, 26);
+        // Each notice once, under the names of the parts it is for, a paragraph a block: a page
+        // then always holds a whole block.
+        for (const auto& [key, notice] : table->notices) {
+            std::string names;
+            for (const CreditsTable::Part& part : table->parts)
+                if (part.notice == key) names += (names.empty() ? "" : ", ") + part.name;
+            if (names.empty()) continue;
+            for (size_t from = 0; from < notice.size();) {
+                const size_t end = std::min(notice.find("\n\n", from), notice.size());
+                addBlock(from == 0 ? names : "", notice.substr(from, end - from), 26, 22);
+                from = end + 2;
+            }
+        }
     }
-    iconButton(s, "CreditLink", p, {0, -3.5f, 0}, 6.0f, "globe", "Visit our website", L)
+    iconButton(s, "CreditLink", p, {-3.3f, -3.55f, 0}, 5.2f, "globe", tr("Visit our website"), L)
         .get<Button>()
         ->bind<&CreditController::creditEvent>(credits, 0);
+    SceneObject& previous = iconButton(s, "CreditsPrevious", p, {0.75f, -3.55f, 0}, 2.6f, "", tr("Back"), L);
+    previous.get<Button>()->bind<&CreditPages::turn>(pages, -1);
+    SceneObject& next = iconButton(s, "CreditsNext", p, {4.75f, -3.55f, 0}, 2.4f, "", tr("Next"), L);
+    next.get<Button>()->bind<&CreditPages::turn>(pages, 1);
+    pages.previous = &previous;
+    pages.next = &next;
+    pages.pageText = &text(s, "CreditsPage", "", {2.78f, -3.55f, 0}, 30, kSoftInk, L + 2, &p);
 }
 
 void ratePanel(Scene& s, SceneObject& area, const SettingController& settings, RateOffer& offer) {

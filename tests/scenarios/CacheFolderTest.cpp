@@ -36,8 +36,8 @@ TEST(CacheFolder, PicturesGoToTheCacheFolderAndTheDataFolderHoldsOnlyTheStore) {
     const fs::path cache = fs::path(xdg) / "tapalong";
     TempDir dir;
     const fs::path data = dir.path() / "data";
-    const std::string script = "frames 3\ntap LevelButton0\nframes 15\nscreenshot " +
-                               (dir.path() / "q.png").string() + "\nquit\n";
+    const std::string script =
+        "frames 3\ntap LevelButton0\nframes 15\nscreenshot " + (dir.path() / "q.png").string() + "\nquit\n";
     for (int run = 0; run < 2; ++run) {
         fs::remove_all(cache);
         std::string err;
@@ -46,14 +46,16 @@ TEST(CacheFolder, PicturesGoToTheCacheFolderAndTheDataFolderHoldsOnlyTheStore) {
         EXPECT_TRUE(kept.count("tapalong.db")) << "run " << run;
         for (const std::string& f : kept)
             EXPECT_EQ(f.rfind("tapalong.db", 0), 0u) << f << " is not the child's data (run " << run << ")";
-        EXPECT_GT(pictures(filesIn(cache)), 5u) << "the drawn pictures are kept in " << cache << " (run " << run
-                                                << ")";
+        EXPECT_GT(pictures(filesIn(cache)), 5u)
+            << "the drawn pictures are kept in " << cache << " (run " << run << ")";
     }
     // --cache-dir puts them elsewhere, and then nowhere else.
     fs::remove_all(cache);
     const fs::path other = dir.path() / "other-cache";
     std::string err;
-    ASSERT_EQ(RunnerProcess::runScript(script, {"--data-dir", data.string(), "--cache-dir", other.string()}, &err), 0)
+    ASSERT_EQ(
+        RunnerProcess::runScript(script, {"--data-dir", data.string(), "--cache-dir", other.string()}, &err),
+        0)
         << err;
     EXPECT_GT(pictures(filesIn(other)), 5u);
     EXPECT_FALSE(fs::exists(cache));

@@ -1,7 +1,7 @@
 #include "scenarios/RunnerProcess.h"
 
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>

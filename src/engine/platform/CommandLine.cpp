@@ -144,7 +144,8 @@ EngineOptions CommandLine::engineOptions() const {
     eo.assets = assets ? fs::path(*assets) : defaultAssets(binaryDir(), TAPALONG_INSTALLED_ASSETS);
     eo.dataDir = dataDir ? fs::path(*dataDir) : prefPath();
 #ifndef __EMSCRIPTEN__  // the browser keeps no pictures (SpriteCache)
-    eo.cacheDir = cacheDir ? fs::path(*cacheDir) : defaultCacheDir(SDL_getenv("XDG_CACHE_HOME"), SDL_getenv("HOME"));
+    eo.cacheDir =
+        cacheDir ? fs::path(*cacheDir) : defaultCacheDir(SDL_getenv("XDG_CACHE_HOME"), SDL_getenv("HOME"));
 #endif
     eo.clockStart = clock;
     eo.verbose = verbose;

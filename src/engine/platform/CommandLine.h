@@ -24,8 +24,8 @@ struct CommandLine {
     static ParsedCommandLine parse(int argc, const char* const* argv);
 
     // The engine's options for these: assets beside the binary, data in the platform's per-app
-    // folder and the cache under the user's cache folder unless given; a fixed clock that follows game time with --clock; headless runs
-    // neither wait for frame deadlines nor let a background load skip frames.
+    // folder and the cache under the user's cache folder unless given; a fixed clock that follows game time
+    // with --clock; headless runs neither wait for frame deadlines nor let a background load skip frames.
     EngineOptions engineOptions() const;
     // Where pictures that can be made again are kept: $XDG_CACHE_HOME/tapalong (when absolute),
     // else ~/.cache/tapalong; empty without either.

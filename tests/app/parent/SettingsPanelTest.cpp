@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/BoardScene.h"
+#include "app/parent/CreditPages.h"
 #include "app/parent/RateOffer.h"
 #include "app/parent/RatePopup.h"
 #include "app/parent/SettingController.h"
@@ -339,6 +340,70 @@ TEST_F(RatePrompt, OfferedAfterTheThirdAndTenthSetUntilRated) {
     press("RateButton");
     EXPECT_EQ(prefs.getInt(RateOffer::kUsedKey, 0), 1);
     EXPECT_FALSE(RateOffer::Instance()->due());
+}
+
+// The credits panel shows every part of the credits table with its licence, and each notice a
+// licence asks for, in pages that the texts, as set in the font, fit: nothing runs past the page
+// or over the next block.
+TEST_F(ParentArea, CreditsShowEveryPartWithItsLicenceOnPagesTheTextsFit) {
+    open();
+    settings().BtnTapped("settingOpen");
+    settings().BtnTapped("credits");
+    te.frames(1);
+    const auto table = CreditsTable::read(std::string(TAPALONG_ASSETS_DIR) + "/credits.json");
+    ASSERT_TRUE(table && table->parts.size() > 20);
+    CreditPages& pages = *object("CreditsText").parent()->get<CreditPages>();
+    ASSERT_GT(pages.pages(), 1) << "the table does not fit one page";
+    const float top = object("CreditsPanel").position().y + pages.top;
+    const float bottom = object("CreditsPanel").position().y + pages.bottom;
+
+    std::vector<std::string> shownTexts;  // heading, then body, of every block on every page
+    for (int page = 0; page < pages.pages(); ++page) {
+        EXPECT_EQ(label("CreditsPage"), std::to_string(page + 1) + "/" + std::to_string(pages.pages()));
+        EXPECT_EQ(shown("CreditsPrevious"), page > 0);
+        EXPECT_EQ(shown("CreditsNext"), page + 1 < pages.pages());
+        float above = top;
+        size_t onThisPage = 0;
+        for (const auto& block : object("CreditsText").children())
+            if (block->activeInHierarchy()) {
+                ++onThisPage;
+                for (const char* part : {"Heading", "Body"}) {
+                    if (!block->child(part)) {
+                        shownTexts.emplace_back();  // a notice's later paragraph has no heading
+                        continue;
+                    }
+                    const TextLabel& l = *block->child(part)->get<TextLabel>();
+                    const auto rect = l.worldRect();
+                    ASSERT_TRUE(rect) << l.text();
+                    EXPECT_LE(rect->top, above + 1e-3f) << l.text();
+                    EXPECT_GE(rect->bottom, bottom - 1e-3f) << l.text();
+                    above = rect->bottom;
+                    shownTexts.push_back(l.text());
+                }
+            }
+        EXPECT_GT(onThisPage, 0u) << "page " << page + 1;
+        if (page + 1 < pages.pages()) press("CreditsNext");
+    }
+    // `body` under a block headed `heading`: the body may run on through the blocks that follow
+    // without a heading of their own (a notice's paragraphs).
+    const auto has = [&](const std::string& heading, const std::string& body) {
+        for (size_t i = 0; i + 1 < shownTexts.size(); i += 2) {
+            if (shownTexts[i].find(heading) == std::string::npos) continue;
+            std::string text = shownTexts[i + 1];
+            for (size_t j = i + 2; j + 1 < shownTexts.size() && shownTexts[j].empty(); j += 2)
+                text += "\n\n" + shownTexts[j + 1];
+            if (text.find(body) != std::string::npos) return true;
+        }
+        return false;
+    };
+    for (const CreditsTable::Part& part : table->parts) {
+        EXPECT_TRUE(has(part.name, part.license)) << part.name;
+        if (!part.notice.empty()) {
+            EXPECT_TRUE(has(part.name, table->notices.at(part.notice))) << part.notice;
+        }
+    }
+    press("CreditsPrevious");
+    EXPECT_EQ(pages.page(), pages.pages() - 2);
 }
 
 }  // namespace

@@ -61,10 +61,29 @@ TEST(CommandLine, VersionIsStatusZeroWithTheNameAndVersion) {
 // The help names every option the parser takes and every line a script may hold.
 TEST(CommandLine, HelpNamesEveryOptionAndScriptLine) {
     const std::string help = parse({"--help"}).message;
-    for (const char* word : {"--headless", "--script", "--trace", "--data-dir", "--cache-dir", "--settings", "--assets",
-                             "--clock", "--scene", "--verbose", "--version", "--help", "frames N", "wait S",
-                             "tap PATH", "tap X Y", "drag PATH X Y", "type TEXT", "window W H",
-                             "finger down|move|up X Y", "mouse down|move|up X Y", "screenshot FILE", "dump [FILE]",
+    for (const char* word : {"--headless",
+                             "--script",
+                             "--trace",
+                             "--data-dir",
+                             "--cache-dir",
+                             "--settings",
+                             "--assets",
+                             "--clock",
+                             "--scene",
+                             "--verbose",
+                             "--version",
+                             "--help",
+                             "frames N",
+                             "wait S",
+                             "tap PATH",
+                             "tap X Y",
+                             "drag PATH X Y",
+                             "type TEXT",
+                             "window W H",
+                             "finger down|move|up X Y",
+                             "mouse down|move|up X Y",
+                             "screenshot FILE",
+                             "dump [FILE]",
                              "quit"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
@@ -106,11 +125,11 @@ TEST(CommandLine, TheCacheGoesUnderTheUsersCacheFolder) {
         const char* home;
         const char* expected;
     };
-    for (const Case& c : {Case{"/x/cache", "/home/a", "/x/cache/tapalong"},
-                          Case{nullptr, "/home/a", "/home/a/.cache/tapalong"},
-                          Case{"", "/home/a", "/home/a/.cache/tapalong"},
-                          Case{"relative/cache", "/home/a", "/home/a/.cache/tapalong"},  // XDG ignores it
-                          Case{nullptr, nullptr, ""}, Case{nullptr, "", ""}})
+    for (const Case& c :
+         {Case{"/x/cache", "/home/a", "/x/cache/tapalong"},
+          Case{nullptr, "/home/a", "/home/a/.cache/tapalong"}, Case{"", "/home/a", "/home/a/.cache/tapalong"},
+          Case{"relative/cache", "/home/a", "/home/a/.cache/tapalong"},  // XDG ignores it
+          Case{nullptr, nullptr, ""}, Case{nullptr, "", ""}})
         EXPECT_EQ(CommandLine::defaultCacheDir(c.xdg, c.home), std::filesystem::path(c.expected))
             << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
 }

@@ -1,0 +1,83 @@
+#include "app/parent/CreditPages.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/TextLabel.h"
+
+namespace tl {
+
+std::optional<CreditsTable> CreditsTable::read(const std::string& file) {
+    std::ifstream in(file);
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (!j.is_object() || !j.contains("parts") || !j["parts"].is_array()) return std::nullopt;
+    CreditsTable t;
+    try {
+        for (const auto& p : j["parts"])
+            t.parts.push_back({p.at("name").get<std::string>(), p.at("copyright").get<std::string>(),
+                               p.at("license").get<std::string>(), p.value("notice", std::string())});
+        if (j.contains("notices"))
+            for (const auto& [key, text] : j["notices"].items()) t.notices[key] = text.get<std::string>();
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+    return t;
+}
+
+namespace {
+constexpr float kGap = 0.22f;        // between blocks
+constexpr float kUnderHead = 0.06f;  // between a heading and its text
+
+float heightOf(const TextLabel* label) {
+    if (!label) return 0;
+    const auto rect = label->worldRect();
+    const float scale = label->object().worldScale().y;
+    return rect && scale != 0 ? rect->height() / scale : 0;
+}
+}  // namespace
+
+void CreditPages::onFrame() {
+    if (pages_ == 0) layOut();
+}
+
+void CreditPages::layOut() {
+    // Each block is measured with its texts set in the font; a page takes blocks while they fit,
+    // and a block taller than a page has a page to itself.
+    pageOf_.assign(blocks.size(), 0);
+    int page = 0;
+    float y = top;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        Block& b = blocks[i];
+        const float head = heightOf(b.heading), text = heightOf(b.body);
+        const float height = head + (head > 0 && text > 0 ? kUnderHead : 0) + text;
+        if (y < top && y - height < bottom) {
+            ++page;
+            y = top;
+        }
+        pageOf_[i] = page;
+        b.object->setLocalPosition({0, y, 0});
+        if (b.heading) b.heading->object().setLocalPosition({0, -head / 2, 0});
+        if (b.body) b.body->object().setLocalPosition({0, -height + text / 2, 0});
+        y -= height + kGap;
+    }
+    pages_ = blocks.empty() ? 1 : page + 1;
+    page_ = 0;
+    show();
+}
+
+void CreditPages::turn(int by) {
+    if (pages_ == 0) layOut();
+    page_ = std::clamp(page_ + by, 0, pages_ - 1);
+    show();
+}
+
+void CreditPages::show() {
+    for (size_t i = 0; i < blocks.size(); ++i) blocks[i].object->setActive(pageOf_[i] == page_);
+    if (pageText) pageText->setText(std::to_string(page_ + 1) + "/" + std::to_string(pages_));
+    if (previous) previous->setActive(page_ > 0);
+    if (next) next->setActive(page_ + 1 < pages_);
+}
+
+}  // namespace tl
