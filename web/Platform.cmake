@@ -59,6 +59,11 @@ function(tapalong_web_page target)
     -sINITIAL_MEMORY=134217728
     -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall,addRunDependency,removeRunDependency
     "SHELL:--preload-file ${web_assets}@/assets")
+  # Every library on this link line must be in the credits table (tools/credits).
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/credits check-web ${CMAKE_BINARY_DIR}
+    COMMENT "Checking the credits against what the page bundles" VERBATIM)
   # The .data file packs the assets: relink when they change.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web_stamp})
   file(GLOB page_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.js
