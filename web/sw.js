@@ -7,6 +7,8 @@
 const RELEASE = '{{release}}';
 const FILES = {{files}};
 const CACHE = 'tapalong-' + RELEASE;
+const SCOPE = new URL('./', self.location.href).href;
+const KEPT = new Set(FILES.map((f) => new URL(f, SCOPE).href));
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
@@ -19,6 +21,16 @@ self.addEventListener('install', (event) => {
     }));
   })());
 });
+
+let refilling = null;
+function refill() {
+  refilling = refilling || (async () => {
+    const cache = await caches.open(CACHE);
+    for (const f of FILES)
+      if (!await cache.match(f)) await cache.put(f, await fetchOk(f, f === './' ? 'no-cache' : 'default'));
+  })().finally(() => { refilling = null; });
+  return refilling;
+}
 
 async function fetchOk(url, mode) {
   const res = await fetch(url, { cache: mode });
@@ -46,6 +58,10 @@ self.addEventListener('fetch', (event) => {
     const cache = await caches.open(CACHE);
     const key = req.mode === 'navigate' || url.pathname.endsWith('/index.html') ? './' : req;
     const kept = await cache.match(key, { ignoreSearch: req.mode === 'navigate' });
-    return kept || fetch(req);
+    if (kept) return kept;
+    // Missing though it is this version's: the browser's cache was cleared. The version's files go
+    // back in beside this answer, so the game starts without a network again.
+    if (KEPT.has(key === './' ? SCOPE : url.href.split('?')[0])) event.waitUntil(refill());
+    return fetch(req);
   })());
 });

@@ -248,6 +248,54 @@ test('offline, a reload starts the game with the sticker placed before', { timeo
   assert.deepEqual(page.errors, []);
 });
 
+test('the cache and the book apart: IndexedDB holds only the store, and clearing Cache Storage keeps the book', { timeout: 120000 }, async () => {
+  // What the browser keeps of the game's data: the data folder's files in IDBFS, and nothing else.
+  const kept = await page.evaluate(`(async () => {
+    const out = [];
+    for (const { name } of await indexedDB.databases()) {
+      const db = await new Promise((ok, no) => { const r = indexedDB.open(name); r.onsuccess = () => ok(r.result); r.onerror = no; });
+      for (const store of db.objectStoreNames) {
+        const keys = await new Promise((ok, no) => {
+          const r = db.transaction(store).objectStore(store).getAllKeys(); r.onsuccess = () => ok(r.result); r.onerror = no;
+        });
+        out.push(...keys.map((k) => name + ':' + store + ':' + k));
+      }
+      db.close();
+    }
+    return out;
+  })()`);
+  assert.ok(kept.some((k) => k.endsWith(':/data/tapalong.db')), `the store is in IndexedDB: ${kept}`);
+  assert.deepEqual(kept.filter((k) => !/:\/data(\/tapalong\.db[-a-z]*)?$/.test(k)), [], 'IndexedDB holds only the store');
+
+  // "Clear cache": the page's files go, the book stays.
+  const origin = url.replace(/\/$/, '');
+  assert.ok((await page.evaluate('caches.keys()')).length > 0, 'the page is in Cache Storage');
+  await page.call('Storage.clearDataForOrigin', { origin, storageTypes: 'cache_storage' });
+  assert.deepEqual(await page.evaluate('caches.keys()'), [], 'Cache Storage cleared');
+  await start(page, () => page.call('Page.reload', {}));
+  await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen after the cache was cleared');
+  await playToStickers();
+  const book = (await page.evaluate('Module.dump()')).objects.filter((o) => o.path === 'Sticker' && o.active);
+  assert.equal(book.length, 1, 'the sticker placed before is still in the book');
+  // and the page's files went back into the cache as they were fetched: the next start needs no network
+  const cached = await page.evaluate(`(async () => { const out = [];
+    for (const n of await caches.keys()) out.push(...(await (await caches.open(n)).keys()).map((r) => r.url));
+    return out; })()`);
+  for (const kind of [/\.wasm$/, /\.data$/, /tapalong-page\.[0-9a-f]+\.js$/, /\/$/])
+    assert.ok(cached.some((u) => kind.test(u)), `${kind} back in the cache: ${cached}`);
+  assert.deepEqual(page.errors, []);
+  // Back on the level screen for the next test; this was the third set, so the rate prompt shows there.
+  const home = await pagePoint('HomeButton');
+  await page.click(home.x, home.y);
+  await page.waitFor(`Module.dump().scene === 'LevelScreen'`, 8000, 'the level screen');
+  await page.waitFor(`Module.dump().objects.some(o => o.path.endsWith('RateUsPanel') && o.activeInHierarchy)`, 3000,
+    'the rate prompt after the third set');
+  const close = await pagePoint('CloseRateButton');
+  await page.click(close.x, close.y);
+  await page.waitFor(`!Module.dump().objects.some(o => o.path.endsWith('RateUsPanel') && o.activeInHierarchy)`, 3000,
+    'the rate prompt closed');
+});
+
 test('a new version: fetched while a game runs, in use from the next start, only what changed sent', { timeout: 120000 }, async () => {
   const pageScript = () => page.evaluate(`[...document.scripts].map(s => s.src).find(s => /tapalong-page\\./.test(s))`);
   const before = await pageScript();
