@@ -44,9 +44,9 @@ else()
 endif()
 
 # Every library the binary links or opens must be in the credits table (tools/credits): a new one
-# fails the build until it is credited. Sanitizer builds link their runtimes too, never shipped.
+# fails the build until it is credited.
 find_package(Python3 COMPONENTS Interpreter)
-if(Python3_FOUND AND NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+if(Python3_FOUND)
   add_custom_command(TARGET tapalong POST_BUILD
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/credits check-desktop $<TARGET_FILE:tapalong>
     COMMENT "Checking the credits against what tapalong links" VERBATIM)
