@@ -51,6 +51,7 @@ StartFigures startFromTheCache(const fs::path& data, const fs::path& settings) {
     o.echoLog = false;
     o.assets = TAPALONG_ASSETS_DIR;
     o.dataDir = data;
+    o.cacheDir = data / "cache";  // the pictures in the bench's folder, not the user's
     Engine engine(o);
     installApp(engine, {.settingsFile = settings, .silent = true});
     engine.scenes().loadNow("LevelScreen");

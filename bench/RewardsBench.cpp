@@ -51,6 +51,7 @@ void BM_OpenStickerBookWithThousandPlacements(benchmark::State& state) {
         o.echoLog = false;
         o.assets = TAPALONG_ASSETS_DIR;
         o.dataDir = dir;
+        o.cacheDir = dir / "cache";  // the pictures in the bench's folder, not the user's
         Engine engine(o);
         installApp(engine, {.silent = true});
         PrefStore& prefs = *engine.service<PrefStore>();
