@@ -38,6 +38,12 @@ float heightOf(const TextLabel* label) {
 }
 }  // namespace
 
+void CreditPages::onEnable() {
+    if (pages_ == 0) return;
+    page_ = 0;
+    show();
+}
+
 void CreditPages::onFrame() {
     if (pages_ == 0) layOut();
 }

@@ -40,6 +40,8 @@ class CreditPages : public ComponentOf<CreditPages> {
     SceneObject* previous = nullptr;
     SceneObject* next = nullptr;
 
+    // The credits open at their first page.
+    void onEnable() override;
     void onFrame() override;
     // Bound to the previous and next buttons: -1 or +1.
     void turn(int by);

@@ -404,6 +404,12 @@ TEST_F(ParentArea, CreditsShowEveryPartWithItsLicenceOnPagesTheTextsFit) {
     }
     press("CreditsPrevious");
     EXPECT_EQ(pages.page(), pages.pages() - 2);
+    // Closed and opened again, they start at the first page.
+    settings().BtnTapped("closeCredits");
+    settings().BtnTapped("credits");
+    te.frames(1);
+    EXPECT_EQ(label("CreditsPage"), "1/" + std::to_string(pages.pages()));
+    EXPECT_FALSE(shown("CreditsPrevious"));
 }
 
 }  // namespace
