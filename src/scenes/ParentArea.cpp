@@ -113,6 +113,7 @@ void creditsPanel(Scene& s, SceneObject& area, SettingController& sc) {
             for (size_t from = 0; from < notice.size();) {
                 const size_t end = std::min(notice.find("\n\n", from), notice.size());
                 addBlock(from == 0 ? names : "", notice.substr(from, end - from), 26, 22);
+                pages.blocks.back().joinsNext = end < notice.size();
                 from = end + 2;
             }
         }

@@ -49,24 +49,32 @@ void CreditPages::onFrame() {
 }
 
 void CreditPages::layOut() {
-    // Each block is measured with its texts set in the font; a page takes blocks while they fit,
-    // and a block taller than a page has a page to itself.
+    // Each block is measured with its texts set in the font. A page takes blocks while they fit; a
+    // notice that does not fit in the rest of a page starts the next one (its paragraphs then run on
+    // over as many pages as it needs), and a block taller than a page has a page to itself.
+    std::vector<float> heights;
+    for (const Block& b : blocks) {
+        const float head = heightOf(b.heading), text = heightOf(b.body);
+        heights.push_back(head + (head > 0 && text > 0 ? kUnderHead : 0) + text);
+    }
     pageOf_.assign(blocks.size(), 0);
     int page = 0;
     float y = top;
     for (size_t i = 0; i < blocks.size(); ++i) {
-        Block& b = blocks[i];
-        const float head = heightOf(b.heading), text = heightOf(b.body);
-        const float height = head + (head > 0 && text > 0 ? kUnderHead : 0) + text;
-        if (y < top && y - height < bottom) {
+        float needed = heights[i];
+        if (i == 0 || !blocks[i - 1].joinsNext)
+            for (size_t j = i; blocks[j].joinsNext && j + 1 < blocks.size(); ++j)
+                needed += kGap + heights[j + 1];
+        if (y < top && y - needed < bottom) {
             ++page;
             y = top;
         }
+        Block& b = blocks[i];
         pageOf_[i] = page;
         b.object->setLocalPosition({0, y, 0});
-        if (b.heading) b.heading->object().setLocalPosition({0, -head / 2, 0});
-        if (b.body) b.body->object().setLocalPosition({0, -height + text / 2, 0});
-        y -= height + kGap;
+        if (b.heading) b.heading->object().setLocalPosition({0, -heightOf(b.heading) / 2, 0});
+        if (b.body) b.body->object().setLocalPosition({0, -heights[i] + heightOf(b.body) / 2, 0});
+        y -= heights[i] + kGap;
     }
     pages_ = blocks.empty() ? 1 : page + 1;
     page_ = 0;

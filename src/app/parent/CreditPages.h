@@ -33,6 +33,7 @@ class CreditPages : public ComponentOf<CreditPages> {
         SceneObject* object = nullptr;  // holds the two labels; inactive until laid out
         TextLabel* heading = nullptr;
         TextLabel* body = nullptr;
+        bool joinsNext = false;  // a notice's paragraph: kept on one page with the next when they fit
     };
     std::vector<Block> blocks;
     float top = 0, bottom = 0;      // the space the pages fill, in the object's local units

@@ -358,12 +358,27 @@ TEST_F(ParentArea, CreditsShowEveryPartWithItsLicenceOnPagesTheTextsFit) {
     const float bottom = object("CreditsPanel").position().y + pages.bottom;
 
     std::vector<std::string> shownTexts;  // heading, then body, of every block on every page
+    std::string lastHeading;
+    std::vector<std::string> firstHeading;  // of each page
+    size_t lastHeadingPage = 0;
     for (int page = 0; page < pages.pages(); ++page) {
         EXPECT_EQ(label("CreditsPage"), std::to_string(page + 1) + "/" + std::to_string(pages.pages()));
         EXPECT_EQ(shown("CreditsPrevious"), page > 0);
         EXPECT_EQ(shown("CreditsNext"), page + 1 < pages.pages());
         float above = top;
         size_t onThisPage = 0;
+        // A page starts with a heading, unless it goes on with a notice longer than a page: one
+        // that began at the top of the page before.
+        for (const auto& block : object("CreditsText").children())
+            if (block->activeInHierarchy()) {
+                const SceneObject* heading = block->child("Heading");
+                firstHeading.push_back(heading ? heading->get<TextLabel>()->text() : "");
+                if (!heading) {
+                    ASSERT_GT(page, 0);
+                    EXPECT_EQ(firstHeading[lastHeadingPage], lastHeading) << "page " << page + 1;
+                }
+                break;
+            }
         for (const auto& block : object("CreditsText").children())
             if (block->activeInHierarchy()) {
                 ++onThisPage;
@@ -373,6 +388,10 @@ TEST_F(ParentArea, CreditsShowEveryPartWithItsLicenceOnPagesTheTextsFit) {
                         continue;
                     }
                     const TextLabel& l = *block->child(part)->get<TextLabel>();
+                    if (std::string(part) == "Heading") {
+                        lastHeading = l.text();
+                        lastHeadingPage = static_cast<size_t>(page);
+                    }
                     const auto rect = l.worldRect();
                     ASSERT_TRUE(rect) << l.text();
                     EXPECT_LE(rect->top, above + 1e-3f) << l.text();
