@@ -20,6 +20,10 @@ class SceneObject;
 class StickerOffer : public ComponentOf<StickerOffer> {
   public:
     SceneObject* hint = nullptr;   // the hand, hidden at the first pick-up
+    // A see-through copy of the first offered sticker that the hand carries into the book, so the
+    // hand shows what it moves, not only where (a child of `hint`).
+    SceneObject* ghost = nullptr;
+    float ghostAlpha = 0.6f;
     SceneObject* sheet = nullptr;  // what the offered stickers lie on, put away with the last
     Vec3 page{-2.5f, 1.5f, 0};     // where the hand leads to
     float glideSeconds = 2.2f;     // one glide of the hand
