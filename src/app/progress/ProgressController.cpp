@@ -83,10 +83,16 @@ void ProgressController::onStart() {
 }
 
 void ProgressController::onFrame() {
+    constexpr size_t kMadeAFrame = 4;
+    for (size_t i = 0; i < kMadeAFrame && !unmade_.empty(); ++i) {
+        (void)unmade_.back()->worldRect();  // the text is made when its size is asked for
+        unmade_.pop_back();
+    }
     if (!reading_) return;
     // A headless run waits for it at the next frame, as for every background load, so a script
     // sees the same frames on any machine.
-    if (!reading_->ready && engine().options().waitForBackgroundLoads) WorkerThread::install(engine()).drain();
+    if (!reading_->ready && engine().options().waitForBackgroundLoads)
+        WorkerThread::install(engine()).drain();
     if (!reading_->ready) return;
     const auto done = std::move(reading_);
     show(done->summary, readingToday_);
@@ -102,11 +108,18 @@ void ProgressController::pop() {
 
 void ProgressController::openTapped() {
     pop();
+    unmade_.clear();
+    const auto collect = [this](const auto& self, const SceneObject& o) -> void {
+        if (auto* label = o.get<TextLabel>()) unmade_.push_back(label);
+        for (const auto& child : o.children()) self(self, *child);
+    };
+    if (progressPanel) collect(collect, *progressPanel);
     engine().bus().publish(this, msg::ParentGate, std::string(kGateKey));
 }
 
 void ProgressController::OnParentGateReturn(const BusMessage& message) {
     if (message.asString() != kGateWord) return;
+    unmade_.clear();  // what is left is made as the panel is drawn
     setActive(clearConfirm, false);
     setActive(progressPanel, true);
     setActive(settingsPanel, false);

@@ -82,6 +82,9 @@ class ProgressController : public ComponentOf<ProgressController> {
     void show(const HistoryStore::Summary& s, int64_t today);
     void showReading();
 
+    // The panel's words, made ahead a few a frame while the gate asks for the year, so the frame
+    // that opens the panel does not make them all at once.
+    std::vector<TextLabel*> unmade_;
     std::shared_ptr<const HistoryStore::Reading> reading_;
     int64_t readingToday_ = 0;
 };
