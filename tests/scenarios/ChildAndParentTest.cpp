@@ -164,6 +164,44 @@ TEST_P(ChildByFinger, ATapPlacesAStickerWhereItLiesAndNoneHidesUnderTheHouse) {
 INSTANTIATE_TEST_SUITE_P(Scenario, ChildByFinger, ::testing::Values(Shape{844, 390}, Shape{1280, 720}),
                          [](const auto& info) { return info.param.name(); });
 
+// Tapped, the bear listens while the question is said again. Held upright, the screen shows the
+// turn-me picture and no question is said behind it however long it waits; turned back, the
+// question is said again at once.
+TEST(AskedAgain, TheBearListensAndNothingIsSaidBehindTheTurnMePicture) {
+    TempDir dir;
+    const fs::path trace = dir.path() / "trace.jsonl";
+    RunnerProcess game({"--clock", "639000000000000000", "--trace", trace.string()},
+                       RunnerProcess::Display::Window);
+    shapeWindow(game, {1280, 720});
+    game.send("tap LevelButton0");
+    nlohmann::json d;
+    for (int frame = 0; frame < 300 && (d = game.dump())["scene"] != "GameScene"; ++frame)
+        game.send("frames 1");
+    ASSERT_EQ(d["scene"], "GameScene");
+    game.send("wait 3");  // the question has been said
+    game.send("tap Mascot");
+    game.send("frames 2");
+    EXPECT_EQ(objectAt(game.dump(), "Mascot")["anim"], "Listen");
+    game.send("wait 3");
+    shapeWindow(game, {390, 844});
+    ASSERT_TRUE(objectAt(game.dump(), "Orientation/RotateHint")["activeInHierarchy"]);
+    game.send("wait 10");  // the first waiting repeat would have come by now
+    shapeWindow(game, {1280, 720});
+    game.send("frames 2");
+    EXPECT_EQ(objectAt(game.dump(), "Mascot")["anim"], "Listen");
+    game.send("quit");
+    ASSERT_EQ(game.finish(), 0);
+    int onTap = 0, afterWait = 0, turnedBack = 0;
+    for (const std::string& line : loggedLines(trace)) {
+        onTap += line == "question said again on a tap";
+        afterWait += line == "question said again after a wait";
+        turnedBack += line == "question said again when the screen was turned back";
+    }
+    EXPECT_EQ(onTap, 1);
+    EXPECT_EQ(afterWait, 0) << "nothing said behind the picture";
+    EXPECT_EQ(turnedBack, 1);
+}
+
 // Each card's picture says what it holds: twelve cards, twelve pictures.
 TEST(LevelScreen, NoTwoLevelCardsShareAPicture) {
     RunnerProcess game;
@@ -236,7 +274,8 @@ TEST(ParentScreens, OneGateButtonTheSafeAnswerProminentAndThePanelsWords) {
     game.send("frames 2");
     d = game.dump();
     ASSERT_TRUE(objectAt(d, "ParentArea/Progress/ProgressPanel")["activeInHierarchy"]);
-    EXPECT_FALSE(objectAt(d, "ParentArea/SettingsButton")["activeInHierarchy"]) << "the gear does not peek out";
+    EXPECT_FALSE(objectAt(d, "ParentArea/SettingsButton")["activeInHierarchy"])
+        << "the gear does not peek out";
 
     const std::string p = "ParentArea/Progress/ProgressPanel/";
     EXPECT_EQ(objectAt(d, p + "Games/ColorsRow/Name")["text"], "Colors");
