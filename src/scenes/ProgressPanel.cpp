@@ -157,8 +157,8 @@ ProgressController& buildProgressPanel(Scene& s, SceneObject& area, SceneObject&
           pc.missedNone);
     // What "mastered" means stands in its heading: a parent reading "None yet" after many sets
     // knows what is still to come.
-    chips(s, p, "Mastered", tr("Mastered: right first time, 5 times running"), 1.25f, kMastered, tr("None yet"),
-          pc.mastered, pc.masteredNone);
+    chips(s, p, "Mastered", tr("Mastered: right first time, 5 times running"), 1.25f, kMastered,
+          tr("None yet"), pc.mastered, pc.masteredNone);
     pc.chipsRight = 7.95f;
     daysChart(s, p, pc);
 

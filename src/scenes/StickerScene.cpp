@@ -82,7 +82,8 @@ void buildStickerScene(Scene& s) {
     // where it lies). Clear of the button means the whole sticker: its centre stays half a sticker
     // away, or it would hide under the button and the next press on it would go to the button.
     auto& drag = *templ.get<DragScript>();
-    constexpr float kScreenBottom = -5.0f, kScreenTop = 5.0f, kScreenLeft = -5.0f * 16.0f / 9.0f, kClear = 0.6f;
+    constexpr float kScreenBottom = -5.0f, kScreenTop = 5.0f, kScreenLeft = -5.0f * 16.0f / 9.0f,
+                    kClear = 0.6f;
     if (auto r = sheet.get<SpriteRenderer>()->worldRect())
         drag.keepOut.push_back({r->left - kClear, kScreenBottom, r->right + kClear, r->top + kClear});
     if (auto r = mascot.get<SpriteRenderer>()->worldRect())

@@ -19,7 +19,8 @@ void CardReaction::react() {
         home_ = object().position();
         turned_.clear();
         const auto keep = [this](SceneObject& o) {
-            if (auto* r = o.get<SpriteRenderer>()) turned_.push_back({WeakRef<SpriteRenderer>(r), r->pose.angle});
+            if (auto* r = o.get<SpriteRenderer>())
+                turned_.push_back({WeakRef<SpriteRenderer>(r), r->pose.angle});
         };
         keep(object());
         for (const auto& child : object().children()) keep(*child);

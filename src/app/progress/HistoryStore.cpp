@@ -41,7 +41,8 @@ constexpr const char* kSchema =
 // (or a lifetime) can hold; a game is one of kGames (sets: or the mixed level); a difficulty one
 // the games have; an item a text. SQLite keeps a decimal or a word in an INTEGER column as it is
 // given, so the type is checked too.
-static_assert(kGames.size() == 6 && kGames[0].sets.size() == 3, "the row checks name the games and difficulties");
+static_assert(kGames.size() == 6 && kGames[0].sets.size() == 3,
+              "the row checks name the games and difficulties");
 constexpr const char* kAnswerOk =
     "typeof(day) = 'integer' AND typeof(game) = 'integer' AND game BETWEEN 0 AND 5 AND "
     "typeof(difficulty) = 'integer' AND difficulty BETWEEN 1 AND 3 AND typeof(item) = 'text' "
@@ -99,22 +100,24 @@ std::string asText(const Value& v) {
     return s ? *s : std::string();
 }
 
-std::string sql(std::initializer_list<std::string_view> parts) {
+// A statement put together from fixed pieces of this file (never from values).
+template <class... Parts>
+std::string sql(const Parts&... parts) {
     std::string out;
-    for (std::string_view p : parts) out += p;
+    (out += ... += std::string_view(parts));
     return out;
 }
 
 // The tricky items, from the running totals: a handful of rows.
 std::vector<HistoryStore::Item> readMostMissed(StoreDatabase& db, size_t limit) {
     std::vector<HistoryStore::Item> out;
-    static const std::string query =
-        sql({"SELECT i.game, i.item, i.missed, i.difficulty FROM (SELECT game, item, missed, difficulty FROM "
-             "progress_items WHERE ",
-             kItemOk,
-             ") i LEFT JOIN (SELECT game, item, answered, last_answers FROM progress_recent WHERE ", kRecentOk,
-             ") r ON r.game = i.game AND r.item = i.item WHERE i.missed > 0 AND NOT (COALESCE(r.answered, 0) >= "
-             "?1 AND COALESCE(r.last_answers, 0) = ?2) ORDER BY i.missed DESC, i.game, i.item LIMIT ?3"});
+    static const std::string query = sql(
+        "SELECT i.game, i.item, i.missed, i.difficulty FROM (SELECT game, item, missed, difficulty FROM "
+        "progress_items WHERE ",
+        kItemOk, ") i LEFT JOIN (SELECT game, item, answered, last_answers FROM progress_recent WHERE ",
+        kRecentOk,
+        ") r ON r.game = i.game AND r.item = i.item WHERE i.missed > 0 AND NOT (COALESCE(r.answered, 0) >= "
+        "?1 AND COALESCE(r.last_answers, 0) = ?2) ORDER BY i.missed DESC, i.game, i.item LIMIT ?3");
     db.query(query, {int64_t{HistoryStore::kMasteredAfter}, kRecentMask, static_cast<int64_t>(limit)},
              [&](const std::vector<Value>& row) {
                  out.push_back({asInt(row[0]), asText(row[1]), asInt(row[2]), asInt(row[3])});
@@ -122,15 +125,16 @@ std::vector<HistoryStore::Item> readMostMissed(StoreDatabase& db, size_t limit) 
     return out;
 }
 
-HistoryStore::Summary readSummary(StoreDatabase& db, int64_t today, size_t missedLimit, size_t masteredLimit) {
+HistoryStore::Summary readSummary(StoreDatabase& db, int64_t today, size_t missedLimit,
+                                  size_t masteredLimit) {
     HistoryStore::Summary s;
     const auto gameAt = [&](const Value& v) -> HistoryStore::GameFigures* {
         const int g = asInt(v);
         return g >= 0 && g < static_cast<int>(s.games.size()) ? &s.games[static_cast<size_t>(g)] : nullptr;
     };
     static const std::string games =
-        sql({"SELECT game, SUM(answered), SUM(first_try), SUM(left_unanswered) FROM progress_answers WHERE ",
-             kAnswerOk, " GROUP BY game"});
+        sql("SELECT game, SUM(answered), SUM(first_try), SUM(left_unanswered) FROM progress_answers WHERE ",
+            kAnswerOk, " GROUP BY game");
     db.query(games, {}, [&](const std::vector<Value>& row) {
         if (HistoryStore::GameFigures* g = gameAt(row[0])) {
             g->answered = asInt(row[1]);
@@ -138,40 +142,44 @@ HistoryStore::Summary readSummary(StoreDatabase& db, int64_t today, size_t misse
             g->left = asInt(row[3]);
         }
     });
-    static const std::string mixed = sql({"SELECT SUM(answered), SUM(first_try), SUM(left_unanswered) FROM "
-                                          "progress_mixed WHERE ",
-                                          kMixedOk});
+    static const std::string mixed =
+        sql("SELECT SUM(answered), SUM(first_try), SUM(left_unanswered) FROM "
+            "progress_mixed WHERE ",
+            kMixedOk);
     db.query(mixed, {}, [&](const std::vector<Value>& row) {
         HistoryStore::GameFigures& m = s.games[HistoryStore::kMixed];
         m.answered = asInt(row[0]);
         m.firstTry = asInt(row[1]);
         m.left = asInt(row[2]);
     });
-    static const std::string sets = sql({"SELECT game, SUM(sets) FROM progress_sets WHERE ", kSetOk, " GROUP BY game"});
+    static const std::string sets =
+        sql("SELECT game, SUM(sets) FROM progress_sets WHERE ", kSetOk, " GROUP BY game");
     db.query(sets, {}, [&](const std::vector<Value>& row) {
         if (HistoryStore::GameFigures* g = gameAt(row[0])) g->sets = asInt(row[1]);
     });
     s.missed = readMostMissed(db, missedLimit);
     static const std::string mastered =
-        sql({"SELECT game, item, answered FROM progress_recent WHERE ", kRecentOk,
-             " AND answered >= ?1 AND last_answers = ?2 ORDER BY answered DESC, game, item LIMIT ?3"});
-    db.query(mastered, {int64_t{HistoryStore::kMasteredAfter}, kRecentMask, static_cast<int64_t>(masteredLimit)},
+        sql("SELECT game, item, answered FROM progress_recent WHERE ", kRecentOk,
+            " AND answered >= ?1 AND last_answers = ?2 ORDER BY answered DESC, game, item LIMIT ?3");
+    db.query(mastered,
+             {int64_t{HistoryStore::kMasteredAfter}, kRecentMask, static_cast<int64_t>(masteredLimit)},
              [&](const std::vector<Value>& row) {
                  s.mastered.push_back({asInt(row[0]), asText(row[1]), asInt(row[2])});
              });
-    static const std::string days = sql({"SELECT day, SUM(answered) FROM progress_answers WHERE day > ?1 AND day <= ?2 AND ",
-                                         kAnswerOk, " GROUP BY day"});
+    static const std::string days =
+        sql("SELECT day, SUM(answered) FROM progress_answers WHERE day > ?1 AND day <= ?2 AND ", kAnswerOk,
+            " GROUP BY day");
     db.query(days, {today - HistoryStore::kDays, today}, [&](const std::vector<Value>& row) {
         const int64_t day = std::get_if<int64_t>(&row[0]) ? std::get<int64_t>(row[0]) : -1;
         const int64_t at = HistoryStore::kDays - 1 - (today - day);
         if (at >= 0 && at < HistoryStore::kDays) s.days[static_cast<size_t>(at)] = asInt(row[1]);
     });
     static const std::string skipped =
-        sql({"SELECT (SELECT COUNT(*) FROM progress_answers WHERE NOT (", kAnswerOk,
-             ")) + (SELECT COUNT(*) FROM progress_sets WHERE NOT (", kSetOk,
-             ")) + (SELECT COUNT(*) FROM progress_recent WHERE NOT (", kRecentOk,
-             ")) + (SELECT COUNT(*) FROM progress_items WHERE NOT (", kItemOk,
-             ")) + (SELECT COUNT(*) FROM progress_mixed WHERE NOT (", kMixedOk, "))"});
+        sql("SELECT (SELECT COUNT(*) FROM progress_answers WHERE NOT (", kAnswerOk,
+            ")) + (SELECT COUNT(*) FROM progress_sets WHERE NOT (", kSetOk,
+            ")) + (SELECT COUNT(*) FROM progress_recent WHERE NOT (", kRecentOk,
+            ")) + (SELECT COUNT(*) FROM progress_items WHERE NOT (", kItemOk,
+            ")) + (SELECT COUNT(*) FROM progress_mixed WHERE NOT (", kMixedOk, "))");
     db.query(skipped, {}, [&](const std::vector<Value>& row) { s.skipped = asInt(row[0]); });
     return s;
 }
@@ -201,9 +209,9 @@ void HistoryStore::fillItemTotals() {
                });
     if (haveTotals || !haveAnswers || db_->readOnly()) return;
     static const std::string fill =
-        sql({"INSERT INTO progress_items(game, item, missed, difficulty) SELECT game, item, SUM(answered - "
-             "first_try), MAX(difficulty) FROM progress_answers WHERE ",
-             kAnswerOk, " GROUP BY game, item"});
+        sql("INSERT INTO progress_items(game, item, missed, difficulty) SELECT game, item, SUM(answered - "
+            "first_try), MAX(difficulty) FROM progress_answers WHERE ",
+            kAnswerOk, " GROUP BY game, item");
     db_->transaction([&] { db_->execute(fill); });
 }
 
@@ -220,7 +228,8 @@ bool HistoryStore::record(int64_t day, const Answer& a, std::optional<int> finis
     return db_->transaction([&] {
         db_->execute(kAddAnswer, {day, int64_t{a.game}, int64_t{a.difficulty}, a.item, answered,
                                   int64_t{firstTry ? 1 : 0}, int64_t{a.wrongTaps}, int64_t{a.left ? 1 : 0}});
-        db_->execute(kAddItem, {int64_t{a.game}, a.item, answered - (firstTry ? 1 : 0), int64_t{a.difficulty}});
+        db_->execute(kAddItem,
+                     {int64_t{a.game}, a.item, answered - (firstTry ? 1 : 0), int64_t{a.difficulty}});
         if (!a.left)
             db_->execute(kAddRecent, {int64_t{a.game}, a.item, int64_t{firstTry ? 1 : 0}, kRecentMask});
         if (a.mixed)
@@ -249,12 +258,13 @@ std::shared_ptr<const HistoryStore::Reading> HistoryStore::summaryLater(WorkerTh
         return reading;
     }
     // Every write is committed as it is made, so the worker's own connection reads what this one has.
-    worker.post([reading, file = db_->file(), today, missedLimit, masteredLimit](const std::atomic<bool>& stopping) {
-        if (!stopping)
-            if (const auto reader = StoreDatabase::openReader(file))
-                reading->summary = readSummary(*reader, today, missedLimit, masteredLimit);
-        reading->ready = true;
-    });
+    worker.post(
+        [reading, file = db_->file(), today, missedLimit, masteredLimit](const std::atomic<bool>& stopping) {
+            if (!stopping)
+                if (const auto reader = StoreDatabase::openReader(file))
+                    reading->summary = readSummary(*reader, today, missedLimit, masteredLimit);
+            reading->ready = true;
+        });
     return reading;
 }
 

@@ -39,9 +39,9 @@ class HistoryStore {
     struct Answer {
         int game = 0;  // its row in kGames
         int difficulty = 1;
-        std::string item;   // what was asked: "red", "D", "7", "heart", "different", "smaller"
-        int wrongTaps = 0;  // before the right one
-        bool left = false;  // never answered: the game was left or the app closed
+        std::string item;    // what was asked: "red", "D", "7", "heart", "different", "smaller"
+        int wrongTaps = 0;   // before the right one
+        bool left = false;   // never answered: the game was left or the app closed
         bool mixed = false;  // asked on the mixed level: counted under it as well
     };
 

@@ -76,7 +76,10 @@ MascotPose listenTilt(float t, float duration) {
     const float in = std::clamp(t / kListenIn, 0.0f, 1.0f);
     const float out = std::clamp((duration - t) / kListenIn, 0.0f, 1.0f);
     const float k = applySmooth(std::min(in, out));
-    return {.offsetY = -0.04f * k, .offsetX = kListenLean * k, .scale = 1.0f + 0.03f * k, .angle = -kListenAngle * k};
+    return {.offsetY = -0.04f * k,
+            .offsetX = kListenLean * k,
+            .scale = 1.0f + 0.03f * k,
+            .angle = -kListenAngle * k};
 }
 
 }  // namespace tl

@@ -68,7 +68,8 @@ void StickerOffer::moveHint(double t) {
     const float e = applyEase(Ease::InOutQuad, u);
     const Vec3 start = from->position(), tipOffset{0.35f, -0.75f, 0};
     hint->setPosition(Vec3::lerp(start, page, e) + tipOffset);
-    const float fade = std::clamp(std::min({1.0f, u * 6.0f, (1.0f - u) * 6.0f}), 0.0f, 1.0f);  // in, out, gone
+    const float fade =
+        std::clamp(std::min({1.0f, u * 6.0f, (1.0f - u) * 6.0f}), 0.0f, 1.0f);  // in, out, gone
     if (auto* r = hint->get<SpriteRenderer>()) {
         r->color.a = static_cast<Uint8>(255.0f * fade);
         r->pose.scale = u < 0.12f ? 1.0f - 0.8f * u : 0.9f;  // the press

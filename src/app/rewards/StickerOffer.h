@@ -19,7 +19,7 @@ class SceneObject;
 // then all rest for `restSeconds`, and nothing on the sheet moves (nor is drawn again) meanwhile.
 class StickerOffer : public ComponentOf<StickerOffer> {
   public:
-    SceneObject* hint = nullptr;   // the hand, hidden at the first pick-up
+    SceneObject* hint = nullptr;  // the hand, hidden at the first pick-up
     // A see-through copy of the first offered sticker that the hand carries into the book, so the
     // hand shows what it moves, not only where (a child of `hint`).
     SceneObject* ghost = nullptr;

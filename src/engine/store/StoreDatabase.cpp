@@ -118,7 +118,8 @@ bool StoreDatabase::open(const fs::path& file) {
         if (!ec && bytes > 0)
             warn("Store: found " + wal.filename().string() + " (" + std::to_string(bytes) +
                  " bytes) beside the store, left by a run that did not close it or put there from "
-                 "elsewhere; what it holds is taken into " + file.filename().string());
+                 "elsewhere; what it holds is taken into " +
+                 file.filename().string());
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
         file_ = file;
