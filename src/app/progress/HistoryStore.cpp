@@ -252,8 +252,14 @@ std::shared_ptr<const HistoryStore::Reading> HistoryStore::summaryLater(WorkerTh
                                                                         size_t missedLimit,
                                                                         size_t masteredLimit) const {
     auto reading = std::make_shared<Reading>();
-    if (!ready_ || db_->inMemory()) {
+#ifdef __EMSCRIPTEN__
+    constexpr bool kOneThread = true;  // the worker would run it at once anyway, on this thread
+#else
+    constexpr bool kOneThread = false;
+#endif
+    if (!ready_ || db_->inMemory() || kOneThread) {
         reading->summary = summary(today, missedLimit, masteredLimit);
+        reading->read = true;
         reading->ready = true;
         return reading;
     }
@@ -261,8 +267,10 @@ std::shared_ptr<const HistoryStore::Reading> HistoryStore::summaryLater(WorkerTh
     worker.post(
         [reading, file = db_->file(), today, missedLimit, masteredLimit](const std::atomic<bool>& stopping) {
             if (!stopping)
-                if (const auto reader = StoreDatabase::openReader(file))
+                if (const auto reader = StoreDatabase::openReader(file)) {
                     reading->summary = readSummary(*reader, today, missedLimit, masteredLimit);
+                    reading->read = true;
+                }
             reading->ready = true;
         });
     return reading;

@@ -69,9 +69,11 @@ class HistoryStore {
         bool empty() const;
     };
 
-    // A summary being read on a worker: `ready` once `summary` may be taken (on the frame thread).
+    // A summary being read on a worker: `ready` once `summary` may be taken (on the frame thread);
+    // `read` false then when the worker could not open the file (read it on the frame thread).
     struct Reading {
         std::atomic<bool> ready{false};
+        bool read = false;
         Summary summary;
     };
 

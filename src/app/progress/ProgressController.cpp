@@ -95,7 +95,11 @@ void ProgressController::onFrame() {
         WorkerThread::install(engine()).drain();
     if (!reading_->ready) return;
     const auto done = std::move(reading_);
-    show(done->summary, readingToday_);
+    const HistoryStore* store = engine().service<HistoryStore>();
+    if (!done->read && store)  // the worker could not open the file: read it here after all
+        show(store->summary(readingToday_, missed.size(), mastered.size()), readingToday_);
+    else
+        show(done->summary, readingToday_);
 }
 
 void ProgressController::describe(nlohmann::json& j) const {
