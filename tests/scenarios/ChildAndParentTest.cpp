@@ -202,6 +202,25 @@ TEST(AskedAgain, TheBearListensAndNothingIsSaidBehindTheTurnMePicture) {
     EXPECT_EQ(turnedBack, 1);
 }
 
+// The hand that shows the way carries a see-through copy of the sticker it starts from.
+TEST(StickerHint, TheHandCarriesAGhostOfTheSticker) {
+    RunnerProcess game({"--scene", "StickerScene"});
+    game.send("frames 2");
+    game.send("wait 1");  // half-way through the hand's glide
+    const nlohmann::json d = game.dump();
+    const auto& ghost = objectAt(d, "StickerHint/Ghost");
+    EXPECT_EQ(ghost["sprite"], objectAt(d, "sticker1")["sprite"]);
+    ASSERT_TRUE(ghost.contains("tint"));
+    EXPECT_GT(ghost["tint"][3].get<int>(), 60) << "seen";
+    EXPECT_LT(ghost["tint"][3].get<int>(), 255) << "see-through";
+    EXPECT_GT(
+        std::abs(x0(ghost) - x0(objectAt(d, "sticker1"))) + std::abs(y0(ghost) - y0(objectAt(d, "sticker1"))),
+        0.5f)
+        << "carried away from the sheet";
+    game.send("quit");
+    EXPECT_EQ(game.finish(), 0);
+}
+
 // Each card's picture says what it holds: twelve cards, twelve pictures.
 TEST(LevelScreen, NoTwoLevelCardsShareAPicture) {
     RunnerProcess game;
