@@ -7,12 +7,12 @@
 
 namespace tl {
 
-// Every text a person sees goes through these. The English text is the key, byte for byte. Until
-// there is a catalogue of other languages, every language's text is the English one.
+// Every text a person sees goes through these: the English text is the key. English only for now.
 inline std::string tr(std::string_view english) {
     return std::string(english);
 }
-// The same, then each "{key}" of the template replaced by its value.
+
+// The same, then each "{name}" replaced by its value.
 inline std::string trf(std::string_view english,
                        std::initializer_list<std::pair<std::string_view, std::string_view>> args) {
     std::string out = tr(english);
