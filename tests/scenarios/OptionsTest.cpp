@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scenarios/RunnerProcess.h"
+#include "support/BuildPaths.h"
 #include "support/TempDir.h"
 
 namespace tl::test {
@@ -110,7 +111,7 @@ TEST(RunnerOptions, AnAssetsSettingsFileThatIsAFolderIsLoggedAndTheGamePlaysOn) 
     TempDir dir;
     const fs::path assets = dir.path() / "assets";
     fs::create_directories(assets / "settings.json");
-    for (const auto& entry : fs::directory_iterator(TAPALONG_ASSETS_DIR))
+    for (const auto& entry : fs::directory_iterator(builtAssets()))
         if (entry.path().filename() != "settings.json")
             fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
     const fs::path trace = dir.path() / "trace.jsonl";
