@@ -17,6 +17,7 @@
 #include "engine/store/PrefStore.h"
 #include "engine/store/SaveStore.h"
 #include "support/AppWiring.h"
+#include "support/BuildPaths.h"
 
 namespace tl::test {
 namespace {
@@ -350,7 +351,7 @@ TEST_F(ParentArea, CreditsShowEveryPartWithItsLicenceOnPagesTheTextsFit) {
     settings().BtnTapped("settingOpen");
     settings().BtnTapped("credits");
     te.frames(1);
-    const auto table = CreditsTable::read(std::string(TAPALONG_ASSETS_DIR) + "/credits.json");
+    const auto table = CreditsTable::read((builtAssets() / "credits.json").string());
     ASSERT_TRUE(table && table->parts.size() > 20);
     CreditPages& pages = *object("CreditsText").parent()->get<CreditPages>();
     ASSERT_GT(pages.pages(), 1) << "the table does not fit one page";
