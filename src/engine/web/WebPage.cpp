@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -10,6 +11,7 @@
 #include "engine/headless/ScriptRunner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteCache.h"
 
 EM_JS(void, tapalong_page_event, (const char* line), {
     if (Module.tapalongEvent) Module.tapalongEvent(UTF8ToString(line));
@@ -25,11 +27,24 @@ struct Loop {
 };
 Loop loop;
 
+// The page has one thread: pictures for the scenes to come are made a piece at a time after each
+// frame's own work, within this much of the frame (ms), so the frames keep their pace; before the
+// first scene is on the screen (the loading screen is up) in bigger pieces.
+constexpr double kFrameWithPiecesMs = 14;
+constexpr double kPiecesWhileLoadingMs = 250;
+
 void frame(void*) {
+    const auto start = std::chrono::steady_clock::now();
     if (!loop.frames->runOne()) {
         emscripten_cancel_main_loop();
         loop.engine->quit();
         return;
+    }
+    if (auto* sprites = loop.engine->service<SpriteCache>()) {
+        const double spent =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        sprites->work(loop.engine->scenes().current() ? std::max(0.0, kFrameWithPiecesMs - spent)
+                                                      : kPiecesWhileLoadingMs);
     }
     const int fps = std::max(1, loop.engine->targetFrameRate());
     if (fps != loop.fps) {
