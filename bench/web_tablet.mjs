@@ -174,6 +174,9 @@ async function playRow(rate) {
     await sleep(1500);
     const rec = await p.evaluate('window.__frames');
     const s = stats(rec.t, rec.where, rec.busy, from);
+    const slow = (await p.evaluate('Module.frames().slow')).sort((a, b) => b.stepMs + b.piecesMs - a.stepMs - a.piecesMs);
+    console.error(`  x${rate} the page's own slow frames (work + pictures made after it, ms): ` +
+      slow.slice(0, 8).map((f) => `${Math.round(f.stepMs)}+${Math.round(f.piecesMs)} (${f.scene})`).join(', '));
     const tasks = rec.tasks.filter(([t]) => t >= from).sort((a, b) => b[1] - a[1]);
     console.error(`  x${rate} long tasks (over 50 ms) on the page's thread: ${tasks.length}; longest: ` +
       tasks.slice(0, 8).map(([, d, w]) => `${Math.round(d)} (${w})`).join(', '));

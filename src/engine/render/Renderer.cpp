@@ -1,6 +1,9 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL2/SDL_image.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +106,15 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     SDL_StopTextInput();                            // until a field takes the focus
     // For measuring start and idle costs: end the run after this many frames.
     if (const char* n = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES")) r->quitAfterFrames_ = std::atol(n);
+#ifdef __EMSCRIPTEN__
+    // A canvas whose WebGL context preserves its drawing buffer (tapalong-page.js asks for it).
+    r->keepsCanvasPixels_ =
+        !r->keepsWindowPixels_ &&
+        EM_ASM_INT({
+            return typeof GLctx !=
+                   = 'undefined' && GLctx && GLctx.getContextAttributes().preserveDrawingBuffer ? 1 : 0;
+        }) != 0;
+#endif
 #ifndef __EMSCRIPTEN__  // the browser has one thread, and a read back from WebGL waits for the GPU
     if (r->keepsWindowPixels_)
         r->startPixels();
@@ -287,6 +299,20 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
             return;
         }
         presented_ = toOutput(repaint(context_->changedArea().value_or(SDL_FRect{0, 0, 0, 0})));
+        return;
+    }
+    if (keepsCanvasPixels_) {
+        // Only the changed part is drawn, onto the pixels the canvas kept: the browser's GPU work
+        // for a bobbing mascot is the mascot's rectangle, and no frame texture is switched to.
+        // A new background (the bars continue its edges) is a whole frame too.
+        const SpriteRenderer* fill = fillsScreen(back);
+        const Sprite* edge = fill && fill->sprite ? fill->sprite.get() : nullptr;
+        if (mustRedraw_ || edge != edgeSprite_) {
+            clearWithBars(back);
+            context_->flush();
+        } else {
+            repaint(context_->changedArea().value_or(SDL_FRect{0, 0, 0, 0}));
+        }
         return;
     }
     const SDL_Rect vp = outputViewport();

@@ -28,7 +28,7 @@ struct Loop {
     int fps = 0;
 };
 // The page's own record of its slow frames (for the benchmark): the frame's work and the pieces
-// of pictures made after it, in ms, and the scene it ran in; the first few dozen over 30 ms.
+// of pictures made after it, in ms, and the scene it ran in; the slowest few dozen over 30 ms.
 struct SlowFrame {
     long frame;
     double stepMs, piecesMs;
@@ -61,9 +61,14 @@ void frame(void*) {
         sprites->work(loop.engine->scenes().current() ? std::max(0.0, kFrameWithPiecesMs - spent)
                                                       : kPiecesWhileLoadingMs);
     const double pieces = since(piecesStart);
-    if (spent + pieces > kSlowMs && slowFrames.size() < kSlowKept) {
+    if (spent + pieces > kSlowMs) {
         const Scene* scene = loop.engine->scenes().current();
         slowFrames.push_back({loop.engine->frame(), spent, pieces, scene ? scene->name() : ""});
+        // the slowest kept
+        std::sort(slowFrames.begin(), slowFrames.end(), [](const SlowFrame& a, const SlowFrame& b) {
+            return a.stepMs + a.piecesMs > b.stepMs + b.piecesMs;
+        });
+        if (slowFrames.size() > kSlowKept) slowFrames.pop_back();
     }
     const int fps = std::max(1, loop.engine->targetFrameRate());
     if (fps != loop.fps) {
@@ -116,8 +121,10 @@ EMSCRIPTEN_KEEPALIVE const char* tapalong_frames() {
     const auto* r = loop.engine ? loop.engine->service<tl::Renderer>() : nullptr;
     nlohmann::json slow = nlohmann::json::array();
     for (const auto& f : tl::web::slowFrames)
-        slow.push_back({{"frame", f.frame}, {"stepMs", f.stepMs}, {"piecesMs", f.piecesMs}, {"scene", f.scene}});
-    reply = r ? nlohmann::json{{"drawn", r->framesDrawn()}, {"skipped", r->framesSkipped()}, {"slow", slow}}.dump()
+        slow.push_back(
+            {{"frame", f.frame}, {"stepMs", f.stepMs}, {"piecesMs", f.piecesMs}, {"scene", f.scene}});
+    reply = r ? nlohmann::json{{"drawn", r->framesDrawn()}, {"skipped", r->framesSkipped()}, {"slow", slow}}
+                    .dump()
               : "null";
     return reply.c_str();
 }
