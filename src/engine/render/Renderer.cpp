@@ -3,6 +3,7 @@
 #include <SDL2/SDL_image.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 #include <sys/stat.h>
@@ -108,12 +109,12 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     if (const char* n = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES")) r->quitAfterFrames_ = std::atol(n);
 #ifdef __EMSCRIPTEN__
     // A canvas whose WebGL context preserves its drawing buffer (tapalong-page.js asks for it).
-    r->keepsCanvasPixels_ =
-        !r->keepsWindowPixels_ &&
-        EM_ASM_INT({
-            return typeof GLctx !=
-                   = 'undefined' && GLctx && GLctx.getContextAttributes().preserveDrawingBuffer ? 1 : 0;
-        }) != 0;
+    // clang-format off
+    r->keepsCanvasPixels_ = !r->keepsWindowPixels_ && EM_ASM_INT({
+        const gl = typeof GLctx === 'undefined' ? null : GLctx;
+        return gl && gl.getContextAttributes().preserveDrawingBuffer ? 1 : 0;
+    }) != 0;
+    // clang-format on
 #endif
 #ifndef __EMSCRIPTEN__  // the browser has one thread, and a read back from WebGL waits for the GPU
     if (r->keepsWindowPixels_)
@@ -217,6 +218,9 @@ bool Renderer::followDrawableSize() {
     vp = outputViewport();
     if (context_) {
         context_->setPixelGrid(static_cast<float>(vp.w) / kRefWidth, static_cast<float>(vp.h) / kRefHeight);
+#ifdef __EMSCRIPTEN__
+        context_->setMotionStep(static_cast<int>(std::floor(emscripten_get_device_pixel_ratio())));
+#endif
         // Pictures drawn from now on ask for pixels at the new size (larger ones come off the
         // main thread).
         if (w > 0 && h > 0) context_->sprites().setSvgDensity(pictureScale(w, h));
