@@ -93,12 +93,30 @@ function chromiumPids(rootPid) {
   return out;
 }
 
-async function cpuOver(site, ms) {
+const kind = (pid) => {
+  try {
+    const m = readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([a-z-]+)/);
+    return m ? m[1] : 'browser';
+  } catch { return 'gone'; }
+};
+// Cores used by all the browser's processes over `ms` (and, on standard error, by each kind).
+async function cpuOver(site, ms, what = '') {
   const pids = chromiumPids(site.browser.pid);
-  const c0 = await processCpuMs(pids), t0 = Date.now();
+  const each0 = new Map(pids.map((p) => [p, 0]));
+  for (const p of pids) each0.set(p, await processCpuMs([p]));
+  const t0 = Date.now();
   await sleep(ms);
-  const c1 = await processCpuMs(chromiumPids(site.browser.pid));
-  return (c1 - c0) / (Date.now() - t0);  // cores
+  const pids1 = chromiumPids(site.browser.pid);
+  const byKind = {};
+  let total = 0;
+  for (const p of pids1) {
+    const d = (await processCpuMs([p])) - (each0.get(p) || 0);
+    total += d;
+    byKind[kind(p)] = (byKind[kind(p)] || 0) + d;
+  }
+  const dt = Date.now() - t0;
+  if (what) console.error(`  ${what}: ` + Object.entries(byKind).map(([k, v]) => `${k} ${(v / dt).toFixed(3)}`).join(', '));
+  return total / dt;  // cores
 }
 
 async function tablet(site, rate, line) {
@@ -227,13 +245,13 @@ async function idleRows() {
     await p.call('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
     await p.navigate(`http://127.0.0.1:${server.address().port}/`);
     await sleep(2000);
-    out.bare = await cpuOver(site, 10000);
+    out.bare = await cpuOver(site, 10000, 'bare page');
     await p.navigate(site.url);
     await p.waitFor('window.tapalong && window.tapalong.started', 30000);
     await p.waitFor(`Module.dump().scene === 'LevelScreen'`, 10000);
     await sleep(3000);
     const f0 = await p.evaluate('Module.frames()');
-    out.level = await cpuOver(site, 10000);
+    out.level = await cpuOver(site, 10000, 'level screen');
     const f1 = await p.evaluate('Module.frames()');
     out.levelDrawn = (f1.drawn - f0.drawn) / 10;
     const asked0 = await count(p, published('QuestionAudio'));
@@ -241,7 +259,7 @@ async function idleRows() {
     await p.waitFor(`window.tapalong.events.filter(e => ${published('QuestionAudio')}).length > ${asked0}`, 20000);
     await sleep(3000);  // the question said; 8 s of quiet before it is asked again
     const g0 = await p.evaluate('Module.frames()');
-    out.question = await cpuOver(site, 4500);
+    out.question = await cpuOver(site, 4500, 'question');
     const g1 = await p.evaluate('Module.frames()');
     out.questionDrawn = (g1.drawn - g0.drawn) / 4.5;
     // the book: straight to it through a set answered right
@@ -257,7 +275,7 @@ async function idleRows() {
     await p.waitFor(`window.tapalong.events.some(e => e.event === 'scene' && e.name === 'StickerScene' && e.phase === 'loaded')`, 20000);
     await sleep(3000);
     const b0 = await p.evaluate('Module.frames()');
-    out.book = await cpuOver(site, 10000);
+    out.book = await cpuOver(site, 10000, 'book');
     const b1 = await p.evaluate('Module.frames()');
     out.bookDrawn = (b1.drawn - b0.drawn) / 10;
   } finally {

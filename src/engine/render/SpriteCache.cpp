@@ -16,6 +16,7 @@
 #include <thread>
 #include <tuple>
 
+#include "engine/base/CpuShare.h"
 #include "engine/base/Files.h"
 #include "engine/render/ImageHeader.h"
 #include "engine/render/SvgBand.h"
@@ -723,6 +724,7 @@ class Picture final : public PixelSource {
                 largerScale_ = ahead;
                 if (shared_->threads) {
                     larger_ = std::async(std::launch::async, [src = src_, shared = shared_, ahead] {
+                                  cpu::backgroundThread();
                                   std::string error;
                                   return makePixels(*src, ahead, shared->pixelDir, shared->decodes, error);
                               }).share();
@@ -754,6 +756,7 @@ class Picture final : public PixelSource {
         takeStored();
         if (!onDisk_ || reading_.valid() || !shared_->threads || shared_->onDemand) return;
         reading_ = std::async(std::launch::async, [src = src_, shared = shared_, scale = scale_] {
+            cpu::backgroundThread();
             std::string error;
             return makePixels(*src, scale, shared->pixelDir, shared->decodes, error);
         });
@@ -1188,6 +1191,7 @@ std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& a
     };
     for (size_t w = 0; w < workers; ++w) {
         jobs_.push_back(std::async(std::launch::async, [work, turns, take, shared = shared_] {
+                            cpu::backgroundThread();
                             for (size_t i = turns->next++; i < 2 * work->size(); i = turns->next++)
                                 take(i, *shared);
                             if (--turns->running == 0) turns->done.set_value();
