@@ -82,9 +82,9 @@ class RenderContext {
         gridX_ = x;
         gridY_ = y;
     }
-    // On a screen of several device pixels to a CSS pixel (a tablet's), rectangles land on a grid
-    // of this many output pixels: a slow bob or breath redraws as often as on a plain screen, in
-    // steps no child can tell from one device pixel. 1: every output pixel.
+    // On a screen of several device pixels to a CSS pixel (a tablet's), pictures move by this many
+    // output pixels at a time (their sizes stay on the output grid): a slow bob redraws as often as
+    // on a plain screen, a step no child can tell from one device pixel. 1: every output pixel.
     void setMotionStep(int outputPixels) { motionStep_ = std::max(1, outputPixels); }
 
     // The size in output pixels of the whole reference screen (the letterboxed area).
