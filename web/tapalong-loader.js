@@ -31,15 +31,23 @@
     stars.forEach((s, i) => s.classList.toggle('tl-lit', p >= (i + 1) / stars.length));
   }
 
-  // The body of one file, counted as it arrives. A failed download is tried again, a little later
-  // each time, with the loading screen still up.
-  async function download(name) {
+  // The body of one file, counted as it arrives, made into what `use` makes of the response (by
+  // default its bytes). A failed download is tried again, a little later each time, with the
+  // loading screen still up.
+  async function download(name, use = null) {
     for (let attempt = 0; ; attempt++) {
       got[name] = 0;
       try {
         const res = await fetch(files[name].url);
         if (!res.ok) throw new Error(`${name}: HTTP ${res.status}`);
-        const reader = res.body.getReader();
+        let body = res.body, made = null;
+        if (use) {
+          const [counted, whole] = body.tee();
+          body = counted;
+          made = use(new Response(whole, { headers: { 'Content-Type': 'application/wasm' } }));
+          made.catch(() => {});  // its failure is the download's, below
+        }
+        const reader = body.getReader();
         const parts = [];
         for (;;) {
           const { done, value } = await reader.read();
@@ -48,10 +56,11 @@
           got[name] += value.length;
           showProgress();
         }
-        const body = new Uint8Array(got[name]);
+        if (made) return await made;
+        const bytes = new Uint8Array(got[name]);
         let at = 0;
-        for (const p of parts) { body.set(p, at); at += p.length; }
-        return body.buffer;
+        for (const p of parts) { bytes.set(p, at); at += p.length; }
+        return bytes.buffer;
       } catch (e) {
         console.warn(`downloading ${name} failed (${e.message}); trying again`);
         await new Promise((r) => setTimeout(r, Math.min(8000, 500 * 2 ** attempt)));
@@ -59,7 +68,10 @@
     }
   }
 
-  const wasm = download('tapalong.wasm').then((buf) => WebAssembly.compile(buf));
+  // The code is compiled as it arrives, beside the download of the assets.
+  const wasm = WebAssembly.compileStreaming
+    ? download('tapalong.wasm', (res) => WebAssembly.compileStreaming(res))
+    : download('tapalong.wasm').then((buf) => WebAssembly.compile(buf));
   const data = download('tapalong.data');
 
   Module.locateFile = (path) => (files[path] ? files[path].url : path);

@@ -15,7 +15,9 @@ namespace tl::cpu {
 
 namespace {
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 std::atomic<bool> gUnderQuota{false};
+#endif
 
 std::optional<std::string> firstLine(const std::string& file) {
     std::ifstream in(file);
