@@ -15,6 +15,7 @@
 #include "engine/core/Settings.h"
 #include "engine/render/Button.h"
 #include "engine/render/InputField.h"
+#include "scenes/ChildrenPanel.h"
 #include "scenes/ParentKit.h"
 #include "scenes/ProgressPanel.h"
 #include "scenes/SceneKit.h"
@@ -58,7 +59,8 @@ SettingController& settingsPanel(Scene& s, SceneObject& area, const ParentLinks&
             .get<Button>()
             ->bind<&SettingController::BtnTapped>(sc, std::string(kLinks[i].name));
     }
-    iconButton(s, "credits", p, {-2.85f, -3.3f, 0}, 5.5f, "info", "Credits", L)
+    // The last row: credits, progress and children (scenes/ProgressPanel, scenes/ChildrenPanel).
+    iconButton(s, "credits", p, {-4.0f, -3.3f, 0}, 3.7f, "info", "Credits", L)
         .get<Button>()
         ->bind<&SettingController::BtnTapped>(sc, std::string("credits"));
     // The version sits in the title bar; the progress button takes its place (scenes/ProgressPanel).
@@ -251,7 +253,7 @@ ParentGateYears parentGateYears(Engine& engine) {
     return {year - oldest, year - youngest};
 }
 
-void buildParentArea(Scene& s) {
+void buildParentArea(Scene& s, SceneObject* childButton) {
     Engine& e = s.engine();
     const Settings* cfg = e.service<Settings>();
     const ParentLinks links = ParentLinks::fromSettings(cfg);
@@ -264,6 +266,7 @@ void buildParentArea(Scene& s) {
     SettingController& settings = settingsPanel(s, area, links, cfg);
     creditsPanel(s, area, settings);
     buildProgressPanel(s, area, *settings.settingObj);
+    buildChildrenPanel(s, area, *settings.settingObj, childButton);
     ratePanel(s, area, settings, *offer);
     gate(s, area, cfg);
 

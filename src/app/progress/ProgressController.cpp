@@ -4,9 +4,13 @@
 
 #include "app/contracts/Games.h"
 #include "app/contracts/Messages.h"
+#include "app/contracts/Words.h"
+#include "app/family/Children.h"
 #include "app/progress/Practice.h"
 #include "engine/core/Engine.h"
+#include "engine/render/Image.h"
 #include "engine/render/TextLabel.h"
+#include "engine/store/PrefStore.h"
 
 namespace tl {
 
@@ -61,6 +65,8 @@ void ProgressController::openTapped() {
 
 void ProgressController::OnParentGateReturn(const BusMessage& message) {
     if (message.asString() != kGateWord) return;
+    const Children* family = engine().service<Children>();
+    shown = family ? family->current() : 0;
     refresh();
     setActive(clearConfirm, false);
     setActive(progressPanel, true);
@@ -73,14 +79,45 @@ void ProgressController::closeTapped() {
     setActive(settingsPanel, true);
 }
 
+PrefStore* ProgressController::shownPrefs() const {
+    Children* family = engine().service<Children>();
+    return family ? family->prefs(shown) : engine().service<PrefStore>();
+}
+
+HistoryStore* ProgressController::shownHistory() const {
+    Children* family = engine().service<Children>();
+    return family ? family->history(shown) : engine().service<HistoryStore>();
+}
+
 bool ProgressController::practiceOn() const {
-    return Practice::on(engine());
+    return Practice::on(shownPrefs());
 }
 
 void ProgressController::practiceTapped() {
     pop();
-    if (!Practice::set(engine(), !practiceOn())) engine().log("Progress: the practice switch was not kept");
-    setText(practiceText, practiceOn() ? "On" : "Off");
+    if (!Practice::set(shownPrefs(), !practiceOn()))
+        engine().log("Progress: the practice switch was not kept");
+    setText(practiceText, practiceOn() ? tr("On") : tr("Off"));
+}
+
+void ProgressController::showChild(size_t index) {
+    const Children* family = engine().service<Children>();
+    const size_t n = family ? family->count() : 1;
+    shown = index % n;
+    setActive(clearConfirm, false);
+    refresh();
+}
+
+void ProgressController::nextChild() {
+    pop();
+    showChild(shown + 1);
+}
+
+void ProgressController::previousChild() {
+    pop();
+    const Children* family = engine().service<Children>();
+    const size_t n = family ? family->count() : 1;
+    showChild(shown + n - 1);
 }
 
 void ProgressController::clearTapped() {
@@ -95,7 +132,7 @@ void ProgressController::clearCancelled() {
 
 void ProgressController::clearConfirmed() {
     pop();
-    HistoryStore* store = engine().service<HistoryStore>();
+    HistoryStore* store = shownHistory();
     if (!store || !store->clear()) engine().log("Progress: the history could not be cleared");
     setActive(clearConfirm, false);
     refresh();
@@ -118,8 +155,20 @@ std::string ProgressController::shareText(int firstTry, int answered) {
 }
 
 void ProgressController::refresh() {
-    setText(practiceText, practiceOn() ? "On" : "Off");
-    const HistoryStore* store = engine().service<HistoryStore>();
+    const Children* family = engine().service<Children>();
+    if (family && shown >= family->count()) shown = 0;
+    setActive(childSwitch, family && family->count() > 1);
+    if (family && family->count() > 1) {
+        const Children::Child& child = family->list()[shown];
+        const auto* at = std::find(Children::kPictures.begin(), Children::kPictures.end(), child.picture);
+        const auto picture = static_cast<size_t>(at - Children::kPictures.begin());
+        if (Image* image = childPicture ? childPicture->get<Image>() : nullptr;
+            image && picture < pictures.size())
+            image->sprite = pictures[picture];
+        setText(childName, Children::shortName(child.name, 16));
+    }
+    setText(practiceText, practiceOn() ? tr("On") : tr("Off"));
+    const HistoryStore* store = shownHistory();
     const int64_t today = HistoryStore::dayOf(engine().clock().localTicks());
     const HistoryStore::Summary s =
         store ? store->summary(today, missed.size(), mastered.size()) : HistoryStore::Summary{};
