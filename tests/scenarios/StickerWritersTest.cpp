@@ -14,6 +14,7 @@
 
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
+#include "scenarios/Family.h"
 #include "scenarios/RunnerProcess.h"
 #include "support/OpenedStore.h"
 #include "support/TempDir.h"
@@ -53,18 +54,36 @@ bool logged(const fs::path& trace, const std::string& text) {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
+// The book of the family's first child (the data folder's own store), or of a second child (a
+// store of its own beside it): each is as safe as the other.
+class StickerWriters : public ::testing::TestWithParam<int> {
+  protected:
+    // The data folder, with a second child in it when the book is theirs.
+    fs::path makeData(const fs::path& data) {
+        if (GetParam() == 1) {
+            EXPECT_TRUE(addChild(data, 2, "Zo\u00eb"));
+        }
+        return data;
+    }
+    fs::path bookDir(const fs::path& data) const { return childStore(data, GetParam()); }
+    std::vector<std::string> withChild(std::vector<std::string> args) const {
+        args.insert(args.end(), {"--child", std::to_string(GetParam())});
+        return args;
+    }
+};
+
 // Two copies of the game open the book on one data directory at the same time and take turns
 // placing stickers, each at a place of its own. Each copy began its visit with the same count,
 // so a copy that numbered its records from that count would write over the other's.
-TEST(StickerWriters, TwoCopiesOnOneBookKeepEveryPlacement) {
+TEST_P(StickerWriters, TwoCopiesOnOneBookKeepEveryPlacement) {
     constexpr int kEach = 10;
     TempDir dir;
-    const fs::path data = dir.path() / "book";
+    const fs::path data = makeData(dir.path() / "book");
     const fs::path traces[2] = {dir.path() / "first.jsonl", dir.path() / "second.jsonl"};
     RunnerProcess first(
-        {"--scene", "StickerScene", "--data-dir", data.string(), "--trace", traces[0].string()});
+        withChild({"--scene", "StickerScene", "--data-dir", data.string(), "--trace", traces[0].string()}));
     RunnerProcess second(
-        {"--scene", "StickerScene", "--data-dir", data.string(), "--trace", traces[1].string()});
+        withChild({"--scene", "StickerScene", "--data-dir", data.string(), "--trace", traces[1].string()}));
     RunnerProcess* copies[2] = {&first, &second};
     for (RunnerProcess* c : copies) {
         c->send("frames 1");
@@ -86,8 +105,11 @@ TEST(StickerWriters, TwoCopiesOnOneBookKeepEveryPlacement) {
         EXPECT_EQ(c->finish(), 0);
     }
 
-    const auto [count, records] = readBook(data);
+    const auto [count, records] = readBook(bookDir(data));
     EXPECT_EQ(count, 2 * kEach);
+    if (GetParam() != 0) {
+        EXPECT_EQ(readBook(data).first, 0) << "the first child's book stays empty";
+    }
     std::set<std::pair<long, long>> stored;
     for (int i = 0; i < count && i < static_cast<int>(records.size()); ++i) {
         SCOPED_TRACE("record " + std::to_string(i + 1));
@@ -102,37 +124,42 @@ TEST(StickerWriters, TwoCopiesOnOneBookKeepEveryPlacement) {
 
 // A data directory that can only be read: the book still shows what it holds, and a placement says
 // it was not saved instead of seeming to succeed.
-TEST(StickerWriters, AReadOnlyBookShowsItsStickersAndSavesNothing) {
+TEST_P(StickerWriters, AReadOnlyBookShowsItsStickersAndSavesNothing) {
     TempDir dir;
-    const fs::path data = dir.path() / "book";
+    const fs::path data = makeData(dir.path() / "book");
+    const fs::path book = bookDir(data);
     const fs::path out = dir.path() / "out";
     fs::create_directories(out);
     {
         std::ofstream(dir.path() / "place.txt") << "frames 1\ntap sticker1\ntap sticker2\nframes 1\nquit\n";
-        ChildProcess place = RunnerProcess::quiet({"--scene", "StickerScene", "--data-dir", data.string(),
-                                                   "--script", (dir.path() / "place.txt").string()});
+        ChildProcess place =
+            RunnerProcess::quiet(withChild({"--scene", "StickerScene", "--data-dir", data.string(),
+                                            "--script", (dir.path() / "place.txt").string()}));
         ASSERT_EQ(place.wait().status, 0);
     }
-    ASSERT_EQ(readBook(data).first, 2);
+    ASSERT_EQ(readBook(book).first, 2);
     // The game closed the book cleanly: its log and shared-memory files are gone.
-    ASSERT_FALSE(fs::exists(data / "tapalong.db-wal"));
-    ASSERT_FALSE(fs::exists(data / "tapalong.db-shm"));
+    ASSERT_FALSE(fs::exists(book / "tapalong.db-wal"));
+    ASSERT_FALSE(fs::exists(book / "tapalong.db-shm"));
 
     // Without write permission on the book's folder and file. File permissions do not hold back the
     // superuser, so then the game runs as the unprivileged user.
     const bool root = geteuid() == 0;
     for (const fs::path& p : {dir.path(), data, out}) ::chmod(p.c_str(), p == out ? 0777 : 0755);
-    for (const auto& f : fs::directory_iterator(data)) ::chmod(f.path().c_str(), 0444);
+    for (const auto& f : fs::recursive_directory_iterator(data))
+        ::chmod(f.path().c_str(), f.is_directory() ? 0555 : 0444);
     ::chmod(data.c_str(), 0555);
     const fs::path dump = out / "start.json", trace = out / "trace.jsonl", script = out / "place.txt";
     std::ofstream(script) << "frames 1\ndump " << dump.string() << "\ntap sticker3\nframes 1\nquit\n";
     ::chmod(script.c_str(), 0644);
     const std::string cmd = std::string(root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") +
-                            TAPALONG_BIN + " --headless --scene StickerScene --data-dir " + data.string() +
-                            " --script " + script.string() + " --trace " + trace.string() +
-                            " >/dev/null 2>&1";
+                            TAPALONG_BIN + " --headless --scene StickerScene --child " +
+                            std::to_string(GetParam()) + " --data-dir " + data.string() + " --script " +
+                            script.string() + " --trace " + trace.string() + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     ::chmod(data.c_str(), 0755);  // so the folder can be removed
+    for (const auto& f : fs::recursive_directory_iterator(data))
+        if (f.is_directory()) ::chmod(f.path().c_str(), 0755);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
     std::ifstream in(dump);
@@ -141,8 +168,11 @@ TEST(StickerWriters, AReadOnlyBookShowsItsStickersAndSavesNothing) {
     for (const auto& o : shown["objects"]) restored += o["path"] == "Sticker" && o["active"];
     EXPECT_EQ(restored, 2) << "the stickers of earlier visits are in the book";
     EXPECT_TRUE(logged(trace, "sticker not saved"));
-    EXPECT_EQ(readBook(data).first, 2);
+    EXPECT_EQ(readBook(book).first, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(, StickerWriters, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? "FirstChild" : "SecondChild"; });
 
 }  // namespace
 }  // namespace tl::test
