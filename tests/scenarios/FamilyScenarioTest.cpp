@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <set>
+#include <sstream>
 
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
@@ -198,6 +199,36 @@ TEST(Family, EachChildHasTheirOwnBookAndProgressAndRemovingTheSecondKeepsTheFirs
                   {"--headless", "--script", "-", "--data-dir", data.string(), "--child", "1"}, &err),
               2);
     EXPECT_NE(err.find("no child 1"), std::string::npos) << err;
+}
+
+// A name typed on the on-screen letter keys, then on a physical keyboard, into the same field;
+// the list and the level screen show the new child at once.
+TEST(Family, ANameTypedOnTheLetterKeysAndTheKeyboard) {
+    RunnerProcess game({"--scene", "LevelScreen"});
+    std::istringstream lines(openChildrenLines());
+    for (std::string line; std::getline(lines, line);) game.send(line);
+    game.send("tap AddChildButton");
+    game.send("frames 1");
+    nlohmann::json d = game.dump();
+    EXPECT_FALSE(objectAt(d, "ParentArea/Children/ChildEditor/RemoveChildButton")["activeInHierarchy"])
+        << "nothing to remove while adding";
+    for (const char* key :
+         {"KeyM", "KeyI", "KeyA", "KeySpace", "KeyL", "KeyE", "KeyE", "KeyDelete", "KeyHyphen", "KeyA"})
+        game.send(std::string("tap ") + key);
+    game.send("type nn\u00eb");
+    game.send("frames 1");
+    EXPECT_EQ(objectAt(game.dump(), "ParentArea/Children/ChildEditor/ChildNameInput")["text"],
+              "Mia Le-Ann\u00eb");
+    game.send("tap PickPicture5");
+    game.send("tap SaveChildButton");
+    game.send("frames 1");
+    d = game.dump();
+    EXPECT_EQ(objectAt(d, "ParentArea/Children/ChildrenPanel/ChildEntry1")["sprite"], "duck");
+    EXPECT_EQ(objectAt(d, "ParentArea/Children/ChildrenPanel/ChildEntry1/Name")["text"], "Mia Le-Ann\u00eb");
+    EXPECT_TRUE(objectAt(d, "ChildButton")["activeInHierarchy"]) << "the child playing now has a picture";
+    EXPECT_EQ(objectAt(d, "ChildButton")["sprite"], "bear");
+    game.send("quit");
+    EXPECT_EQ(game.finish(), 0);
 }
 
 // A data folder as a one-child family has it (the book's keys alone) opens on the level screen with
