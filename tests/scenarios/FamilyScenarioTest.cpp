@@ -157,9 +157,14 @@ TEST(Family, EachChildHasTheirOwnBookAndProgressAndRemovingTheSecondKeepsTheFirs
         EXPECT_EQ(objectAt(d, panel + "ChildSwitch/ChildName")["text"], "Mia");
         EXPECT_EQ(trickyShown(d), std::vector<std::string>{secondMissed + " \u00d71"});
         EXPECT_EQ(objectAt(d, panel + "Games/LettersRow/Sets")["text"], "1");
+        // The practice switch is the shown child's.
+        game.send("tap PracticeButton");
+        game.send("frames 1");
+        EXPECT_EQ(objectAt(game.dump(), panel + "PracticeButton/PracticeText")["text"], "On");
         game.send("tap NextChildButton");
         game.send("frames 1");
         d = game.dump();
+        EXPECT_EQ(objectAt(d, panel + "PracticeButton/PracticeText")["text"], "Off");
         EXPECT_EQ(objectAt(d, panel + "ChildSwitch/ProgressChildPicture")["sprite"], "bear");
         EXPECT_EQ(trickyShown(d), std::vector<std::string>{firstMissed + " \u00d71"});
         EXPECT_EQ(objectAt(d, panel + "Games/LettersRow/Sets")["text"], "1");

@@ -128,5 +128,22 @@ test('two children in one profile: each book kept on its own across reloads', { 
   await page.waitFor(loaded('LevelScreen', 3), 8000, 'the second child\'s level screen');
   await sleep(300);
   assert.deepEqual(await bookShown(), [second], 'the second child\'s book: their sticker only');
+
+  // Without a network the installed game still asks who is playing and keeps every book.
+  await page.waitFor(`navigator.serviceWorker.getRegistration().then(r => !!(r && r.active && r.active.state === 'activated'))`,
+    20000, 'the service worker to keep the game');
+  await site.stopServer();
+  try {
+    await page.reload();
+    await started('WhoIsPlaying');
+    d = await dump();
+    assert.equal(object(d, 'WhoIsPlaying/ChildPicture1/Name').text, 'Ada', 'offline: both children');
+    await click('ChildPicture0');
+    await page.waitFor(sceneLoaded('LevelScreen'), 8000, 'offline: the first child\'s level screen');
+    await sleep(300);
+    assert.deepEqual(await bookShown(), [first], 'offline: the first child\'s book');
+  } finally {
+    await site.startServer();
+  }
   assert.deepEqual(page.errors, []);
 });
