@@ -20,10 +20,10 @@ Vec3 spot(size_t index, size_t n, float& height) {
     const size_t perRow = n <= 3 ? n : (n + 1) / 2;
     const size_t row = index / perRow, inRow = index % perRow;
     const size_t rowCount = row == 0 ? perRow : n - perRow;
-    height = n <= 3 ? 4.0f : 3.1f;
+    height = n <= 3 ? 4.0f : 3.0f;
     const float step = n <= 3 ? 5.4f : 4.6f;
     const float x = (static_cast<float>(inRow) - static_cast<float>(rowCount - 1) / 2.0f) * step;
-    const float y = n <= 3 ? 0.4f : (row == 0 ? 2.2f : -2.4f);
+    const float y = n <= 3 ? 0.4f : (row == 0 ? 2.45f : -1.95f);
     return {x, y, 0};
 }
 

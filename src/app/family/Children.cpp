@@ -139,12 +139,6 @@ HistoryStore* Children::history(size_t index) {
     return s ? s->history.get() : nullptr;
 }
 
-StoreDatabase* Children::database(size_t index) {
-    if (index == 0) return engine_.service<StoreDatabase>();
-    Stores* s = storesOf(index);
-    return s ? s->db.get() : nullptr;
-}
-
 std::optional<size_t> Children::add(const std::string& picture, const std::string& name) {
     StoreDatabase* db = engine_.service<StoreDatabase>();
     if (!db || list_.size() >= kMost || !knownPicture(picture)) return std::nullopt;

@@ -54,7 +54,6 @@ class Children {
     // A child's stores, opened when first asked for; nullptr when there is no such child.
     PrefStore* prefs(size_t index);
     HistoryStore* history(size_t index);
-    StoreDatabase* database(size_t index);
 
     // A new child at the end of the list, with its store; the index, or nothing when the family is
     // full, the picture unknown or the list could not be kept.
@@ -80,7 +79,6 @@ class Children {
   private:
     struct Stores;
     Stores* storesOf(size_t index);
-    bool keepList();
     void read();
 
     Engine& engine_;
