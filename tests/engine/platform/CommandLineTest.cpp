@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"ClockBeyondInt64", {"--clock", "9223372036854775808"}, "--clock takes"},
                       Refused{"ChildBeyondSix", {"--child", "6"}, "--child takes"},
                       Refused{"ChildNotANumber", {"--child", "1a"}, "--child takes"},
-                      Refused{"ChildNegative", {"--child", "-1"}, "--child needs a value"}),
+                      Refused{"ChildNegative", {"--child", "-1"}, "--child takes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, HelpIsStatusZeroWithTheUsage) {
