@@ -106,7 +106,7 @@ test('two children in one profile: each book kept on its own across reloads', { 
   if (shotsDir) writeFileSync(join(shotsDir, 'who-is-playing.png'), await page.screenshot());
   let d = await dump();
   assert.equal(object(d, 'WhoIsPlaying/ChildPicture1').sprite, 'cat');
-  assert.equal(object(d, 'WhoIsPlaying/ChildPicture1/Name').text, 'Ada');
+  assert.equal(object(d, 'WhoIsPlaying/ChildPicture1/NamePill/Name').text, 'Ada');
   await click('ChildPicture1');
   await page.waitFor(sceneLoaded('LevelScreen'), 8000, 'the second child\'s level screen');
   await sleep(300);
@@ -137,7 +137,7 @@ test('two children in one profile: each book kept on its own across reloads', { 
     await page.reload();
     await started('WhoIsPlaying');
     d = await dump();
-    assert.equal(object(d, 'WhoIsPlaying/ChildPicture1/Name').text, 'Ada', 'offline: both children');
+    assert.equal(object(d, 'WhoIsPlaying/ChildPicture1/NamePill/Name').text, 'Ada', 'offline: both children');
     await click('ChildPicture0');
     await page.waitFor(sceneLoaded('LevelScreen'), 8000, 'offline: the first child\'s level screen');
     await sleep(300);
