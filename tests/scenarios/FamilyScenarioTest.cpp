@@ -122,7 +122,8 @@ TEST(Family, EachChildHasTheirOwnBookAndProgressAndRemovingTheSecondKeepsTheFirs
         EXPECT_EQ(objectAt(d, "WhoIsPlaying/ChildPicture0")["sprite"], "bear");
         EXPECT_EQ(objectAt(d, "WhoIsPlaying/ChildPicture1")["sprite"], "fox");
         EXPECT_EQ(objectAt(d, "WhoIsPlaying/ChildPicture1/NamePill/Name")["text"], "Mia");
-        EXPECT_EQ(findObject(d, "WhoIsPlaying/ChildPicture0/NamePill"), nullptr) << "no name typed, none shown";
+        EXPECT_EQ(findObject(d, "WhoIsPlaying/ChildPicture0/NamePill"), nullptr)
+            << "no name typed, none shown";
 
         game.send("tap ChildPicture0");
         game.send("frames 3");
