@@ -173,6 +173,10 @@ TEST(Family, EachChildHasTheirOwnBookAndProgressAndRemovingTheSecondKeepsTheFirs
         ASSERT_EQ(game.finish(), 0);
     }
 
+    // Each set counted for the rate prompt in the store of the child who played it.
+    EXPECT_EQ(OpenedStore(data).prefs.getInt("rateSetsDone", 0), 1);
+    EXPECT_EQ(OpenedStore(childStore(data, 1)).prefs.getInt("rateSetsDone", 0), 1);
+
     // A restart keeps both books, each child's own.
     EXPECT_EQ(bookOf(data, 0), (std::multiset<Spot>{spot(-5, 2.5)}));
     EXPECT_EQ(bookOf(data, 1), (std::multiset<Spot>{spot(3, 1)}));
