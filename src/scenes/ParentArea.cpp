@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/contracts/Words.h"
+#include "app/family/ChildrenController.h"
 #include "app/parent/CameraShake.h"
 #include "app/parent/CreditController.h"
 #include "app/parent/ParentLinks.h"
@@ -11,6 +13,7 @@
 #include "app/parent/RatePopup.h"
 #include "app/parent/SettingController.h"
 #include "app/parent/YearPad.h"
+#include "app/progress/ProgressController.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Settings.h"
 #include "engine/render/Button.h"
@@ -189,16 +192,15 @@ void gate(Scene& s, SceneObject& area, const Settings* cfg) {
     lock.textInput = &input;
     input.onSubmit = [&lock](const std::string&) { lock.checkYearBirth(); };
 
-    iconButton(s, "ConfirmButton", p, {kLeft, -2.3f, 0}, 4.6f, "", "Continue", L, true)
-        .get<Button>()
-        ->bind<&ParentLock::checkYearBirth>(lock);
+    // The pad's OK key is the one confirm button (Enter in the field confirms too).
     closeButton(s, "CloseButton", p, {6.75f, 3.75f, 0}, L)
         .get<Button>()
         ->bind<&ParentLock::closeTapped>(lock);
     yearPad(s, p, input, lock);
 }
 
-// Keys 1-9 as on a phone, then delete, 0 and OK, each large enough for a grown-up's finger.
+// Keys 1-9 as on a phone, then delete, 0 and OK, each large enough for a grown-up's finger. OK is
+// the gate's confirm button: one button that confirms, not two that do the same.
 void yearPad(Scene& s, SceneObject& panel, InputField& input, ParentLock& lock) {
     constexpr int L = kGateLayer;
     SceneObject& keys = s.create("YearPad", &panel);
@@ -232,9 +234,9 @@ void yearPad(Scene& s, SceneObject& panel, InputField& input, ParentLock& lock) 
                      .height = 0.8f,
                      .order = L + 3,
                      .parent = &erase});
-    SceneObject& ok = key("GateKeyOk", 2, 3, true);
+    SceneObject& ok = key("ConfirmButton", 2, 3, true);
     ok.get<Button>()->bind<&ParentLock::checkYearBirth>(lock);
-    text(s, "Caption", "OK", {0, 0.04f, 0}, 52, kOnPrimary, L + 3, &ok);
+    text(s, "Caption", tr("OK"), {0, 0.04f, 0}, 52, kOnPrimary, L + 3, &ok);
 }
 
 }  // namespace
@@ -265,8 +267,8 @@ void buildParentArea(Scene& s, SceneObject* childButton) {
     SceneObject& area = s.create("ParentArea");
     SettingController& settings = settingsPanel(s, area, links, cfg);
     creditsPanel(s, area, settings);
-    buildProgressPanel(s, area, *settings.settingObj);
-    buildChildrenPanel(s, area, *settings.settingObj, childButton);
+    ProgressController& progress = buildProgressPanel(s, area, *settings.settingObj);
+    ChildrenController& children = buildChildrenPanel(s, area, *settings.settingObj, childButton);
     ratePanel(s, area, settings, *offer);
     gate(s, area, cfg);
 
@@ -278,6 +280,8 @@ void buildParentArea(Scene& s, SceneObject* childButton) {
                                          .order = kit::kUi,
                                          .parent = &area});
     gear.add<Button>().bind<&SettingController::BtnTapped>(settings, std::string("settingOpen"));
+    progress.gear = &gear;  // it would peek out beside the wide panel's close button
+    children.gear = &gear;
 }
 
 }  // namespace tl

@@ -7,23 +7,21 @@
 
 namespace tl {
 
-// The current language's text for an English text (the English text is the key, byte for byte).
-// Until there are catalogues, English is every language.
+// Every text a person sees goes through these: the English text is the key. English only for now.
 inline std::string tr(std::string_view english) {
     return std::string(english);
 }
 
-// tr(), then every "{key}" of the text replaced by its value.
+// The same, then each "{name}" replaced by its value.
 inline std::string trf(std::string_view english,
                        std::initializer_list<std::pair<std::string_view, std::string_view>> args) {
-    std::string text = tr(english);
+    std::string out = tr(english);
     for (const auto& [key, value] : args) {
-        const std::string marker = "{" + std::string(key) + "}";
-        for (size_t at = text.find(marker); at != std::string::npos;
-             at = text.find(marker, at + value.size()))
-            text.replace(at, marker.size(), value);
+        const std::string mark = "{" + std::string(key) + "}";
+        for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + value.size()))
+            out.replace(at, mark.size(), value);
     }
-    return text;
+    return out;
 }
 
 }  // namespace tl

@@ -62,12 +62,14 @@ void ChildrenController::OnParentGateReturn(const BusMessage& message) {
     setActive(removeConfirm, false);
     setActive(listPanel, true);
     setActive(settingsPanel, false);
+    setActive(gear, false);
 }
 
 void ChildrenController::closeTapped() {
     pop();
     setActive(listPanel, false);
     setActive(settingsPanel, true);
+    setActive(gear, true);
 }
 
 void ChildrenController::refresh() {

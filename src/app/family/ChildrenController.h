@@ -47,6 +47,7 @@ class ChildrenController : public ComponentOf<ChildrenController> {
     TextLabel* removeTitle = nullptr;
     // The level screen's picture of the child playing, shown once there are two children.
     SceneObject* childButton = nullptr;
+    SceneObject* gear = nullptr;      // the settings button, put away while the wide panels are open
     std::vector<SpriteRef> pictures;  // by the family's picture names, in their order
 
     void onEnable() override;

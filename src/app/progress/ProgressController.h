@@ -54,6 +54,8 @@ class ProgressController : public ComponentOf<ProgressController> {
     TextLabel* masteredNone = nullptr;
     std::array<DayBar, HistoryStore::kDays> days{};
     TextLabel* practiceText = nullptr;
+    SceneObject* gear = nullptr;  // the settings button, put away while the panel is open
+    float chipsRight = 0.0f;      // where a line of chips ends (local x); 0 keeps them where they are
     // Whose progress is shown: the child's picture and name, and the switch to the others (shown
     // only when there are others). `pictures` by the family's picture names, in their order.
     SceneObject* childSwitch = nullptr;
@@ -64,6 +66,8 @@ class ProgressController : public ComponentOf<ProgressController> {
 
     void onEnable() override;
     void onStart() override;
+    void onFrame() override;
+    void describe(nlohmann::json& j) const override;
 
     // The settings panel's "Progress" button.
     void openTapped();
@@ -76,8 +80,10 @@ class ProgressController : public ComponentOf<ProgressController> {
     void nextChild();
     void previousChild();
 
-    // Fills the panel from the store.
+    // Fills the panel from the store: at once with what is quick, the figures when the worker has
+    // read them (until then they read "…").
     void refresh();
+    bool reading() const { return reading_ != nullptr; }
     bool practiceOn() const;
 
     // How an item is shown: letters as capitals, the odd one out by its game's name.
@@ -89,6 +95,14 @@ class ProgressController : public ComponentOf<ProgressController> {
     void showChild(size_t index);
     PrefStore* shownPrefs() const;
     HistoryStore* shownHistory() const;
+    void show(const HistoryStore::Summary& s, int64_t today);
+    void showReading();
+
+    // The panel's words, made ahead a few a frame while the gate asks for the year, so the frame
+    // that opens the panel does not make them all at once.
+    std::vector<TextLabel*> unmade_;
+    std::shared_ptr<const HistoryStore::Reading> reading_;
+    int64_t readingToday_ = 0;
 };
 
 }  // namespace tl
