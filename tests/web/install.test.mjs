@@ -166,7 +166,8 @@ test('a first visit: the loading screen from the start with the real progress, u
     await page.call('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
   }
   await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen');
-  assert.equal(await page.evaluate('document.getElementById("loading") && !document.getElementById("loading").classList.contains("tl-done")'), false,
+  // gone from the page, or done and fading out (under load the page may already have removed it)
+  assert.equal(await page.evaluate('!!document.getElementById("loading") && !document.getElementById("loading").classList.contains("tl-done")'), false,
     'the loading screen is still over the game');
   assert.deepEqual(page.console, [], 'a normal start writes to the console');
   assert.deepEqual(page.errors, []);
