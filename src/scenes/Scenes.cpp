@@ -25,10 +25,14 @@ const std::vector<SceneEntry>& sceneTable() {
         {scene::LevelScreen,
          buildLevelScreen,
          {"sprites/levels", "sprites/backgrounds/level", "sprites/ui", "sprites/mascot", "sprites/parent",
-          "sprites/children"}},
+          "sprites/children"},
+         nullptr,
+         scene::GameScene},
         {scene::WhoIsPlaying,
          buildWhoIsPlaying,
-         {"sprites/backgrounds/level", "sprites/children", "sprites/mascot", "sprites/ui"}},
+         {"sprites/backgrounds/level", "sprites/children", "sprites/mascot", "sprites/ui"},
+         nullptr,
+         scene::LevelScreen},
         {scene::GameScene, buildGameScene, kGameAssets},
         // The other level-picking component names the same scene so.
         {scene::GameScreen, buildGameScene, kGameAssets},
@@ -36,7 +40,8 @@ const std::vector<SceneEntry>& sceneTable() {
          buildStickerScene,
          {"sprites/backgrounds/sticker", "sprites/ui", "sprites/particles", "sprites/stickers",
           "sprites/mascot"},
-         StickerController::prepareBook},
+         StickerController::prepareBook,
+         scene::LevelScreen},
         {scene::EngineDemo,
          buildEngineDemoScene,
          {"sprites/backgrounds/game", "sprites/colors", "sprites/ui"}},
@@ -45,7 +50,8 @@ const std::vector<SceneEntry>& sceneTable() {
 }
 
 void registerScenes(Engine& engine) {
-    for (const SceneEntry& e : sceneTable()) engine.scenes().add(e.name, e.build, e.warm, e.prepare);
+    for (const SceneEntry& e : sceneTable())
+        engine.scenes().add(e.name, e.build, e.warm, e.prepare, e.next ? e.next : "");
 }
 
 std::string firstScene() {
