@@ -1,5 +1,6 @@
 #include "scenes/AppSetup.h"
 
+#include "app/family/Children.h"
 #include "app/progress/HistoryStore.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -21,6 +22,7 @@ void installServices(Engine& engine, const AppSetup& setup) {
 
     StoreDatabase::install(engine, setup.store);
     HistoryStore::install(engine);
+    Children::install(engine);
     engine.addService(setup.silent ? AudioSystem::openSilent(engine) : AudioSystem::open(engine));
     engine.addService(std::make_shared<LinkOpener>(
         engine, setup.openLinks ? LinkOpener::Mode::Open : LinkOpener::Mode::RecordOnly));

@@ -29,6 +29,8 @@ const char* const CommandLine::kUsage =
     "                      installed ones)\n"
     "  --clock TICKS       fix the local clock (100 ns ticks since year 1); it then follows game time\n"
     "  --scene NAME        open this scene first instead of the level screen\n"
+    "  --child N           play as the family's child N (0 is the first) and open on their level\n"
+    "                      screen\n"
     "  --verbose           print the debug log too (a normal run prints only warnings)\n"
     "  --version           print the version\n"
     "  --help              show this help\n"
@@ -68,6 +70,12 @@ int64_t clockTicks(const std::string& v) {
     return ticks;
 }
 
+int childNumber(const std::string& v) {
+    const std::string wanted = "--child takes a child's number from 0 to 5";
+    if (v.size() != 1 || v[0] < '0' || v[0] > '5') throw UsageError(wanted + ", not " + v);
+    return v[0] - '0';
+}
+
 }  // namespace
 
 ParsedCommandLine CommandLine::parse(int argc, const char* const* argv) {
@@ -103,6 +111,8 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv) {
                 o.scene = value();
             else if (a == "--clock")
                 o.clock = clockTicks(value());
+            else if (a == "--child")
+                o.child = childNumber(value());
             else
                 throw UsageError("unknown option " + a);
         }
