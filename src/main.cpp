@@ -60,7 +60,10 @@ int run(const tl::CommandLine& cl) {
     const auto installApp = [&](std::shared_future<std::shared_ptr<tl::StoreDatabase>> store = {}) {
         tl::installApp(
             engine,
-            {.settingsFile = cl.settingsFile(eo), .openLinks = !cl.headless, .store = std::move(store)});
+            {.settingsFile = cl.settingsFile(eo),
+             .openLinks = !cl.headless,
+             .store = std::move(store),
+             .language = cl.lang});
     };
     std::shared_ptr<tl::Renderer> renderer;
     if (cl.headless) {

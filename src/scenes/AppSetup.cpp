@@ -1,6 +1,7 @@
 #include "scenes/AppSetup.h"
 
 #include "app/progress/HistoryStore.h"
+#include "app/words/Languages.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
@@ -21,6 +22,7 @@ void installServices(Engine& engine, const AppSetup& setup) {
 
     StoreDatabase::install(engine, setup.store);
     HistoryStore::install(engine);
+    Languages::use(engine, Languages::atStart(engine, setup.language));
     engine.addService(setup.silent ? AudioSystem::openSilent(engine) : AudioSystem::open(engine));
     engine.addService(std::make_shared<LinkOpener>(
         engine, setup.openLinks ? LinkOpener::Mode::Open : LinkOpener::Mode::RecordOnly));

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/contracts/Words.h"
+
 #include "app/parent/CameraShake.h"
 #include "app/parent/CreditController.h"
 #include "app/parent/ParentLinks.h"
@@ -15,6 +17,7 @@
 #include "engine/core/Settings.h"
 #include "engine/render/Button.h"
 #include "engine/render/InputField.h"
+#include "scenes/LanguagePanel.h"
 #include "scenes/ParentKit.h"
 #include "scenes/ProgressPanel.h"
 #include "scenes/SceneKit.h"
@@ -34,35 +37,41 @@ SettingController& settingsPanel(Scene& s, SceneObject& area, const ParentLinks&
     sc.titleApp = cfg ? cfg->get<std::string>("titleApp", "Tapalong") : "Tapalong";
     sc.GplayBundleId = cfg ? cfg->get<std::string>("GplayBundleId", "") : "";
 
-    text(s, "Title", "Settings", {-4.9f, 3.95f, 0}, 52, kInk, L + 2, &p);
+    text(s, "Title", tr("Settings"), {-4.9f, 3.95f, 0}, 52, kInk, L + 2, &p);
     closeButton(s, "closeSettings", p, {5.75f, 3.95f, 0}, L)
         .get<Button>()
         ->bind<&SettingController::BtnTapped>(sc, std::string("closeSettings"));
 
-    SceneObject& music = iconButton(s, "music", p, {0, 2.4f, 0}, 11.2f, "music", "Background music", L);
+    // Music on the left of the top row, the language on its right (scenes/LanguagePanel).
+    SceneObject& music = iconButton(s, "music", p, {-2.85f, 2.4f, 0}, 5.5f, "music", tr("Background music"), L);
     music.get<Button>()->bind<&SettingController::BtnTapped>(sc, std::string("music"));
-    sc.musicText = &text(s, "MusicText", "", {4.7f, 0.02f, 0}, 44, kInk, L + 3, &music).object();
+    sc.musicText = &text(s, "MusicText", "", {2.1f, 0.02f, 0}, 40, kInk, L + 3, &music).object();
+    music.child("Caption")->setLocalPosition({0.1f, 0.02f, 0});
+    music.child("Caption")->get<TextLabel>()->fitWidth = 3.1f;  // clear of the On/Off at its right
 
     struct Link {
         const char* name;
         const char* icon;
         const char* caption;
     };
-    constexpr Link kLinks[] = {{"rateme", "rate", "Rate the app"},       {"likeus", "like", "Like us"},
-                               {"moregames", "store", "More games"},     {"moreApps", "globe", "Our website"},
-                               {"privacy", "privacy", "Privacy policy"}, {"contactus", "mail", "Contact us"}};
+    constexpr Link kLinks[] = {{"rateme", "rate", N_("Rate the app")},
+                               {"likeus", "like", N_("Like us")},
+                               {"moregames", "store", N_("More games")},
+                               {"moreApps", "globe", N_("Our website")},
+                               {"privacy", "privacy", N_("Privacy policy")},
+                               {"contactus", "mail", N_("Contact us")}};
     for (size_t i = 0; i < std::size(kLinks); ++i) {
         const float x = i % 2 == 0 ? -2.85f : 2.85f;
         const float y = 1.0f - 1.35f * static_cast<float>(i / 2);
-        iconButton(s, kLinks[i].name, p, {x, y, 0}, 5.5f, kLinks[i].icon, kLinks[i].caption, L)
+        iconButton(s, kLinks[i].name, p, {x, y, 0}, 5.5f, kLinks[i].icon, tr(kLinks[i].caption), L)
             .get<Button>()
             ->bind<&SettingController::BtnTapped>(sc, std::string(kLinks[i].name));
     }
-    iconButton(s, "credits", p, {-2.85f, -3.3f, 0}, 5.5f, "info", "Credits", L)
+    iconButton(s, "credits", p, {-2.85f, -3.3f, 0}, 5.5f, "info", tr("Credits"), L)
         .get<Button>()
         ->bind<&SettingController::BtnTapped>(sc, std::string("credits"));
     // The version sits in the title bar; the progress button takes its place (scenes/ProgressPanel).
-    text(s, "VersionCaption", "Version", {2.6f, 3.95f, 0}, 32, kSoftInk, L + 2, &p);
+    text(s, "VersionCaption", tr("Version"), {2.6f, 3.95f, 0}, 32, kSoftInk, L + 2, &p);
     sc.vecText = &text(s, "VersionText", "", {4.1f, 3.95f, 0}, 32, kSoftInk, L + 2, &p);
     return sc;
 }
@@ -72,7 +81,7 @@ void creditsPanel(Scene& s, SceneObject& area, SettingController& sc) {
     SceneObject& p = panel(s, "CreditsPanel", area, 12.6f, 8.8f, L);
     sc.creditObj = &p;
     auto& credits = p.add<CreditController>();
-    text(s, "Title", "Credits", {-5.0f, 3.95f, 0}, 52, kInk, L + 2, &p);
+    text(s, "Title", tr("Credits"), {-5.0f, 3.95f, 0}, 52, kInk, L + 2, &p);
     closeButton(s, "closeCredits", p, {5.75f, 3.95f, 0}, L)
         .get<Button>()
         ->bind<&SettingController::BtnTapped>(sc, std::string("closeCredits"));
@@ -82,30 +91,31 @@ void creditsPanel(Scene& s, SceneObject& area, SettingController& sc) {
         const char* body;
     };
     constexpr Entry kEntries[] = {
-        {"Letters", "Andika by SIL International, SIL Open Font License 1.1"},
-        {"Voice",
-         "Festival Speech Synthesis System, University of Edinburgh (free licence), with the CMU ARCTIC "
-         "\"slt\" HTS voice, Carnegie Mellon University and the HTS Working Group (free BSD-style licence)"},
-        {"Libraries",
-         "SDL2, SDL_image, SDL_mixer and SDL_ttf (zlib licence); libcurl (curl licence); SQLite "
-         "(public domain); nlohmann/json (MIT licence)"},
-        {"Pictures, music and sounds", "Made for Tapalong by its developers"},
+        {N_("Letters"), N_("Andika by SIL International, SIL Open Font License 1.1")},
+        // Each language credits the voice it speaks with.
+        {N_("Voice"),
+         N_("Festival Speech Synthesis System, University of Edinburgh (free licence), with the CMU ARCTIC "
+            "\"slt\" HTS voice, Carnegie Mellon University and the HTS Working Group (free BSD-style "
+            "licence)")},
+        {N_("Libraries"),
+         N_("SDL2, SDL_image, SDL_mixer and SDL_ttf (zlib licence); libcurl (curl licence); SQLite "
+            "(public domain); nlohmann/json (MIT licence)")},
+        {N_("Pictures, music and sounds"), N_("Made for Tapalong by its developers")},
     };
-    // Each heading with its text below it; the text wraps, so its lines are counted to place the next.
-    constexpr float kLine = 0.45f;
-    constexpr size_t kCharsPerLine = 75;
+    // Each heading with its text below it; the text wraps, so its drawn height places the next.
     SceneObject& body = s.create("CreditsText", &p);
     float top = 3.05f;
     for (const Entry& e : kEntries) {
-        text(s, "Heading", e.heading, {0, top - 0.2f, 0}, 36, kInk, L + 2, &body);
-        const size_t length = std::string_view(e.body).size();
-        const float lines = static_cast<float>((length + kCharsPerLine - 1) / kCharsPerLine);
+        text(s, "Heading", tr(e.heading), {0, top - 0.2f, 0}, 36, kInk, L + 2, &body);
         const float bodyTop = top - 0.45f;
-        text(s, "Body", e.body, {0, bodyTop - lines * kLine / 2, 0}, 30, kSoftInk, L + 2, &body).maxWidth =
-            10.8f;
-        top = bodyTop - lines * kLine - 0.2f;
+        TextLabel& t = text(s, "Body", tr(e.body), {0, bodyTop, 0}, 30, kSoftInk, L + 2, &body);
+        t.maxWidth = 10.8f;
+        const auto drawn = t.worldRect();
+        const float height = drawn ? drawn->height() : 0.45f;
+        t.object().setLocalPosition({0, bodyTop - height / 2, 0});
+        top = bodyTop - height - 0.2f;
     }
-    iconButton(s, "CreditLink", p, {0, -3.5f, 0}, 6.0f, "globe", "Visit our website", L)
+    iconButton(s, "CreditLink", p, {0, -3.5f, 0}, 6.0f, "globe", tr("Visit our website"), L)
         .get<Button>()
         ->bind<&CreditController::creditEvent>(credits, 0);
 }
@@ -123,8 +133,8 @@ void ratePanel(Scene& s, SceneObject& area, const SettingController& settings, R
     opener.titleApp = settings.titleApp;
     opener.GplayBundleId = settings.GplayBundleId;
 
-    text(s, "Title", "Enjoying Tapalong?", {-1.35f, 2.85f, 0}, 48, kInk, L + 2, &p);
-    text(s, "Prompt", "Tap a star, then Rate.", {0, 1.55f, 0}, 40, kSoftInk, L + 2, &p);
+    text(s, "Title", tr("Enjoying Tapalong?"), {-1.35f, 2.85f, 0}, 48, kInk, L + 2, &p);
+    text(s, "Prompt", tr("Tap a star, then Rate."), {0, 1.55f, 0}, 40, kSoftInk, L + 2, &p);
     for (int i = 0; i < 5; ++i) {
         SceneObject& star = kit::picture(s, {.name = "star" + std::to_string(i),
                                              .sprite = "sprites/parent/star-empty",
@@ -135,7 +145,7 @@ void ratePanel(Scene& s, SceneObject& area, const SettingController& settings, R
         star.add<Button>().bind<&RatePopup::goRateStar>(popup, i);
         popup.stars.push_back(&star);
     }
-    auto& rate = *iconButton(s, "RateButton", p, {0, -1.9f, 0}, 4.6f, "", "Rate", L, true).get<Button>();
+    auto& rate = *iconButton(s, "RateButton", p, {0, -1.9f, 0}, 4.6f, "", tr("Rate"), L, true).get<Button>();
     rate.bind<&RatePopup::RateBtn>(popup);
     rate.bind<&RateOffer::rated>(offer);
     closeButton(s, "CloseRateButton", p, {4.2f, 2.85f, 0}, L)
@@ -166,8 +176,8 @@ void gate(Scene& s, SceneObject& area, const Settings* cfg) {
                      .height = 0.6f,
                      .order = L + 2,
                      .parent = &p});
-    text(s, "Title", "For grown-ups", {-4.3f, 3.5f, 0}, 48, kInk, L + 2, &p);
-    text(s, "Prompt", "Please type your year of birth to continue.", {kLeft, 1.5f, 0}, 38, kSoftInk, L + 2,
+    text(s, "Title", tr("For grown-ups"), {-4.3f, 3.5f, 0}, 48, kInk, L + 2, &p);
+    text(s, "Prompt", tr("Please type your year of birth to continue."), {kLeft, 1.5f, 0}, 38, kSoftInk, L + 2,
          &p)
         .maxWidth = 6.2f;
 
@@ -179,7 +189,7 @@ void gate(Scene& s, SceneObject& area, const Settings* cfg) {
                                           .parent = &p,
                                           .width = 4.4f});
     auto& input = field.add<InputField>();
-    input.placeholder = "YYYY";
+    input.placeholder = tr("YYYY");
     input.fontSize = 64;
     input.order = L + 3;
     input.maxLength = 8;
@@ -187,7 +197,7 @@ void gate(Scene& s, SceneObject& area, const Settings* cfg) {
     lock.textInput = &input;
     input.onSubmit = [&lock](const std::string&) { lock.checkYearBirth(); };
 
-    iconButton(s, "ConfirmButton", p, {kLeft, -2.3f, 0}, 4.6f, "", "Continue", L, true)
+    iconButton(s, "ConfirmButton", p, {kLeft, -2.3f, 0}, 4.6f, "", tr("Continue"), L, true)
         .get<Button>()
         ->bind<&ParentLock::checkYearBirth>(lock);
     closeButton(s, "CloseButton", p, {6.75f, 3.75f, 0}, L)
@@ -232,7 +242,7 @@ void yearPad(Scene& s, SceneObject& panel, InputField& input, ParentLock& lock) 
                      .parent = &erase});
     SceneObject& ok = key("GateKeyOk", 2, 3, true);
     ok.get<Button>()->bind<&ParentLock::checkYearBirth>(lock);
-    text(s, "Caption", "OK", {0, 0.04f, 0}, 52, kOnPrimary, L + 3, &ok);
+    text(s, "Caption", tr("OK"), {0, 0.04f, 0}, 52, kOnPrimary, L + 3, &ok).fitWidth = kKey - 0.2f;
 }
 
 }  // namespace
@@ -264,6 +274,7 @@ void buildParentArea(Scene& s) {
     SettingController& settings = settingsPanel(s, area, links, cfg);
     creditsPanel(s, area, settings);
     buildProgressPanel(s, area, *settings.settingObj);
+    buildLanguagePanel(s, area, *settings.settingObj);
     ratePanel(s, area, settings, *offer);
     gate(s, area, cfg);
 

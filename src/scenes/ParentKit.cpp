@@ -76,7 +76,9 @@ SceneObject& iconButton(Scene& s, const std::string& name, SceneObject& parent, 
                          .order = layer + 3,
                          .parent = &b});
     const float textX = icon.empty() ? 0.0f : (left + 1.2f + width / 2) / 2;
-    text(s, "Caption", caption, {textX, 0.02f, 0}, 40, primary ? kOnPrimary : kInk, layer + 3, &b);
+    // A caption longer in another language is drawn smaller rather than past the pill's ends.
+    text(s, "Caption", caption, {textX, 0.02f, 0}, 40, primary ? kOnPrimary : kInk, layer + 3, &b).fitWidth =
+        icon.empty() ? width - 0.6f : width - 1.6f;
     return b;
 }
 

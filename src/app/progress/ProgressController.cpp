@@ -4,6 +4,7 @@
 
 #include "app/contracts/Games.h"
 #include "app/contracts/Messages.h"
+#include "app/contracts/Words.h"
 #include "app/progress/Practice.h"
 #include "engine/core/Engine.h"
 #include "engine/render/TextLabel.h"
@@ -20,8 +21,25 @@ void setText(TextLabel* label, const std::string& text) {
     if (label) label->setText(text);
 }
 
-// Day 0 (1 January of year 1) was a Monday.
-constexpr const char* kWeekdays[] = {"M", "T", "W", "T", "F", "S", "S"};
+// A weekday's letter, from Monday; its day is the context, as two days may share a letter.
+std::string weekdayLetter(int64_t day) {
+    switch (day) {
+        case 0:
+            return trc("Monday", "M");
+        case 1:
+            return trc("Tuesday", "T");
+        case 2:
+            return trc("Wednesday", "W");
+        case 3:
+            return trc("Thursday", "T");
+        case 4:
+            return trc("Friday", "F");
+        case 5:
+            return trc("Saturday", "S");
+        default:
+            return trc("Sunday", "S");
+    }
+}
 
 // Chips for items, with the count beside each when `counted`; unused chips are hidden.
 void fillChips(const std::vector<TextLabel*>& chips, TextLabel* none,
@@ -33,8 +51,6 @@ void fillChips(const std::vector<TextLabel*>& chips, TextLabel* none,
         std::string label = ProgressController::itemLabel(items[i].game, items[i].item);
         if (counted) label += " \u00d7" + std::to_string(items[i].count);
         chips[i]->setText(label);
-        // A long name still fits its chip.
-        chips[i]->fontSize = label.size() > 11 ? static_cast<int>(30 * 11 / label.size()) : 30;
     }
     if (none) setActive(&none->object(), items.empty());
 }
@@ -80,7 +96,7 @@ bool ProgressController::practiceOn() const {
 void ProgressController::practiceTapped() {
     pop();
     if (!Practice::set(engine(), !practiceOn())) engine().log("Progress: the practice switch was not kept");
-    setText(practiceText, practiceOn() ? "On" : "Off");
+    setText(practiceText, practiceOn() ? tr("On") : tr("Off"));
 }
 
 void ProgressController::clearTapped() {
@@ -102,14 +118,16 @@ void ProgressController::clearConfirmed() {
 }
 
 std::string ProgressController::itemLabel(int game, const std::string& item) {
-    if (game == kDifferentBoard) return "odd one out";
+    if (game == kDifferentBoard) return tr("odd one out");
     if (game == kLettersBoard) {
         std::string upper = item;
         std::transform(upper.begin(), upper.end(), upper.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         return upper;
     }
-    return item;
+    // A number shows as its digits; a colour, shape or size in the current language's words.
+    if (game == kNumberBoard || game < 0 || static_cast<size_t>(game) >= kGames.size()) return item;
+    return trc(game == kSizeBoard ? "sizes" : kGames[static_cast<size_t>(game)].sets[0].folder, item);
 }
 
 std::string ProgressController::shareText(int firstTry, int answered) {
@@ -118,7 +136,7 @@ std::string ProgressController::shareText(int firstTry, int answered) {
 }
 
 void ProgressController::refresh() {
-    setText(practiceText, practiceOn() ? "On" : "Off");
+    setText(practiceText, practiceOn() ? tr("On") : tr("Off"));
     const HistoryStore* store = engine().service<HistoryStore>();
     const int64_t today = HistoryStore::dayOf(engine().clock().localTicks());
     const HistoryStore::Summary s =
@@ -163,7 +181,7 @@ void ProgressController::refresh() {
             b.count->object().setLocalPosition(at);
         }
         const int64_t day = today - static_cast<int64_t>(days.size() - 1 - d);
-        setText(b.weekday, kWeekdays[((day % 7) + 7) % 7]);
+        setText(b.weekday, weekdayLetter(((day % 7) + 7) % 7));
     }
 }
 

@@ -25,6 +25,7 @@ const char* const CommandLine::kUsage =
     "                      installed ones)\n"
     "  --clock TICKS       fix the local clock (100 ns ticks since year 1); it then follows game time\n"
     "  --scene NAME        open this scene first instead of the level screen\n"
+    "  --lang CODE         play in this language (en, ca, it) instead of the chosen or the system's\n"
     "  --verbose           print the debug log too (a normal run prints only warnings)\n"
     "  --help              show this help\n"
     "\n"
@@ -83,6 +84,8 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv) {
                 o.assets = value();
             else if (a == "--scene")
                 o.scene = value();
+            else if (a == "--lang")
+                o.lang = value();
             else if (a == "--clock")
                 o.clock = clockTicks(value());
             else

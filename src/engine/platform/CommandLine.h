@@ -18,7 +18,7 @@ struct CommandLine {
 
     bool headless = false;
     bool verbose = false;
-    std::optional<std::string> script, trace, dataDir, settings, assets, scene;
+    std::optional<std::string> script, trace, dataDir, settings, assets, scene, lang;
     std::optional<int64_t> clock;
 
     static ParsedCommandLine parse(int argc, const char* const* argv);
