@@ -58,12 +58,10 @@ int run(const tl::CommandLine& cl) {
         return fail(2, "cannot write the trace " + *cl.trace);
     const std::string first = cl.scene.value_or(tl::firstScene());
     const auto installApp = [&](std::shared_future<std::shared_ptr<tl::StoreDatabase>> store = {}) {
-        tl::installApp(
-            engine,
-            {.settingsFile = cl.settingsFile(eo),
-             .openLinks = !cl.headless,
-             .store = std::move(store),
-             .language = cl.lang});
+        tl::installApp(engine, {.settingsFile = cl.settingsFile(eo),
+                                .openLinks = !cl.headless,
+                                .store = std::move(store),
+                                .language = cl.lang});
     };
     std::shared_ptr<tl::Renderer> renderer;
     if (cl.headless) {

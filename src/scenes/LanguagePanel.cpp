@@ -35,8 +35,8 @@ void buildLanguagePanel(Scene& s, SceneObject& area, SceneObject& settingsPanel)
     for (size_t i = 0; i < kLanguages.size(); ++i) {
         const Language& l = kLanguages[i];
         const bool current = &l == &Languages::current();
-        iconButton(s, std::string("Language_") + l.code, p, {0, top - 1.45f - 1.35f * static_cast<float>(i), 0},
-                   5.6f, "", l.name, L, current)
+        iconButton(s, std::string("Language_") + l.code, p,
+                   {0, top - 1.45f - 1.35f * static_cast<float>(i), 0}, 5.6f, "", l.name, L, current)
             .get<Button>()
             ->bind<&LanguageController::pick>(lc, static_cast<int>(i));
     }

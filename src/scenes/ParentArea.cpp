@@ -43,7 +43,8 @@ SettingController& settingsPanel(Scene& s, SceneObject& area, const ParentLinks&
         ->bind<&SettingController::BtnTapped>(sc, std::string("closeSettings"));
 
     // Music on the left of the top row, the language on its right (scenes/LanguagePanel).
-    SceneObject& music = iconButton(s, "music", p, {-2.85f, 2.4f, 0}, 5.5f, "music", tr("Background music"), L);
+    SceneObject& music =
+        iconButton(s, "music", p, {-2.85f, 2.4f, 0}, 5.5f, "music", tr("Background music"), L);
     music.get<Button>()->bind<&SettingController::BtnTapped>(sc, std::string("music"));
     sc.musicText = &text(s, "MusicText", "", {2.1f, 0.02f, 0}, 40, kInk, L + 3, &music).object();
     music.child("Caption")->setLocalPosition({0.1f, 0.02f, 0});
@@ -54,12 +55,10 @@ SettingController& settingsPanel(Scene& s, SceneObject& area, const ParentLinks&
         const char* icon;
         const char* caption;
     };
-    constexpr Link kLinks[] = {{"rateme", "rate", N_("Rate the app")},
-                               {"likeus", "like", N_("Like us")},
-                               {"moregames", "store", N_("More games")},
-                               {"moreApps", "globe", N_("Our website")},
-                               {"privacy", "privacy", N_("Privacy policy")},
-                               {"contactus", "mail", N_("Contact us")}};
+    constexpr Link kLinks[] = {
+        {"rateme", "rate", N_("Rate the app")},       {"likeus", "like", N_("Like us")},
+        {"moregames", "store", N_("More games")},     {"moreApps", "globe", N_("Our website")},
+        {"privacy", "privacy", N_("Privacy policy")}, {"contactus", "mail", N_("Contact us")}};
     for (size_t i = 0; i < std::size(kLinks); ++i) {
         const float x = i % 2 == 0 ? -2.85f : 2.85f;
         const float y = 1.0f - 1.35f * static_cast<float>(i / 2);
@@ -177,8 +176,8 @@ void gate(Scene& s, SceneObject& area, const Settings* cfg) {
                      .order = L + 2,
                      .parent = &p});
     text(s, "Title", tr("For grown-ups"), {-4.3f, 3.5f, 0}, 48, kInk, L + 2, &p);
-    text(s, "Prompt", tr("Please type your year of birth to continue."), {kLeft, 1.5f, 0}, 38, kSoftInk, L + 2,
-         &p)
+    text(s, "Prompt", tr("Please type your year of birth to continue."), {kLeft, 1.5f, 0}, 38, kSoftInk,
+         L + 2, &p)
         .maxWidth = 6.2f;
 
     SceneObject& field = kit::picture(s, {.name = "YearInput",

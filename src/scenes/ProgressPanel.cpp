@@ -124,8 +124,8 @@ void clearConfirm(Scene& s, SceneObject& p, ProgressController& pc) {
     SceneObject& c = panel(s, "ClearConfirm", p, 8.4f, 5.4f, C);
     pc.clearConfirm = &c;
     text(s, "Title", tr("Delete all progress?"), {0, 2.36f, 0}, 40, kInk, C + 2, &c);
-    text(s, "Body", tr("Every answer kept on this device is deleted. This cannot be undone."), {0, 0.7f, 0}, 32,
-         kSoftInk, C + 2, &c)
+    text(s, "Body", tr("Every answer kept on this device is deleted. This cannot be undone."), {0, 0.7f, 0},
+         32, kSoftInk, C + 2, &c)
         .maxWidth = 7.2f;
     iconButton(s, "ClearCancelButton", c, {-1.95f, -1.45f, 0}, 3.5f, "", tr("Keep it"), C)
         .get<Button>()
@@ -154,10 +154,10 @@ ProgressController& buildProgressPanel(Scene& s, SceneObject& area, SceneObject&
         ->bind<&ProgressController::closeTapped>(pc);
 
     gamesTable(s, p, pc);
-    chips(s, p, "Missed", tr("Still tricky (missed first)"), 3.1f, kTricky, tr("Nothing missed yet"), pc.missed,
-          pc.missedNone);
-    chips(s, p, "Mastered", tr("Mastered (right the last 5 times)"), 1.25f, kMastered, tr("None yet"), pc.mastered,
-          pc.masteredNone);
+    chips(s, p, "Missed", tr("Still tricky (missed first)"), 3.1f, kTricky, tr("Nothing missed yet"),
+          pc.missed, pc.missedNone);
+    chips(s, p, "Mastered", tr("Mastered (right the last 5 times)"), 1.25f, kMastered, tr("None yet"),
+          pc.mastered, pc.masteredNone);
     daysChart(s, p, pc);
 
     SceneObject& practice = iconButton(s, "PracticeButton", p, {-3.9f, -1.75f, 0}, 8.0f, "practice",
@@ -165,8 +165,8 @@ ProgressController& buildProgressPanel(Scene& s, SceneObject& area, SceneObject&
     practice.get<Button>()->bind<&ProgressController::practiceTapped>(pc);
     practice.child("Caption")->get<TextLabel>()->fitWidth = 4.6f;  // clear of the On/Off at its right
     pc.practiceText = &text(s, "PracticeText", tr("Off"), {3.2f, 0.02f, 0}, 40, kInk, L + 3, &practice);
-    text(s, "PracticeNote", tr("On: the rainbow level asks them a little more often."), {-3.9f, -2.55f, 0}, 28,
-         kSoftInk, L + 2, &p);
+    text(s, "PracticeNote", tr("On: the rainbow level asks them a little more often."), {-3.9f, -2.55f, 0},
+         28, kSoftInk, L + 2, &p);
     iconButton(s, "ClearHistoryButton", p, {-5.6f, -3.65f, 0}, 4.6f, "trash", tr("Clear history"), L)
         .get<Button>()
         ->bind<&ProgressController::clearTapped>(pc);

@@ -48,9 +48,9 @@ class ChoiceBoard : public Component {
     ChoiceBoard(const ChoiceBoard&) = default;
 
     // Asks one question over `set` on the board's btn.size() slots: draws the target and fills
-    // the board, publishes the row's caption (its "{name}" the target's word in the current language), opens the
-    // buttons and shows the pictures, then publishes "QuestionAudio" with {start message, word}. A
-    // set too small for the board's fill asks nothing and is logged.
+    // the board, publishes the row's caption (its "{name}" the target's word in the current language), opens
+    // the buttons and shows the pictures, then publishes "QuestionAudio" with {start message, word}. A set
+    // too small for the board's fill asks nothing and is logged.
     void ask(const std::vector<SpriteRef>& set);
 
     // The set in use for `difficulty`: pictureSets()[difficulty - 1], or `inUse` unchanged for any other.

@@ -13,7 +13,7 @@ namespace tl {
 namespace {
 constexpr float kShadowOffset = 3.0f / kPixelsPerUnit;
 constexpr int kSmallestFit = 12;  // reference pixels: still readable by a grown-up
-}
+}  // namespace
 
 const SpriteRef& TextLabel::current() const {
     const int wrap = maxWidth > 0 ? static_cast<int>(std::lround(maxWidth * kPixelsPerUnit)) : 0;
@@ -28,7 +28,7 @@ const SpriteRef& TextLabel::current() const {
         const SpriteRef& s = rendered_.update(fonts, text_, size);
         if (!s || static_cast<float>(s->width) <= limit || size <= kSmallestFit) break;
         size = std::max(kSmallestFit, std::min(size - 1, static_cast<int>(static_cast<float>(size) * limit /
-                                                                           static_cast<float>(s->width))));
+                                                                          static_cast<float>(s->width))));
     }
     fitted_ = {text_, fontSize, fitWidth, size};
     return rendered_.update(fonts, text_, size);
