@@ -37,7 +37,7 @@ SettingController& settingsPanel(Scene& s, SceneObject& area, const ParentLinks&
     sc.titleApp = cfg ? cfg->get<std::string>("titleApp", "Tapalong") : "Tapalong";
     sc.GplayBundleId = cfg ? cfg->get<std::string>("GplayBundleId", "") : "";
 
-    text(s, "Title", tr("Settings"), {-4.9f, 3.95f, 0}, 52, kInk, L + 2, &p);
+    keepBetween(text(s, "Title", tr("Settings"), {-4.9f, 3.95f, 0}, 52, kInk, L + 2, &p), -5.9f, 1.8f);
     closeButton(s, "closeSettings", p, {5.75f, 3.95f, 0}, L)
         .get<Button>()
         ->bind<&SettingController::BtnTapped>(sc, std::string("closeSettings"));
@@ -80,7 +80,7 @@ void creditsPanel(Scene& s, SceneObject& area, SettingController& sc) {
     SceneObject& p = panel(s, "CreditsPanel", area, 12.6f, 8.8f, L);
     sc.creditObj = &p;
     auto& credits = p.add<CreditController>();
-    text(s, "Title", tr("Credits"), {-5.0f, 3.95f, 0}, 52, kInk, L + 2, &p);
+    keepBetween(text(s, "Title", tr("Credits"), {-5.0f, 3.95f, 0}, 52, kInk, L + 2, &p), -5.9f, 5.0f);
     closeButton(s, "closeCredits", p, {5.75f, 3.95f, 0}, L)
         .get<Button>()
         ->bind<&SettingController::BtnTapped>(sc, std::string("closeCredits"));
@@ -105,8 +105,8 @@ void creditsPanel(Scene& s, SceneObject& area, SettingController& sc) {
     SceneObject& body = s.create("CreditsText", &p);
     float top = 3.05f;
     for (const Entry& e : kEntries) {
-        text(s, "Heading", tr(e.heading), {0, top - 0.2f, 0}, 36, kInk, L + 2, &body);
-        const float bodyTop = top - 0.45f;
+        const auto heading = text(s, "Heading", tr(e.heading), {0, top - 0.2f, 0}, 36, kInk, L + 2, &body).worldRect();
+        const float bodyTop = heading ? heading->bottom : top - 0.45f;
         TextLabel& t = text(s, "Body", tr(e.body), {0, bodyTop, 0}, 30, kSoftInk, L + 2, &body);
         t.maxWidth = 10.8f;
         const auto drawn = t.worldRect();

@@ -22,6 +22,17 @@ TextLabel& text(Scene& s, const std::string& name, const std::string& words, con
     return l;
 }
 
+TextLabel& keepBetween(TextLabel& label, float left, float right) {
+    const auto drawn = label.worldRect();
+    if (!drawn) return label;
+    const float shift = drawn->left < left ? left - drawn->left : drawn->right > right ? right - drawn->right : 0;
+    if (shift != 0) {
+        const Vec3 at = label.object().localPosition();
+        label.object().setLocalPosition({at.x + shift, at.y, at.z});
+    }
+    return label;
+}
+
 // A dimmed backdrop and a card: the body of every panel.
 SceneObject& panel(Scene& s, const std::string& name, SceneObject& parent, float width, float height,
                    int layer) {

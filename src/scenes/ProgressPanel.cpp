@@ -148,7 +148,7 @@ ProgressController& buildProgressPanel(Scene& s, SceneObject& area, SceneObject&
 
     SceneObject& p = panel(s, "ProgressPanel", holder, 16.4f, 9.6f, L);
     pc.progressPanel = &p;
-    text(s, "Title", tr("Progress"), {-6.65f, 4.22f, 0}, 52, kInk, L + 2, &p);
+    keepBetween(text(s, "Title", tr("Progress"), {-6.65f, 4.22f, 0}, 52, kInk, L + 2, &p), -7.8f, 6.8f);
     closeButton(s, "CloseProgress", p, {7.45f, 4.22f, 0}, L)
         .get<Button>()
         ->bind<&ProgressController::closeTapped>(pc);
