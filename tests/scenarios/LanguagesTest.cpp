@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,57 @@ TEST(Languages, AClipMissingInALanguageIsSilenceNotTheEnglishVoice) {
     // The question's opening is said; the colour's word is not, in no other voice either.
     ASSERT_EQ(q.clips.size(), 1u);
     EXPECT_EQ(q.clips[0], "lang/ca/audio/questions/which-color-is");
+}
+
+TEST(Languages, AChildPlaysAWholeColourSetAndTakesTheStickerInCatalan) {
+    TempDir dir;
+    const fs::path assets = assetsWithLanguageClips(dir.path());
+    const fs::path trace = dir.path() / "trace.jsonl";
+    RunnerProcess game{
+        {"--trace", trace.string(), "--clock", kClock, "--assets", assets.string(), "--lang", "ca"}};
+    // The first level's colours as a Catalan family says them.
+    const std::map<std::string, std::string> colour = {
+        {"vermell", "red"}, {"blau", "blue"}, {"groc", "yellow"}, {"verd", "green"}, {"taronja", "orange"}};
+    game.send("frames 2");
+    game.send("tap LevelButton0");
+    game.send("frames 3");
+    for (int question = 1; question <= 5; ++question) {
+        nlohmann::json d = game.dump();
+        ASSERT_EQ(d["scene"], "GameScene");
+        const std::string caption = objectAt(d, "QuestionText")["text"];
+        const std::string prefix = "Quin és el color ";
+        ASSERT_EQ(caption.rfind(prefix, 0), 0u) << caption;
+        const auto asked = colour.find(caption.substr(prefix.size(), caption.size() - prefix.size() - 1));
+        ASSERT_NE(asked, colour.end()) << caption;
+        std::string right, wrong;
+        for (int k = 0; k < 4; ++k) {
+            const std::string path = "GameBoards/ColorBoard/btn" + std::to_string(k);
+            (objectAt(d, path)["sprite"] == asked->second ? right : wrong) = path;
+        }
+        ASSERT_FALSE(right.empty()) << asked->second << " is not on the board";
+        if (question == 2) game.send("tap " + wrong);
+        game.send("tap " + right);
+        game.send(question < 5 ? "wait 3.1" : "wait 2.1");
+    }
+    ASSERT_EQ(game.dump()["scene"], "StickerScene");
+    game.send("frames 1");
+    game.send("drag sticker2 -4.5 2.25");
+    game.send("wait 3.2");
+    EXPECT_EQ(game.dump()["scene"], "LevelScreen");
+    game.send("quit");
+    EXPECT_EQ(game.finish(), 0);
+
+    int questions = 0, words = 0;
+    for (const auto& e : readTrace(trace, "audio")) {
+        if (e["action"] != "play" || !e["clip"].is_string()) continue;
+        const std::string clip = e["clip"];
+        if (clip.rfind("audio/fx/", 0) == 0 || clip.rfind("audio/music/", 0) == 0) continue;
+        EXPECT_EQ(clip.rfind("lang/ca/audio/", 0), 0u) << "not Catalan: " << clip;
+        questions += clip == "lang/ca/audio/questions/which-color-is";
+        words += clip.rfind("lang/ca/audio/colors/", 0) == 0;
+    }
+    EXPECT_EQ(questions, 5);
+    EXPECT_GE(words, 1);  // a quick answer may cut a question short before its colour is said
 }
 
 // The language the game starts in with this system language and no choice made.
