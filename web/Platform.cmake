@@ -42,7 +42,7 @@ function(tapalong_web_page target)
     OUTPUT ${web_stamp}
     COMMAND ${CMAKE_SOURCE_DIR}/web/stage-assets ${TAPALONG_ASSETS_OUT} ${web_assets}
     COMMAND ${CMAKE_COMMAND} -E touch ${web_stamp}
-    DEPENDS ${TAPALONG_ASSET_STAMP} ${CMAKE_SOURCE_DIR}/web/stage-assets
+    DEPENDS ${TAPALONG_ASSET_STAMP} ${TAPALONG_WORDS} ${CMAKE_SOURCE_DIR}/web/stage-assets
     COMMENT "Encoding the clips for the browser")
   add_custom_target(tapalong_web_assets DEPENDS ${web_stamp})
   add_dependencies(${target} tapalong_web_assets)
