@@ -6,7 +6,10 @@
 
 const RELEASE = '{{release}}';
 const FILES = {{files}};
+// Each language's voice by its code; kept once it has been used, not fetched before.
+const VOICES = {{voices}};
 const CACHE = 'tapalong-' + RELEASE;
+const voiceOf = (path) => /(?:^|\/)lang-([a-z]+)\.[0-9a-f]{12}\.pack$/.exec(path);
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
@@ -16,6 +19,20 @@ self.addEventListener('install', (event) => {
     await Promise.all(FILES.map(async (f) => {
       const kept = f !== './' && await caches.match(f);
       await cache.put(f, kept || await fetchOk(f, f === './' ? 'no-cache' : 'default'));
+    }));
+    // The voices an earlier version kept were used: this version keeps its own of them, so an
+    // offline start works in every language used before.
+    const used = new Set();
+    for (const name of await caches.keys()) {
+      if (!name.startsWith('tapalong-') || name === CACHE) continue;
+      for (const req of await (await caches.open(name)).keys()) {
+        const m = voiceOf(new URL(req.url).pathname);
+        if (m) used.add(m[1]);
+      }
+    }
+    await Promise.all([...used].filter((code) => VOICES[code]).map(async (code) => {
+      const f = VOICES[code];
+      await cache.put(f, (await caches.match(f)) || await fetchOk(f, 'default'));
     }));
   })());
 });
@@ -46,6 +63,10 @@ self.addEventListener('fetch', (event) => {
     const cache = await caches.open(CACHE);
     const key = req.mode === 'navigate' || url.pathname.endsWith('/index.html') ? './' : req;
     const kept = await cache.match(key, { ignoreSearch: req.mode === 'navigate' });
-    return kept || fetch(req);
+    if (kept) return kept;
+    const res = await fetch(req);
+    // A voice is kept when first used.
+    if (res.ok && voiceOf(url.pathname)) await cache.put(req, res.clone());
+    return res;
   })());
 });

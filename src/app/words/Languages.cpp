@@ -5,6 +5,7 @@
 
 #include "app/words/Catalogue.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/AssetPacks.h"
 #include "engine/platform/SystemLanguages.h"
 #include "engine/store/PrefStore.h"
 
@@ -53,6 +54,8 @@ const Language& Languages::atStart(Engine& engine, const std::optional<std::stri
 void Languages::use(Engine& engine, const Language& language) {
     currentLanguage = &language;
     engine.assets().setOverlay(language.folder);
+    // The browser fetches only this language's clips; they are indexed as they arrive.
+    requestAssetPack(engine, std::string("lang-") + language.code);
     if (!language.po) {
         Catalogue::setCurrent(std::nullopt);
         return;

@@ -25,7 +25,14 @@ struct Loop {
 };
 Loop loop;
 
+// Set by the page once a part of the assets it fetched is written (tapalong_assets_arrived).
+bool assetsArrived = false;
+
 void frame(void*) {
+    if (assetsArrived) {
+        assetsArrived = false;
+        loop.engine->assets().open(loop.engine->assets().root());
+    }
     if (!loop.frames->runOne()) {
         emscripten_cancel_main_loop();
         loop.engine->quit();
@@ -67,6 +74,10 @@ void runMainLoop(Engine& engine, FrameLoop& frames) {
 extern "C" {
 
 // The object tree of every loaded scene, as the runner's `dump` writes it.
+EMSCRIPTEN_KEEPALIVE void tapalong_assets_arrived() {
+    tl::web::assetsArrived = true;
+}
+
 EMSCRIPTEN_KEEPALIVE const char* tapalong_dump() {
     using tl::web::loop;
     using tl::web::reply;
