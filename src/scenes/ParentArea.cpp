@@ -105,7 +105,8 @@ void creditsPanel(Scene& s, SceneObject& area, SettingController& sc) {
     SceneObject& body = s.create("CreditsText", &p);
     float top = 3.05f;
     for (const Entry& e : kEntries) {
-        const auto heading = text(s, "Heading", tr(e.heading), {0, top - 0.2f, 0}, 36, kInk, L + 2, &body).worldRect();
+        const auto heading =
+            text(s, "Heading", tr(e.heading), {0, top - 0.2f, 0}, 36, kInk, L + 2, &body).worldRect();
         const float bodyTop = heading ? heading->bottom : top - 0.45f;
         TextLabel& t = text(s, "Body", tr(e.body), {0, bodyTop, 0}, 30, kSoftInk, L + 2, &body);
         t.maxWidth = 10.8f;

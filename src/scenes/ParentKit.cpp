@@ -25,7 +25,9 @@ TextLabel& text(Scene& s, const std::string& name, const std::string& words, con
 TextLabel& keepBetween(TextLabel& label, float left, float right) {
     const auto drawn = label.worldRect();
     if (!drawn) return label;
-    const float shift = drawn->left < left ? left - drawn->left : drawn->right > right ? right - drawn->right : 0;
+    const float shift = drawn->left < left     ? left - drawn->left
+                        : drawn->right > right ? right - drawn->right
+                                               : 0;
     if (shift != 0) {
         const Vec3 at = label.object().localPosition();
         label.object().setLocalPosition({at.x + shift, at.y, at.z});
