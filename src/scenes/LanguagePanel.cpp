@@ -23,11 +23,14 @@ void buildLanguagePanel(Scene& s, SceneObject& area, SceneObject& settingsPanel)
         .get<Button>()
         ->bind<&LanguageController::openTapped>(lc);
 
-    const float height = 2.3f + 1.35f * static_cast<float>(kLanguages.size());
+    const float height = 1.9f + 1.35f * static_cast<float>(kLanguages.size());
     SceneObject& p = panel(s, "LanguagePanel", holder, 8.0f, height, L);
     lc.languagePanel = &p;
     const float top = height / 2 - 0.42f;
-    text(s, "Title", tr("Language"), {-1.2f, top, 0}, 52, kInk, L + 2, &p).fitWidth = 5.0f;
+    // Left-aligned in its bar, as the other panels' titles.
+    TextLabel& title = text(s, "Title", tr("Language"), {-8.0f, top, 0}, 52, kInk, L + 2, &p);
+    title.fitWidth = 5.6f;
+    keepBetween(title, -3.45f, 2.8f);
     closeButton(s, "CloseLanguage", p, {3.35f, top, 0}, L)
         .get<Button>()
         ->bind<&LanguageController::closeTapped>(lc);
