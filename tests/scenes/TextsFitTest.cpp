@@ -6,6 +6,7 @@
 #include "app/contracts/Games.h"
 #include "app/contracts/Words.h"
 #include "app/games/SizeGame.h"
+#include "app/words/Catalogue.h"
 #include "app/words/Languages.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Image.h"
@@ -94,7 +95,11 @@ void show(Engine& e, const std::string& name, bool shown) {
     o->setActive(shown);
 }
 
-class TextsFit : public ::testing::TestWithParam<const char*> {};
+class TextsFit : public ::testing::TestWithParam<const char*> {
+  protected:
+    // The language is the process's: the tests after these read English again.
+    void TearDown() override { Catalogue::setCurrent(std::nullopt); }
+};
 
 TEST_P(TextsFit, EveryParentScreenInEveryLanguage) {
     TestEngine te;
