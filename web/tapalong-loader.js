@@ -13,7 +13,9 @@
   const stars = [...screen.querySelectorAll('.tl-stars svg')];
   // The voice of the game's language (the family's choice, kept here by the game, else the
   // browser's language, else English) comes with the first start; another when it is chosen.
-  const voice = (code) => (files[`lang-${code}.pack`] ? `lang-${code}.pack` : null);
+  // A language whose clips are not made yet speaks English, as the game does on the desktop.
+  const voice = (code) => (files[`lang-${code}.pack`] ? `lang-${code}.pack`
+    : files['lang-en.pack'] ? 'lang-en.pack' : null);
   const language = page.language;
   const weighed = ['tapalong.wasm', 'tapalong.data', voice(language)].filter(Boolean);
   const total = weighed.reduce((n, f) => n + files[f].size, 0);
@@ -67,7 +69,7 @@
   const data = download('tapalong.data');
 
   // A voice's files, written where the game looks for its assets.
-  const voices = {};  // code -> 'loading' | 'in'
+  const voices = {};  // pack name -> 'loading' | 'in'
   function unpack(buf) {
     const bytes = new Uint8Array(buf);
     const n = new DataView(buf).getUint32(0, true);
@@ -81,12 +83,12 @@
     }
   }
   const first = voice(language) ? download(voice(language)) : Promise.resolve(null);
-  if (voice(language)) voices[language] = 'loading';
+  if (voice(language)) voices[voice(language)] = 'loading';
   const initialized = Module.onRuntimeInitialized;
   let firstVoice = null;
   first.then((buf) => { firstVoice = buf; });
   Module.onRuntimeInitialized = () => {
-    if (firstVoice) { unpack(firstVoice); voices[language] = 'in'; firstVoice = null; }
+    if (firstVoice) { unpack(firstVoice); voices[voice(language)] = 'in'; firstVoice = null; }
     if (initialized) initialized();
   };
 
@@ -95,18 +97,18 @@
   Module.tapalongNeedPack = (name) => {
     const code = name.replace(/^lang-/, '');
     page.keepLanguage(code);
-    if (voices[code] || !voice(code)) return;
-    voices[code] = 'loading';
+    const pack = voice(code);
+    if (!pack || voices[pack]) return;
+    voices[pack] = 'loading';
     const bar = screen.cloneNode(true);
     bar.id = 'switching';
     bar.classList.remove('tl-done');
     bar.removeAttribute('aria-hidden');
     document.body.appendChild(bar);
     const barFill = bar.querySelector('.tl-fill');
-    const name2 = voice(code);
     page.loading.switching = { language: code, progress: [] };
     (async () => {
-      const res = await fetch(files[name2].url);
+      const res = await fetch(files[pack].url);
       const reader = res.body.getReader();
       const parts = [];
       let n = 0;
@@ -115,7 +117,7 @@
         if (done) break;
         parts.push(value);
         n += value.length;
-        const p = Math.min(1, n / files[name2].size);
+        const p = Math.min(1, n / files[pack].size);
         barFill.style.width = (p * 100).toFixed(1) + '%';
         page.loading.switching.progress.push(p);
       }
@@ -123,14 +125,14 @@
       let at = 0;
       for (const p of parts) { body.set(p, at); at += p.length; }
       unpack(body.buffer);
-      voices[code] = 'in';
+      voices[pack] = 'in';
       Module.ccall('tapalong_assets_arrived', null, [], []);
       page.loading.switching.done = true;
       bar.classList.add('tl-done');
       setTimeout(() => bar.remove(), 600);
     })().catch((e) => {
       console.warn(`the ${code} voice could not be fetched (${e.message})`);
-      delete voices[code];
+      delete voices[pack];
       bar.remove();
     });
   };
@@ -216,8 +218,8 @@
   // The voices in use came before the service worker kept anything: asked again through it (from
   // the browser's own cache, as their names never change), they are kept for offline starts too.
   function keepVoices() {
-    const ask = () => Object.keys(voices).filter((c) => voices[c] === 'in')
-      .forEach((c) => fetch(files[voice(c)].url).then((r) => r.arrayBuffer()).catch(() => {}));
+    const ask = () => Object.keys(voices).filter((n) => voices[n] === 'in')
+      .forEach((n) => fetch(files[n].url).then((r) => r.arrayBuffer()).catch(() => {}));
     if (navigator.serviceWorker.controller) return ask();
     navigator.serviceWorker.addEventListener('controllerchange', ask, { once: true });
   }
