@@ -200,16 +200,22 @@ TEST(Languages, TheSystemLanguageIsTakenWhenTheGameHasItElseEnglish) {
 
 TEST(Languages, AGrownUpSwitchesThroughTheGateAtOnceAndTheChoiceIsKept) {
     TempDir data;
+    const fs::path assets = assetsWithLanguageClips(data.path());
+    const fs::path trace = data.path() / "trace.jsonl";
     {
-        RunnerProcess game{{"--clock", kClock, "--data-dir", data.path().string()}};
+        ::setenv("LC_ALL", "C", 1);  // NOLINT(concurrency-mt-unsafe): before the child starts
+        RunnerProcess game{{"--clock", kClock, "--data-dir", (data.path() / "data").string(), "--assets",
+                            assets.string(), "--trace", trace.string()}};
+        ::unsetenv("LC_ALL");  // NOLINT(concurrency-mt-unsafe)
         game.send("frames 2");
         game.send("tap SettingsButton");
         game.send("frames 2");
         game.send("tap LanguageButton");
         game.send("frames 2");
         nlohmann::json d = game.dump();
-        EXPECT_FALSE(findObject(d, "ParentArea/Language/LanguagePanel") &&
-                     objectAt(d, "ParentArea/Language/LanguagePanel")["activeInHierarchy"] == true);
+        EXPECT_EQ(objectAt(d, "ParentArea/SettingsPanel/Title")["text"], "Settings");
+        EXPECT_EQ(objectAt(d, "ParentArea/Language/LanguagePanel")["activeInHierarchy"],
+                  false);  // the gate first
         for (const char* key : {"GateKey1", "GateKey9", "GateKey8", "GateKey0", "GateKeyOk"})
             game.send(std::string("tap ") + key);
         game.send("frames 3");
@@ -224,11 +230,21 @@ TEST(Languages, AGrownUpSwitchesThroughTheGateAtOnceAndTheChoiceIsKept) {
         EXPECT_EQ(objectAt(d, "ParentArea/SettingsPanel")["activeInHierarchy"], true);
         EXPECT_EQ(objectAt(d, "ParentArea/SettingsPanel/Title")["text"], "Ajustos");
         EXPECT_EQ(objectAt(d, "ParentArea/SettingsPanel/LanguageButton/Caption")["text"], "Llengua");
+        // And the voice: the next question is spoken from the Catalan folder.
+        game.send("tap closeSettings");
+        game.send("tap LevelButton0");
+        game.send("wait 3");
         game.send("quit");
         EXPECT_EQ(game.finish(), 0);
+        std::vector<std::string> spoken;
+        for (const auto& e : readTrace(trace, "audio"))
+            if (e["source"] == "QuestionAudio" && e["action"] == "play" && e["clip"].is_string())
+                spoken.push_back(e["clip"]);
+        ASSERT_FALSE(spoken.empty());
+        for (const std::string& clip : spoken) EXPECT_EQ(clip.rfind("lang/ca/audio/", 0), 0u) << clip;
     }
     ::setenv("LC_ALL", "it_IT.UTF-8", 1);  // NOLINT(concurrency-mt-unsafe): the choice beats the system's
-    RunnerProcess again{{"--clock", kClock, "--data-dir", data.path().string()}};
+    RunnerProcess again{{"--clock", kClock, "--data-dir", (data.path() / "data").string()}};
     ::unsetenv("LC_ALL");  // NOLINT(concurrency-mt-unsafe)
     again.send("frames 2");
     again.send("tap SettingsButton");
