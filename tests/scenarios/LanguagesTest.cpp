@@ -19,15 +19,23 @@ namespace fs = std::filesystem;
 
 constexpr const char* kClock = "639000000000000000";
 
-// The build's assets with a folder of clips for Catalan and Italian: the English clips under the
-// language's own paths (what matters here is which folder a clip is played from). `leaveOut`
-// names clips ("audio/colors/red") the languages lack.
+// The build's assets with a folder of clips for Catalan and Italian instead of any it ships: the
+// English clips under the language's own paths (what matters here is which folder a clip is played from).
+// `leaveOut` names clips ("audio/colors/red") the languages lack.
 fs::path assetsWithLanguageClips(const fs::path& dir, const std::vector<std::string>& leaveOut = {}) {
     const fs::path root = dir / "assets";
     const fs::path from = TAPALONG_ASSETS_DIR;
     fs::create_directories(root);
-    for (const auto& e : fs::recursive_directory_iterator(from)) {
-        const fs::path to = root / e.path().lexically_relative(from);
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::directory_entry& e = *it;
+        const fs::path rel = e.path().lexically_relative(from);
+        // The languages' own clips are the fixture's below, whatever the build ships.
+        if (rel.begin() != rel.end() && *rel.begin() == "lang" && e.is_directory() &&
+            rel.filename() == "audio") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const fs::path to = root / rel;
         if (e.is_directory())
             fs::create_directories(to);
         else
