@@ -14,6 +14,7 @@
 #include "app/question/QuestionRepeater.h"
 #include "app/question/ScoreManager.h"
 #include "app/shell/UIButtonScenes.h"
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Button.h"
 #include "scenes/RewardBurst.h"
@@ -89,9 +90,10 @@ void sizeBoard(Scene& s, SceneObject& board, ChoiceBoard& game) {
     answerButton(s, board, game, {3.4f, kGround + kBig / 2, 0}, kBig, kBig * 0.86f);
 }
 
-// Five stars under the progress pill, filled one by one as the right answers come.
+// Five stars under the progress pill, filled one by one as the right answers come; the last ends
+// well inside the screen's edge, where a phone's rounded corner or a case may cover it.
 ProgressStars& progressStars(Scene& s) {
-    constexpr float kStar = 0.78f, kStep = 0.8f, kRightmost = 8.42f, kY = 3.05f;
+    constexpr float kStar = 0.78f, kStep = 0.8f, kRightmost = 8.15f, kY = 3.05f;
     SceneObject& row = s.create("ProgressStars");
     auto& stars = row.add<ProgressStars>();
     stars.emptyStar = kit::sprite(s.engine(), "sprites/ui/star-empty");
@@ -166,6 +168,7 @@ void buildGameScene(Scene& s) {
     voice.add<AudioSource>();
     auto& repeater = voice.add<QuestionRepeater>();
     repeater.voice = &voice.add<QuestionAudioManager>();
+    repeater.listener = mascot.get<Animator>();
     // A child who missed the question taps the bear or the caption to hear it again.
     mascot.add<Button>().bind<&QuestionRepeater::repeatQuestion>(repeater);
     bar.add<Button>().bind<&QuestionRepeater::repeatQuestion>(repeater);

@@ -44,9 +44,12 @@ void levelButton(Scene& s, int level, UIButtonScenes& nav) {
                                       .width = 2.8f});
     b.add<Button>().bind<&UIButtonScenes::gameSelect>(nav, level);
 
+    // Each card's picture says what it holds: a game with several levels has one picture a level
+    // ("numbers", "numbers-2", "numbers-3"), so no two cards look alike.
     const bool mixed = level == GameDecider::kMixedLevel;
     const auto& info = GameDecider::kLevels[static_cast<size_t>(mixed ? 0 : level)];
-    const std::string picture = mixed ? "mixed" : kGames[static_cast<size_t>(info.board)].picture;
+    std::string picture = mixed ? "mixed" : kGames[static_cast<size_t>(info.board)].picture;
+    if (!mixed && info.difficulty > 1) picture += "-" + std::to_string(info.difficulty);
     kit::picture(s, {.name = "Picture",
                      .sprite = "sprites/levels/" + picture,
                      .at = {0, 0.2f, 0},

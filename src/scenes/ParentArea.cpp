@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/contracts/Words.h"
-
 #include "app/parent/CameraShake.h"
 #include "app/parent/CreditController.h"
 #include "app/parent/ParentLinks.h"
@@ -13,6 +12,7 @@
 #include "app/parent/RatePopup.h"
 #include "app/parent/SettingController.h"
 #include "app/parent/YearPad.h"
+#include "app/progress/ProgressController.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Settings.h"
 #include "engine/render/Button.h"
@@ -197,16 +197,15 @@ void gate(Scene& s, SceneObject& area, const Settings* cfg) {
     lock.textInput = &input;
     input.onSubmit = [&lock](const std::string&) { lock.checkYearBirth(); };
 
-    iconButton(s, "ConfirmButton", p, {kLeft, -2.3f, 0}, 4.6f, "", tr("Continue"), L, true)
-        .get<Button>()
-        ->bind<&ParentLock::checkYearBirth>(lock);
+    // The pad's OK key is the one confirm button (Enter in the field confirms too).
     closeButton(s, "CloseButton", p, {6.75f, 3.75f, 0}, L)
         .get<Button>()
         ->bind<&ParentLock::closeTapped>(lock);
     yearPad(s, p, input, lock);
 }
 
-// Keys 1-9 as on a phone, then delete, 0 and OK, each large enough for a grown-up's finger.
+// Keys 1-9 as on a phone, then delete, 0 and OK, each large enough for a grown-up's finger. OK is
+// the gate's confirm button: one button that confirms, not two that do the same.
 void yearPad(Scene& s, SceneObject& panel, InputField& input, ParentLock& lock) {
     constexpr int L = kGateLayer;
     SceneObject& keys = s.create("YearPad", &panel);
@@ -240,7 +239,7 @@ void yearPad(Scene& s, SceneObject& panel, InputField& input, ParentLock& lock) 
                      .height = 0.8f,
                      .order = L + 3,
                      .parent = &erase});
-    SceneObject& ok = key("GateKeyOk", 2, 3, true);
+    SceneObject& ok = key("ConfirmButton", 2, 3, true);
     ok.get<Button>()->bind<&ParentLock::checkYearBirth>(lock);
     text(s, "Caption", tr("OK"), {0, 0.04f, 0}, 52, kOnPrimary, L + 3, &ok).fitWidth = kKey - 0.2f;
 }
@@ -273,7 +272,7 @@ void buildParentArea(Scene& s) {
     SceneObject& area = s.create("ParentArea");
     SettingController& settings = settingsPanel(s, area, links, cfg);
     creditsPanel(s, area, settings);
-    buildProgressPanel(s, area, *settings.settingObj);
+    ProgressController& progress = buildProgressPanel(s, area, *settings.settingObj);
     buildLanguagePanel(s, area, *settings.settingObj);
     ratePanel(s, area, settings, *offer);
     gate(s, area, cfg);
@@ -286,6 +285,7 @@ void buildParentArea(Scene& s) {
                                          .order = kit::kUi,
                                          .parent = &area});
     gear.add<Button>().bind<&SettingController::BtnTapped>(settings, std::string("settingOpen"));
+    progress.gear = &gear;  // it would peek out beside the wide panel's close button
 }
 
 }  // namespace tl

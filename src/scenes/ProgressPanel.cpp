@@ -67,7 +67,6 @@ void gamesTable(Scene& s, SceneObject& p, ProgressController& pc) {
         r.sets = &text(s, "Sets", "0", {kSets, 0, 0}, 34, kInk, L + 2, &row);
         r.questions = &text(s, "Questions", "0", {kQuestions, 0, 0}, 34, kInk, L + 2, &row);
         r.share = &text(s, "FirstTry", "", {kShare, 0, 0}, 32, kInk, L + 2, &row);
-        if (g.game == HistoryStore::kMixed) continue;  // its questions count under their games
         SceneObject& track = bar(s, "FirstTryTrack", row, {kBarX, 0, 0}, kBarWidth, 0.26f, kTrack, L + 2);
         r.bar = &bar(s, "FirstTryBar", track, {0, 0, 0}, kBarWidth, 0.26f, kBar, L + 3);
         r.barWidth = kBarWidth;
@@ -79,7 +78,7 @@ void chips(Scene& s, SceneObject& p, const std::string& name, const std::string&
            SDL_Color color, const std::string& none, std::vector<TextLabel*>& out, TextLabel*& noneLabel) {
     constexpr float kLeft = 1.85f, kStep = 1.72f, kWidth = 1.6f;
     SceneObject& group = s.create(name, &p);
-    text(s, "Heading", heading, {4.4f, top, 0}, 36, kInk, L + 2, &group);
+    text(s, "Heading", heading, {4.4f, top, 0}, 34, kInk, L + 2, &group);
     for (int i = 0; i < 8; ++i) {
         const Vec3 at{kLeft + kStep * static_cast<float>(i % 4),
                       top - 0.6f - 0.6f * static_cast<float>(i / 4), 0};
@@ -95,7 +94,6 @@ void chips(Scene& s, SceneObject& p, const std::string& name, const std::string&
         label.color = kInk;
         label.order = L + 3;
         label.shadow = false;
-        label.fitWidth = kWidth - 0.12f;  // a long word is drawn smaller, inside its chip
         out.push_back(&label);
     }
     noneLabel = &text(s, "None", none, {4.4f, top - 0.6f, 0}, 30, kSoftInk, L + 2, &group);
@@ -127,10 +125,11 @@ void clearConfirm(Scene& s, SceneObject& p, ProgressController& pc) {
     text(s, "Body", tr("Every answer kept on this device is deleted. This cannot be undone."), {0, 0.7f, 0},
          32, kSoftInk, C + 2, &c)
         .maxWidth = 7.2f;
-    iconButton(s, "ClearCancelButton", c, {-1.95f, -1.45f, 0}, 3.5f, "", tr("Keep it"), C)
+    // The safe answer is the prominent one: a tap without reading keeps everything.
+    iconButton(s, "ClearCancelButton", c, {1.95f, -1.45f, 0}, 3.5f, "", tr("Keep it"), C, true)
         .get<Button>()
         ->bind<&ProgressController::clearCancelled>(pc);
-    iconButton(s, "ClearConfirmButton", c, {1.95f, -1.45f, 0}, 3.5f, "", tr("Delete"), C, true)
+    iconButton(s, "ClearConfirmButton", c, {-1.95f, -1.45f, 0}, 3.5f, "", tr("Delete"), C)
         .get<Button>()
         ->bind<&ProgressController::clearConfirmed>(pc);
 }
@@ -156,8 +155,11 @@ ProgressController& buildProgressPanel(Scene& s, SceneObject& area, SceneObject&
     gamesTable(s, p, pc);
     chips(s, p, "Missed", tr("Still tricky (missed first)"), 3.1f, kTricky, tr("Nothing missed yet"),
           pc.missed, pc.missedNone);
-    chips(s, p, "Mastered", tr("Mastered (right the last 5 times)"), 1.25f, kMastered, tr("None yet"),
-          pc.mastered, pc.masteredNone);
+    // What "mastered" means stands in its heading: a parent reading "None yet" after many sets
+    // knows what is still to come.
+    chips(s, p, "Mastered", tr("Mastered: right first time, 5 times running"), 1.25f, kMastered,
+          tr("None yet"), pc.mastered, pc.masteredNone);
+    pc.chipsRight = 7.95f;
     daysChart(s, p, pc);
 
     SceneObject& practice = iconButton(s, "PracticeButton", p, {-3.9f, -1.75f, 0}, 8.0f, "practice",

@@ -83,6 +83,7 @@ SceneObject& mascot(Scene& scene, const std::string& name, const Vec3& at, float
                             [](float t, float) { return idleBob(t); }));
     anim.addState(moodState("Yes", sprite(e, "sprites/mascot/happy"), 1.2f, false, happyJump));
     anim.addState(moodState("No", sprite(e, "sprites/mascot/sad"), 1.2f, false, sadShake));
+    anim.addState(moodState("Listen", sprite(e, "sprites/mascot/idle"), 2.4f, false, listenTilt));
     return o;
 }
 

@@ -51,7 +51,8 @@ TextLabel& label(Scene& scene, const std::string& name, const std::string& text,
 // A clip of the shipped assets ("audio/fx/pop"); nullptr when missing or without audio.
 std::shared_ptr<const AudioClip> clip(Engine& engine, const std::string& path);
 
-// The mascot with its three moods: "Idle" bobs, "Yes" jumps for joy, "No" shakes its head.
+// The mascot with its moods: "Idle" bobs, "Yes" jumps for joy, "No" shakes its head, "Listen"
+// leans in with its head cocked while the question is said again.
 SceneObject& mascot(Scene& scene, const std::string& name, const Vec3& at, float height);
 
 // "Orientation/RotateHint": over everything while the screen is upright, a picture asking to

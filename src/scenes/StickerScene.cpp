@@ -1,5 +1,7 @@
 #include "scenes/StickerScene.h"
 
+#include <algorithm>
+
 #include "app/contracts/SceneNames.h"
 #include "app/question/AudioFx.h"
 #include "app/question/CharacterController.h"
@@ -59,7 +61,7 @@ void buildStickerScene(Scene& s) {
     fx.add<AudioFx>();
 
     auto& nav = s.create("SceneControl").add<UIButtonScenes>();
-    kit::homeButton(s, nav);
+    SceneObject& home = kit::homeButton(s, nav);
     kit::rotateHint(s);
 
     auto& book = s.create("StickerController").add<StickerController>();
@@ -76,16 +78,31 @@ void buildStickerScene(Scene& s) {
                                          .at = StickerController::kChoiceSpots[0],
                                          .height = 1.7f,
                                          .order = kit::kUi});
-    // A sticker is dragged clear of the sheet and the bear (a tap still leaves it where it lies).
+    // A sticker is dragged clear of the sheet, the bear and the house button (a tap still leaves it
+    // where it lies). Clear of the button means the whole sticker: its centre stays half a sticker
+    // away, or it would hide under the button and the next press on it would go to the button.
     auto& drag = *templ.get<DragScript>();
-    constexpr float kScreenBottom = -5.0f, kScreenLeft = -5.0f * 16.0f / 9.0f, kClear = 0.6f;
+    constexpr float kScreenBottom = -5.0f, kScreenTop = 5.0f, kScreenLeft = -5.0f * 16.0f / 9.0f,
+                    kClear = 0.6f;
     if (auto r = sheet.get<SpriteRenderer>()->worldRect())
         drag.keepOut.push_back({r->left - kClear, kScreenBottom, r->right + kClear, r->top + kClear});
     if (auto r = mascot.get<SpriteRenderer>()->worldRect())
         drag.keepOut.push_back({kScreenLeft, kScreenBottom, r->right, r->top});
+    float halfSticker = 0.0f;
+    for (const SpriteRef& sticker : book.stickerObjects) {
+        if (!sticker) continue;
+        const auto [w, h] = SpriteRenderer::sizeFor(sticker, 0, 0);
+        halfSticker = std::max({halfSticker, w / 2, h / 2});
+    }
+    if (auto r = home.get<SpriteRenderer>()->worldRect())
+        drag.keepOut.push_back({kScreenLeft, r->bottom - halfSticker, r->right + halfSticker, kScreenTop});
 
+    SceneObject& ghost = s.create("Ghost", &hand);
+    auto& ghostPicture = ghost.add<SpriteRenderer>(nullptr, kit::kUi - 1);
+    ghostPicture.color.a = 0;
     auto& offer = s.create("StickerOffer").add<StickerOffer>();
     offer.hint = &hand;
+    offer.ghost = &ghost;
     offer.sheet = &sheet;
     offer.stuckOrder = kit::kPicture;
     book.offer = &offer;

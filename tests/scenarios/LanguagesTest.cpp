@@ -224,7 +224,7 @@ TEST(Languages, AGrownUpSwitchesThroughTheGateAtOnceAndTheChoiceIsKept) {
         EXPECT_EQ(objectAt(d, "ParentArea/SettingsPanel/Title")["text"], "Settings");
         EXPECT_EQ(objectAt(d, "ParentArea/Language/LanguagePanel")["activeInHierarchy"],
                   false);  // the gate first
-        for (const char* key : {"GateKey1", "GateKey9", "GateKey8", "GateKey0", "GateKeyOk"})
+        for (const char* key : {"GateKey1", "GateKey9", "GateKey8", "GateKey0", "ConfirmButton"})
             game.send(std::string("tap ") + key);
         game.send("frames 3");
         d = game.dump();

@@ -102,7 +102,7 @@ std::string enterYear(const GateRun& run) {
         }
         lines += *c == 'D' ? std::string("tap GateKeyDelete\n") : std::string("tap GateKey") + *c + "\n";
     }
-    return lines + "tap GateKeyOk\n";
+    return lines + "tap ConfirmButton\n";
 }
 
 class GateScenario : public ::testing::TestWithParam<GateRun> {};

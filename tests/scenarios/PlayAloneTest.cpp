@@ -110,7 +110,7 @@ TEST(HearItAgain, NotOverTheFeedbackOrTheReward) {
     EXPECT_EQ(std::count(published.begin(), published.end(), "ColorGame"), 2);
 }
 
-TEST(SeeWhichOne, AWrongCardShakesAndDimsThenSettlesStillTappable) {
+TEST(SeeWhichOne, AWrongCardShakesAndRocksThenSettlesStillTappable) {
     ColourLevel level;
     const nlohmann::json at = level.game.dump();
     const Board board = colourBoard(at);
@@ -122,8 +122,9 @@ TEST(SeeWhichOne, AWrongCardShakesAndDimsThenSettlesStillTappable) {
         nlohmann::json d = level.game.dump();
         const auto& card = objectAt(d, wrong);
         EXPECT_NE(card["position"], home) << "round " << round << ": it shakes";
-        ASSERT_TRUE(card.contains("tint")) << "round " << round << ": it dims";
-        EXPECT_LT(card["tint"][0].get<int>(), 200);
+        EXPECT_FALSE(card.contains("tint")) << "round " << round << ": what it shows keeps its colour";
+        ASSERT_TRUE(card.contains("pose")) << "round " << round << ": it rocks";
+        EXPECT_GT(std::abs(card["pose"][3].get<double>()), 1.0) << "turned a little";
         for (const std::string& other : {board.right, board.wrong[0], board.wrong[2]}) {
             EXPECT_FALSE(objectAt(d, other).contains("tint")) << other << " is untouched";
             EXPECT_EQ(objectAt(d, other)["position"], objectAt(at, other)["position"]);
@@ -132,6 +133,7 @@ TEST(SeeWhichOne, AWrongCardShakesAndDimsThenSettlesStillTappable) {
         d = level.game.dump();
         EXPECT_EQ(objectAt(d, wrong)["position"], home) << "round " << round << ": settled back";
         EXPECT_FALSE(objectAt(d, wrong).contains("tint"));
+        EXPECT_EQ(objectAt(d, wrong)["pose"][3].get<double>(), 0.0) << "upright again";
         EXPECT_EQ(objectAt(d, wrong)["interactable"], true);
         EXPECT_EQ(objectAt(d, wrong + "/card")["tint"], objectAt(at, wrong + "/card")["tint"]);
     }

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "app/contracts/Games.h"
+#include "app/contracts/Messages.h"
 #include "app/contracts/Words.h"
 #include "app/games/SizeGame.h"
+#include "app/progress/HistoryStore.h"
+#include "app/progress/ProgressController.h"
 #include "app/words/Catalogue.h"
 #include "app/words/Languages.h"
 #include "engine/core/SceneObject.h"
@@ -119,18 +122,31 @@ TEST_P(TextsFit, EveryParentScreenInEveryLanguage) {
         show(e, p, false);
         if (p == "ClearConfirm") show(e, "ProgressPanel", false);
     }
-    // The progress chips with every word a chip can show.
+    // The progress chips with the longest words a chip can show, missed most (so listed first).
+    HistoryStore* store = e.service<HistoryStore>();
+    ASSERT_NE(store, nullptr);
+    const int64_t today = HistoryStore::dayOf(e.clock().localTicks());
+    for (const int game : {kColorBoard, kShapesBoard, kSizeBoard}) {
+        const GameInfo& g = kGames[static_cast<size_t>(game)];
+        std::vector<std::string> items;
+        if (game == kSizeBoard)
+            for (const auto& w : SizeGame::kWords) items.emplace_back(w.word);
+        else
+            for (const PictureSet& set : g.sets)
+                for (const char* name : set.names) items.emplace_back(name);
+        for (const std::string& item : items) {
+            const int taps = static_cast<int>(ProgressController::itemLabel(game, item).size());
+            ASSERT_TRUE(
+                store->record(today, {.game = game, .difficulty = 1, .item = item, .wrongTaps = taps}));
+        }
+    }
     show(e, "ProgressPanel", true);
-    SceneObject* chip = anyNamed(e, "Missed0");
-    if (chip) chip->setActive(true);
+    e.bus().publish(nullptr, msg::ParentGateReturn, std::string(ProgressController::kGateWord));
+    te.frames(3);
+    const SceneObject* chip = anyNamed(e, "Missed0");
     ASSERT_NE(chip, nullptr);
-    TextLabel& word = *chip->get<TextLabel>();
-    for (const GameInfo& g : kGames)
-        for (const PictureSet& set : g.sets)
-            for (const char* name : set.names) {
-                word.setText(trc(set.folder, name) + " \u00d799");
-                expectTextsFit(e, std::string(GetParam()) + " chip");
-            }
+    ASSERT_TRUE(chip->activeInHierarchy());
+    expectTextsFit(e, std::string(GetParam()) + " chips");
 }
 
 TEST_P(TextsFit, EveryQuestionOfEveryGameOnTheBar) {

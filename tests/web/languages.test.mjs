@@ -92,7 +92,7 @@ test('switching to Italian behind the gate fetches the Italian voice with the lo
   await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen');
   await tap('SettingsButton');
   await tap('LanguageButton');
-  for (const k of ['GateKey1', 'GateKey9', 'GateKey8', 'GateKey0', 'GateKeyOk']) await tap(k);
+  for (const k of ['GateKey1', 'GateKey9', 'GateKey8', 'GateKey0', 'ConfirmButton']) await tap(k);
   await tap('Language_it');
   await page.waitFor('window.tapalong.loading.switching && window.tapalong.loading.switching.done', 30000, 'the Italian voice');
   const switching = await page.evaluate('window.tapalong.loading.switching');

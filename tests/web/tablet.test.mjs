@@ -185,7 +185,7 @@ test(`${w}x${h}: the parent gate opens with its number pad for a grown-up and no
     }
     await page.waitFor(`Module.dump().objects.find(o => o.path.endsWith('YearInput')).text === '${year}'`, 5000,
       `the year ${year} keyed on the pad`);
-    await touchObject(page, 'GateKeyOk');
+    await touchObject(page, 'ConfirmButton');
   };
   await touchObject(page, 'SettingsButton');
   await page.waitFor(`Module.dump().objects.some(o => o.path.endsWith('SettingsPanel') && o.activeInHierarchy)`,

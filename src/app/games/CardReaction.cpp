@@ -1,18 +1,13 @@
 #include "app/games/CardReaction.h"
 
-#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace tl {
-
-namespace {
-Uint8 scaled(Uint8 channel, float by) {
-    return static_cast<Uint8>(std::clamp(static_cast<float>(channel) * by, 0.0f, 255.0f));
-}
-}  // namespace
 
 void CardReaction::react() {
     Tweener& tw = engine().tweener();
@@ -22,16 +17,24 @@ void CardReaction::react() {
         object().setPosition(home_);
     } else {
         home_ = object().position();
-        tinted_.clear();
+        turned_.clear();
         const auto keep = [this](SceneObject& o) {
-            if (auto* r = o.get<SpriteRenderer>()) tinted_.push_back({WeakRef<SpriteRenderer>(r), r->color});
+            if (auto* r = o.get<SpriteRenderer>())
+                turned_.push_back({WeakRef<SpriteRenderer>(r), r->pose.angle});
         };
         keep(object());
         for (const auto& child : object().children()) keep(*child);
     }
     left_ = seconds;
     tw.shake(object(), seconds, {strength, 0, 0}, vibrato, 0.0f);
-    tint(dimTo);
+    turn(tilt());
+}
+
+float CardReaction::tilt() const {
+    if (!reacting() || seconds <= 0.0f) return 0.0f;
+    const float t = seconds - left_;
+    const float fade = left_ / seconds;  // full at the tap, gone at the end
+    return tiltDegrees * fade * std::sin(2.0f * std::numbers::pi_v<float> * rocksPerSecond * t + 0.5f);
 }
 
 void CardReaction::onFrame() {
@@ -41,9 +44,7 @@ void CardReaction::onFrame() {
         settle();
         return;
     }
-    // Dark at once, back to full brightness as the shake dies out.
-    const float t = 1.0f - left_ / seconds;
-    tint(dimTo + (1.0f - dimTo) * t * t);
+    turn(tilt());
 }
 
 void CardReaction::onDisable() {
@@ -51,16 +52,14 @@ void CardReaction::onDisable() {
     if (reacting()) settle();
 }
 
-void CardReaction::tint(float brightness) {
-    for (const Tinted& t : tinted_)
-        if (SpriteRenderer* r = t.renderer.get())
-            r->color = {scaled(t.color.r, brightness), scaled(t.color.g, brightness),
-                        scaled(t.color.b, brightness), t.color.a};
+void CardReaction::turn(float degrees) {
+    for (const Turned& t : turned_)
+        if (SpriteRenderer* r = t.renderer.get()) r->pose.angle = t.angle + degrees;
 }
 
 void CardReaction::settle() {
     left_ = 0.0f;
-    tint(1.0f);
+    turn(0.0f);
 }
 
 }  // namespace tl

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <SDL.h>
-
 #include <vector>
 
 #include "engine/base/Vec3.h"
@@ -12,32 +10,37 @@ namespace tl {
 
 class SpriteRenderer;
 
-// A wrong card's answer to the tap: a short shake from side to side and a brief dim, then it
-// settles back where it was, as bright as before and still taking taps.
+// A wrong card's answer to the tap: a short shake from side to side while the card rocks on its
+// centre like a head saying "no", then it settles back where it was, upright and still taking
+// taps. Nothing of what the card shows changes: no tint, no dim, no fade, so a colour or a
+// picture always reads as itself (a dimmed orange would read as brown, itself an answer).
 class CardReaction : public ComponentOf<CardReaction> {
   public:
-    float seconds = 0.4f;    // the shake, and the dim fading back over it
+    float seconds = 0.5f;    // the shake and the rocking, both dying out over it
     float strength = 0.16f;  // world units of the widest swing
     int vibrato = 15;        // swings a second
-    float dimTo = 0.55f;     // brightness at the darkest, 1 being untouched
+    float tiltDegrees = 9.0f;
+    float rocksPerSecond = 3.0f;
 
     void react();
     bool reacting() const { return left_ > 0.0f; }
+    // How far the card is turned now, in degrees (0 at rest).
+    float tilt() const;
 
     void onFrame() override;
     void onDisable() override;
 
   private:
-    struct Tinted {
+    struct Turned {
         WeakRef<SpriteRenderer> renderer;
-        SDL_Color color;
+        float angle;  // its own turn at rest
     };
-    void tint(float brightness);
+    void turn(float degrees);
     void settle();
 
     float left_ = 0.0f;  // seconds of the reaction still to run
     Vec3 home_;
-    std::vector<Tinted> tinted_;  // the card's pictures with their own colours
+    std::vector<Turned> turned_;  // the card's pictures
 };
 
 }  // namespace tl

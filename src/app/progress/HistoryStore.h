@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,10 +12,19 @@ namespace tl {
 
 class Engine;
 class StoreDatabase;
+class WorkerThread;
 
 // What the child answered, kept on the device in tables of their own in the store's file, as
 // counts per day and per asked item, so a year of daily play stays far below a megabyte. Each
 // answer is one transaction, written as it is given. Nothing here is ever sent anywhere.
+//
+// Beside the daily counts it keeps running totals per item, so the tricky items are found from a
+// handful of rows however long the child has played. The whole summary reads every day, so the
+// panel asks for it on a worker (summaryLater) and fills in when it comes.
+//
+// Rows the game did not write (the file edited or damaged outside it: a count that is a decimal
+// or a text, a game that is a text or out of range, a negative count) are skipped: never shown,
+// never summed; the summary says how many there were.
 class HistoryStore {
   public:
     // A game is kept as its row in kGames (stable: the level table uses it too); the mixed level's sets
@@ -28,9 +39,10 @@ class HistoryStore {
     struct Answer {
         int game = 0;  // its row in kGames
         int difficulty = 1;
-        std::string item;   // what was asked: "red", "D", "7", "heart", "different", "smaller"
-        int wrongTaps = 0;  // before the right one
-        bool left = false;  // never answered: the game was left or the app closed
+        std::string item;    // what was asked: "red", "D", "7", "heart", "different", "smaller"
+        int wrongTaps = 0;   // before the right one
+        bool left = false;   // never answered: the game was left or the app closed
+        bool mixed = false;  // asked on the mixed level: counted under it as well
     };
 
     struct GameFigures {
@@ -48,11 +60,21 @@ class HistoryStore {
     };
 
     struct Summary {
-        std::array<GameFigures, kMixed + 1> games{};  // by row in kGames, then the mixed level
+        // By row in kGames, then the mixed level (its questions count under their games too).
+        std::array<GameFigures, kMixed + 1> games{};
         std::vector<Item> missed;       // most often missed first; mastered items are not among them
         std::vector<Item> mastered;     // right at the first tap the last kMasteredAfter times
         std::array<int, kDays> days{};  // questions answered per day, the oldest first, today last
+        int skipped = 0;                // rows that are not the game's, left out of all of it
         bool empty() const;
+    };
+
+    // A summary being read on a worker: `ready` once `summary` may be taken (on the frame thread);
+    // `read` false then when the worker could not open the file (read it on the frame thread).
+    struct Reading {
+        std::atomic<bool> ready{false};
+        bool read = false;
+        Summary summary;
     };
 
     // `db` must outlive the store (both are services of one engine).
@@ -69,14 +91,23 @@ class HistoryStore {
     bool record(int64_t day, const Answer& answer, std::optional<int> finishedSet = std::nullopt);
 
     Summary summary(int64_t today, size_t missedLimit = 8, size_t masteredLimit = 12) const;
+    // The same read on `worker` from a connection of its own, so no frame waits for it; a store
+    // kept in memory (or the browser's one thread) reads it at once.
+    std::shared_ptr<const Reading> summaryLater(WorkerThread& worker, int64_t today, size_t missedLimit = 8,
+                                                size_t masteredLimit = 12) const;
+    // Writes the log line about skipped rows, the first time there are any.
+    void noteSkipped(int rows, Engine& engine);
     // The items most often missed at the first tap and not mastered, the most missed first.
     std::vector<Item> mostMissed(size_t limit) const;
     // Deletes every answer and set kept; false when that failed.
     bool clear();
 
   private:
+    void fillItemTotals();
+
     StoreDatabase* db_;
     bool ready_ = false;
+    bool skippedNoted_ = false;
 };
 
 }  // namespace tl

@@ -7,6 +7,8 @@
 #include "app/contracts/Words.h"
 #include "app/progress/Practice.h"
 #include "engine/core/Engine.h"
+#include "engine/core/WorkerThread.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 
 namespace tl {
@@ -41,16 +43,47 @@ std::string weekdayLetter(int64_t day) {
     }
 }
 
-// Chips for items, with the count beside each when `counted`; unused chips are hidden.
+// Chips for items, with the count beside each when `counted`; unused chips are hidden. With a
+// right edge, each chip is as wide as its words (all in one type size) and they run on along
+// their line, the next line where one is full; those that fit on no line are left out.
 void fillChips(const std::vector<TextLabel*>& chips, TextLabel* none,
-               const std::vector<HistoryStore::Item>& items, bool counted) {
+               const std::vector<HistoryStore::Item>& items, bool counted, float right) {
+    constexpr float kPad = 0.36f, kGap = 0.12f;
+    std::vector<float> lines;  // the y of each line, from the chips as the scene laid them out
+    float left = 0.0f;
     for (size_t i = 0; i < chips.size(); ++i) {
-        const bool shown = i < items.size();
-        setActive(&chips[i]->object(), shown);
-        if (!shown) continue;
-        std::string label = ProgressController::itemLabel(items[i].game, items[i].item);
-        if (counted) label += " \u00d7" + std::to_string(items[i].count);
-        chips[i]->setText(label);
+        const SceneObject& o = chips[i]->object();
+        const float y = o.localPosition().y;
+        if (std::find(lines.begin(), lines.end(), y) == lines.end()) lines.push_back(y);
+        if (i == 0)
+            if (const auto* img = o.get<SpriteRenderer>()) left = o.localPosition().x - img->size().first / 2;
+    }
+    size_t line = 0;
+    float x = left;
+    for (size_t i = 0; i < chips.size(); ++i) {
+        TextLabel& chip = *chips[i];
+        bool shown = i < items.size();
+        if (shown) {
+            std::string label = ProgressController::itemLabel(items[i].game, items[i].item);
+            if (counted) label += " \u00d7" + std::to_string(items[i].count);
+            chip.setText(label);
+            auto* img = chip.object().get<SpriteRenderer>();
+            const auto words = right > 0.0f && img ? chip.worldRect() : std::nullopt;
+            if (words) {
+                const float w = words->width() + kPad;
+                if (x + w > right && x > left) {
+                    ++line;
+                    x = left;
+                }
+                shown = line < lines.size();
+                if (shown) {
+                    img->width = w;
+                    chip.object().setLocalPosition({x + w / 2, lines[line], 0});
+                    x += w + kGap;
+                }
+            }
+        }
+        setActive(&chip.object(), shown);
     }
     if (none) setActive(&none->object(), items.empty());
 }
@@ -66,27 +99,60 @@ void ProgressController::onStart() {
     setActive(clearConfirm, false);
 }
 
+void ProgressController::onFrame() {
+    constexpr size_t kMadeAFrame = 4;
+    for (size_t i = 0; i < kMadeAFrame && !unmade_.empty(); ++i) {
+        (void)unmade_.back()->worldRect();  // the text is made when its size is asked for
+        unmade_.pop_back();
+    }
+    if (!reading_) return;
+    // A headless run waits for it at the next frame, as for every background load, so a script
+    // sees the same frames on any machine.
+    if (!reading_->ready && engine().options().waitForBackgroundLoads)
+        WorkerThread::install(engine()).drain();
+    if (!reading_->ready) return;
+    const auto done = std::move(reading_);
+    const HistoryStore* store = engine().service<HistoryStore>();
+    if (!done->read && store)  // the worker could not open the file: read it here after all
+        show(store->summary(readingToday_, missed.size(), mastered.size()), readingToday_);
+    else
+        show(done->summary, readingToday_);
+}
+
+void ProgressController::describe(nlohmann::json& j) const {
+    j["reading"] = reading();
+}
+
 void ProgressController::pop() {
     engine().bus().publish(this, msg::PopButton, 1);
 }
 
 void ProgressController::openTapped() {
     pop();
+    unmade_.clear();
+    const auto collect = [this](const auto& self, const SceneObject& o) -> void {
+        if (auto* label = o.get<TextLabel>()) unmade_.push_back(label);
+        for (const auto& child : o.children()) self(self, *child);
+    };
+    if (progressPanel) collect(collect, *progressPanel);
     engine().bus().publish(this, msg::ParentGate, std::string(kGateKey));
 }
 
 void ProgressController::OnParentGateReturn(const BusMessage& message) {
     if (message.asString() != kGateWord) return;
-    refresh();
+    unmade_.clear();  // what is left is made as the panel is drawn
     setActive(clearConfirm, false);
     setActive(progressPanel, true);
     setActive(settingsPanel, false);
+    setActive(gear, false);
+    refresh();
 }
 
 void ProgressController::closeTapped() {
     pop();
     setActive(progressPanel, false);
     setActive(settingsPanel, true);
+    setActive(gear, true);
 }
 
 bool ProgressController::practiceOn() const {
@@ -137,30 +203,61 @@ std::string ProgressController::shareText(int firstTry, int answered) {
 
 void ProgressController::refresh() {
     setText(practiceText, practiceOn() ? tr("On") : tr("Off"));
-    const HistoryStore* store = engine().service<HistoryStore>();
+    HistoryStore* store = engine().service<HistoryStore>();
     const int64_t today = HistoryStore::dayOf(engine().clock().localTicks());
-    const HistoryStore::Summary s =
-        store ? store->summary(today, missed.size(), mastered.size()) : HistoryStore::Summary{};
+    if (!store) {
+        reading_.reset();
+        show({}, today);
+        return;
+    }
+    // The history is read on the worker: the panel is up at once, and fills in when it is read.
+    readingToday_ = today;
+    reading_ = store->summaryLater(WorkerThread::install(engine()), today, missed.size(), mastered.size());
+    if (reading_->ready) {
+        onFrame();
+        return;
+    }
+    showReading();
+}
+
+void ProgressController::showReading() {
+    const std::string waiting = "\u2026";
+    for (const Row& r : rows) {
+        setText(r.sets, waiting);
+        setText(r.questions, waiting);
+        setText(r.share, "");
+        setActive(r.bar, false);
+    }
+    for (auto* chip : missed) setActive(&chip->object(), false);
+    for (auto* chip : mastered) setActive(&chip->object(), false);
+    setActive(missedNone ? &missedNone->object() : nullptr, false);
+    setActive(masteredNone ? &masteredNone->object() : nullptr, false);
+    for (const DayBar& b : days) {
+        setActive(b.bar, false);
+        setText(b.count, "");
+    }
+}
+
+void ProgressController::show(const HistoryStore::Summary& s, int64_t today) {
+    if (HistoryStore* store = engine().service<HistoryStore>()) store->noteSkipped(s.skipped, engine());
     for (size_t g = 0; g < rows.size(); ++g) {
         const Row& r = rows[g];
         const HistoryStore::GameFigures& f = s.games[g];
         setText(r.sets, std::to_string(f.sets));
-        // The mixed level's questions count under their own games.
-        const bool mixed = g == static_cast<size_t>(HistoryStore::kMixed);
-        setText(r.questions, mixed ? "" : std::to_string(f.answered));
-        setText(r.share, mixed ? "" : shareText(f.firstTry, f.answered));
+        setText(r.questions, std::to_string(f.answered));
+        setText(r.share, shareText(f.firstTry, f.answered));
         if (r.bar) {
             const float share =
                 f.answered > 0 ? static_cast<float>(f.firstTry) / static_cast<float>(f.answered) : 0;
-            r.bar->setActive(!mixed && f.answered > 0);
+            r.bar->setActive(f.answered > 0);
             Vec3 at = r.bar->localPosition();
             at.x = -r.barWidth / 2 + r.barWidth * share / 2;
             r.bar->setLocalPosition(at);
             r.bar->setLocalScale({share, 1, 1});
         }
     }
-    fillChips(missed, missedNone, s.missed, true);
-    fillChips(mastered, masteredNone, s.mastered, false);
+    fillChips(missed, missedNone, s.missed, true, chipsRight);
+    fillChips(mastered, masteredNone, s.mastered, false, chipsRight);
 
     const int most = std::max(1, *std::max_element(s.days.begin(), s.days.end()));
     for (size_t d = 0; d < days.size(); ++d) {

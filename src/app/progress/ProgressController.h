@@ -50,9 +50,13 @@ class ProgressController : public ComponentOf<ProgressController> {
     TextLabel* masteredNone = nullptr;
     std::array<DayBar, HistoryStore::kDays> days{};
     TextLabel* practiceText = nullptr;
+    SceneObject* gear = nullptr;  // the settings button, put away while the panel is open
+    float chipsRight = 0.0f;      // where a line of chips ends (local x); 0 keeps them where they are
 
     void onEnable() override;
     void onStart() override;
+    void onFrame() override;
+    void describe(nlohmann::json& j) const override;
 
     // The settings panel's "Progress" button.
     void openTapped();
@@ -63,8 +67,10 @@ class ProgressController : public ComponentOf<ProgressController> {
     void clearConfirmed();
     void clearCancelled();
 
-    // Fills the panel from the store.
+    // Fills the panel from the store: at once with what is quick, the figures when the worker has
+    // read them (until then they read "…").
     void refresh();
+    bool reading() const { return reading_ != nullptr; }
     bool practiceOn() const;
 
     // How an item is shown: letters as capitals, the odd one out by its game's name.
@@ -73,6 +79,14 @@ class ProgressController : public ComponentOf<ProgressController> {
 
   private:
     void pop();
+    void show(const HistoryStore::Summary& s, int64_t today);
+    void showReading();
+
+    // The panel's words, made ahead a few a frame while the gate asks for the year, so the frame
+    // that opens the panel does not make them all at once.
+    std::vector<TextLabel*> unmade_;
+    std::shared_ptr<const HistoryStore::Reading> reading_;
+    int64_t readingToday_ = 0;
 };
 
 }  // namespace tl

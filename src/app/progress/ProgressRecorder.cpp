@@ -64,6 +64,7 @@ void ProgressRecorder::OnQuestionAudio(const BusMessage& message) {
     HistoryStore::Answer a;
     a.game = game;
     a.item = std::move(item);
+    a.mixed = setGame() == HistoryStore::kMixed;
     difficultyKnown_ = pendingStart_ && pendingStart_->first == game;
     if (difficultyKnown_) a.difficulty = pendingStart_->second;
     pendingStart_.reset();

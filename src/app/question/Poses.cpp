@@ -24,9 +24,18 @@ constexpr float kShakeSway = 0.08f;
 constexpr float kShakesPerSecond = 2.0f;  // the same pace for any duration
 constexpr float kDroop = 0.15f;
 
+constexpr float kListenAngle = 9.0f;
+constexpr float kListenLean = 0.12f;
+constexpr float kListenIn = 0.3f;  // seconds to lean in, and to straighten up again
+
 // Progress through a state in 0..1; 1 for an empty one, so it ends at rest.
 float progress(float t, float duration) {
     return duration > 0.0f ? std::clamp(t / duration, 0.0f, 1.0f) : 1.0f;
+}
+
+// 0 -> 1 with a gentle start and end.
+float applySmooth(float u) {
+    return u * u * (3.0f - 2.0f * u);
 }
 
 // 0 -> 1 -> 0 over u in 0..1.
@@ -61,6 +70,16 @@ MascotPose sadShake(float t, float duration) {
     const float envelope = 1.0f - u;
     const float swing = std::sin(kTwoPi * kShakesPerSecond * u * duration) * envelope;
     return {.offsetY = -kDroop * hump(u), .offsetX = kShakeSway * swing, .angle = kShakeAngle * swing};
+}
+
+MascotPose listenTilt(float t, float duration) {
+    const float in = std::clamp(t / kListenIn, 0.0f, 1.0f);
+    const float out = std::clamp((duration - t) / kListenIn, 0.0f, 1.0f);
+    const float k = applySmooth(std::min(in, out));
+    return {.offsetY = -0.04f * k,
+            .offsetX = kListenLean * k,
+            .scale = 1.0f + 0.03f * k,
+            .angle = -kListenAngle * k};
 }
 
 }  // namespace tl

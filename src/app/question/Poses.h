@@ -24,5 +24,7 @@ MascotPose idleBob(float t);
 MascotPose happyJump(float t, float duration);
 // The head droops and shakes side to side, the shake fading out over the duration.
 MascotPose sadShake(float t, float duration);
+// Listening: leans in with the head cocked to one side, holds it, and straightens up at the end.
+MascotPose listenTilt(float t, float duration);
 
 }  // namespace tl

@@ -22,10 +22,19 @@ Vec3 DragScript::keepOnScreen(const Vec3& p) {
 Vec3 DragScript::keepClear(Vec3 p) const {
     for (const WorldRect& r : keepOut) {
         if (!r.contains(p)) continue;
-        const float left = p.x - r.left, right = r.right - p.x, up = r.top - p.y;
-        if (up <= left && up <= right)
+        // A side on (or past) the screen's edge is no way out: the sticker would be lost there.
+        constexpr float kNone = 1e9f;
+        const float left = r.left > -kHalfWidth ? p.x - r.left : kNone;
+        const float right = r.right < kHalfWidth ? r.right - p.x : kNone;
+        const float up = r.top < kHalfHeight ? r.top - p.y : kNone;
+        const float down = r.bottom > -kHalfHeight ? p.y - r.bottom : kNone;
+        const float nearest = std::min({left, right, up, down});
+        if (nearest >= kNone) continue;
+        if (nearest == up)
             p.y = r.top;
-        else if (left < right)
+        else if (nearest == down)
+            p.y = r.bottom;
+        else if (nearest == left)
             p.x = r.left;
         else
             p.x = r.right;
@@ -36,6 +45,8 @@ Vec3 DragScript::keepClear(Vec3 p) const {
 void DragScript::onPointerDown(const PointerEvent& e) {
     const Vec3 world{e.world.x, e.world.y, screenPoint.z};
     offset = object().position() - world;
+    pressedAt_ = world;
+    dragging_ = false;
     if (StickerController* book = StickerController::Instance()) book->pickUp(object());
     if (auto* r = object().get<SpriteRenderer>(); r && liftOrder != 0)
         r->order = std::max(r->order, liftOrder);
@@ -43,12 +54,18 @@ void DragScript::onPointerDown(const PointerEvent& e) {
 
 void DragScript::onPointerDrag(const PointerEvent& e) {
     const Vec3 world{e.world.x, e.world.y, screenPoint.z};
+    if (!dragging_) {
+        const float dx = world.x - pressedAt_.x, dy = world.y - pressedAt_.y;
+        if (dx * dx + dy * dy < slop * slop) return;
+        dragging_ = true;
+    }
     const Vec3 to = world + offset;
     // An orthographic camera: the sticker follows in x and y and keeps its own depth.
     object().setPosition(keepOnScreen(keepClear({to.x, to.y, object().position().z})));
 }
 
 void DragScript::onPointerUp(const PointerEvent&) {
+    dragging_ = false;
     engine().log("sticker placed");
     if (StickerController* book = StickerController::Instance()) book->newSaveSticker(object());
 }

@@ -68,15 +68,25 @@ void StickerOffer::moveHint(double t) {
     const float e = applyEase(Ease::InOutQuad, u);
     const Vec3 start = from->position(), tipOffset{0.35f, -0.75f, 0};
     hint->setPosition(Vec3::lerp(start, page, e) + tipOffset);
+    const float fade =
+        std::clamp(std::min({1.0f, u * 6.0f, (1.0f - u) * 6.0f}), 0.0f, 1.0f);  // in, out, gone
     if (auto* r = hint->get<SpriteRenderer>()) {
-        const float fade = std::min({1.0f, u * 6.0f, (1.0f - u) * 6.0f});  // in, out, gone in the pause
-        r->color.a = static_cast<Uint8>(255.0f * std::clamp(fade, 0.0f, 1.0f));
+        r->color.a = static_cast<Uint8>(255.0f * fade);
         r->pose.scale = u < 0.12f ? 1.0f - 0.8f * u : 0.9f;  // the press
+    }
+    // The ghost under the fingertip: it leaves the sticker once the press is made.
+    auto* g = ghost ? ghost->get<SpriteRenderer>() : nullptr;
+    const auto* picture = from->get<SpriteRenderer>();
+    if (g && picture) {
+        ghost->setLocalPosition({-tipOffset.x, -tipOffset.y, 0});
+        g->sprite = picture->sprite;
+        g->color.a = static_cast<Uint8>(255.0f * ghostAlpha * (u < 0.12f ? 0.0f : fade));
     }
 }
 
 void StickerOffer::remap(const CloneMap& map) {
     hint = map.map(hint);
+    ghost = map.map(ghost);
     sheet = map.map(sheet);
 }
 

@@ -19,7 +19,11 @@ class SceneObject;
 // then all rest for `restSeconds`, and nothing on the sheet moves (nor is drawn again) meanwhile.
 class StickerOffer : public ComponentOf<StickerOffer> {
   public:
-    SceneObject* hint = nullptr;   // the hand, hidden at the first pick-up
+    SceneObject* hint = nullptr;  // the hand, hidden at the first pick-up
+    // A see-through copy of the first offered sticker that the hand carries into the book, so the
+    // hand shows what it moves, not only where (a child of `hint`).
+    SceneObject* ghost = nullptr;
+    float ghostAlpha = 0.6f;
     SceneObject* sheet = nullptr;  // what the offered stickers lie on, put away with the last
     Vec3 page{-2.5f, 1.5f, 0};     // where the hand leads to
     float glideSeconds = 2.2f;     // one glide of the hand

@@ -159,6 +159,9 @@ void ScriptRunner::execute(const std::string& rawLine) {
     Line l;
     l.text = rawLine;
     if (const size_t hash = l.text.find('#'); hash != std::string::npos) l.text.erase(hash);
+    // `type` takes the rest of the line as written: only the line's end and the indent go.
+    while (!l.text.empty() && (l.text.back() == '\n' || l.text.back() == '\r')) l.text.pop_back();
+    l.raw = l.text.substr(std::min(l.text.size(), l.text.find_first_not_of(" \t")));
     l.text = trim(l.text);
     if (l.text.empty()) return;
     std::istringstream words(l.text);
@@ -219,9 +222,9 @@ void ScriptRunner::dragCommand(const Line& l) {
 }
 
 void ScriptRunner::typeCommand(const Line& l) {
-    // The text is the rest of the line as written, spaces included.
-    const size_t at = l.text.find_first_not_of(" \t", l.command.size());
-    engine_.input().push(InputEvent{InputEvent::Kind::Text, {}, l.text.substr(at)});
+    // The text is the rest of the line after the one space that ends the command, as written:
+    // spaces before, inside and after it included.
+    engine_.input().push(InputEvent{InputEvent::Kind::Text, {}, l.raw.substr(l.command.size() + 1)});
     frames(1);
 }
 

@@ -61,6 +61,7 @@ class ScriptRunner {
     // One script line split into its command and words; `text` is the line without comment.
     struct Line {
         std::string text;
+        std::string raw;  // the same untrimmed at its end (what `type` types)
         std::string command;
         std::vector<std::string> args;
         double number(size_t i) const;

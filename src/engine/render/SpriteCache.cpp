@@ -80,6 +80,22 @@ std::optional<std::pair<float, float>> svgSize(const std::string& text) {
     return std::pair{bw, bh};
 }
 
+// Whether the root tag is whole and gives the picture a positive size: width and height (in any
+// unit), or a viewBox. Anything else nanosvg parses to a picture of no size.
+bool svgHasSize(const std::string& text) {
+    const size_t start = text.find("<svg");
+    if (start == std::string::npos) return false;
+    const size_t end = text.find('>', start);
+    if (end == std::string::npos) return false;
+    const std::string tag = text.substr(start, end - start);
+    if (svgSize(text)) return true;
+    const auto positive = [&](std::string_view name) {
+        const auto v = svgAttribute(tag, name);
+        return v && std::strtof(v->c_str(), nullptr) > 0;
+    };
+    return positive("width") && positive("height");
+}
+
 // Output pixels per reference pixel: at most this (a picture drawn much larger than its own
 // size), and asked scales are rounded up to a step so that nearly equal sizes share pixels.
 constexpr float kMaxScale = 2.0f;
@@ -436,10 +452,15 @@ std::shared_ptr<const Source> readSource(const std::string& assetPath, const std
     }
     src->bytes = std::move(*bytes);
     if (src->svg) {
-        // SDL_image 2.6 leaks its parse of a document with no size, so text that is no SVG at all
-        // never reaches it.
+        // SDL_image 2.6 leaks its parse of a document that comes out with no size (text that is no
+        // SVG, a root tag cut short, a zero or negative size, an empty document with no size of its
+        // own), so only a document whose root tag gives a positive size reaches it.
         if (src->bytes.find("<svg") == std::string::npos) {
             error = "not an SVG document";
+            return nullptr;
+        }
+        if (!svgHasSize(src->bytes)) {
+            error = "an SVG document without a size of its own (width and height, or a viewBox)";
             return nullptr;
         }
         src->content = fnv1a(src->bytes);

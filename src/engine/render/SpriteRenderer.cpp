@@ -43,6 +43,8 @@ void SpriteRenderer::describe(nlohmann::json& j) const {
         j["tint"] = {color.r, color.g, color.b, color.a};
     if (pose.offset.x != 0 || pose.offset.y != 0 || pose.scale != 1.0f || pose.angle != 0)
         j["pose"] = {pose.offset.x, pose.offset.y, pose.scale, pose.angle};
+    // The drawn rectangle (left, bottom, right, top), which is also where it takes the pointer.
+    if (const auto r = worldRect()) j["rect"] = {r->left, r->bottom, r->right, r->top};
 }
 
 }  // namespace tl

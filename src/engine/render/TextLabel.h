@@ -38,7 +38,10 @@ class TextLabel : public ComponentOf<TextLabel>, public Drawable {
     int drawOrder() const override { return order; }
     std::optional<WorldRect> worldRect() const override;
     void draw(RenderContext& ctx) override;
-    void describe(nlohmann::json& j) const override { j["text"] = text_; }
+    void describe(nlohmann::json& j) const override {
+        j["text"] = text_;
+        j["fontSize"] = fontSize;
+    }
 
   private:
     const SpriteRef& current() const;

@@ -108,6 +108,19 @@ void StoreDatabase::warn(const std::string& text) {
 }
 
 bool StoreDatabase::open(const fs::path& file) {
+    // A write-ahead log left beside the file is taken into it as the file opens: after a crash
+    // that is this store's own last writes, but a log copied in from elsewhere would be taken in
+    // just the same, and nothing in it says whose it is. So it never goes in unremarked.
+    if (!file.empty()) {
+        std::error_code ec;
+        const fs::path wal = file.string() + "-wal";
+        const auto bytes = fs::file_size(wal, ec);
+        if (!ec && bytes > 0)
+            warn("Store: found " + wal.filename().string() + " (" + std::to_string(bytes) +
+                 " bytes) beside the store, left by a run that did not close it or put there from "
+                 "elsewhere; what it holds is taken into " +
+                 file.filename().string());
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         file_ = file;
         const std::string name = file.empty() ? ":memory:" : file.string();
@@ -316,6 +329,21 @@ bool StoreDatabase::scanFile(const fs::path& file, const char* table, const std:
     sqlite3_finalize(s);
     sqlite3_close(db);
     return ok;
+}
+
+StoreDatabase::StoreDatabase(ReaderTag) {}
+
+std::unique_ptr<StoreDatabase> StoreDatabase::openReader(const fs::path& file) {
+    std::error_code ec;
+    if (file.empty() || !fs::is_regular_file(file, ec)) return nullptr;
+    std::unique_ptr<StoreDatabase> r(new StoreDatabase(ReaderTag{}));
+    if (sqlite3_open_v2(file.c_str(), &r->db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return nullptr;
+    sqlite3_extended_result_codes(r->db_, 1);
+    sqlite3_busy_timeout(r->db_, 2000);
+    r->file_ = file;
+    r->readOnly_ = true;
+    r->statements_ = std::make_unique<Statements>();
+    return r;
 }
 
 int StoreDatabase::asInt(const std::optional<Value>& value, int def) {

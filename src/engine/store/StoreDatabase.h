@@ -59,6 +59,9 @@ class StoreDatabase {
     // set before the end.
     static bool scanFile(const std::filesystem::path& file, const char* table, const std::string& prefix,
                          const Visit& visit, const std::atomic<bool>* stop = nullptr);
+    // A read-only connection of its own to `file` (no check, no schema, nothing logged), for
+    // queries on another thread while this one goes on; nullptr when the file cannot be opened.
+    static std::unique_ptr<StoreDatabase> openReader(const std::filesystem::path& file);
     // False when the write failed or is not kept; inside a transaction that dooms the transaction.
     bool put(const char* table, const std::string& key, const Value& value);
     // Runs fn; its writes are committed together, or not at all if fn throws (the exception is
@@ -81,6 +84,8 @@ class StoreDatabase {
     bool readOnly() const { return readOnly_; }
 
   private:
+    struct ReaderTag {};
+    explicit StoreDatabase(ReaderTag);
     bool open(const std::filesystem::path& file);
     bool openReadOnly(const std::filesystem::path& file);
     int quickCheck(std::string& why);     // an SQLite result code

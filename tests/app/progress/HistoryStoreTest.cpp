@@ -10,6 +10,7 @@
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
 #include "support/TempDir.h"
+#include "support/TestSupport.h"
 
 namespace tl::test {
 namespace {
@@ -171,6 +172,83 @@ TEST_F(History, AYearOfDailyPlayStaysUnderAMegabyte) {
     db.reset();  // closing folds the write-ahead log into the file
     const auto size = fs::file_size(dir.path() / StoreDatabase::kFileName);
     EXPECT_LT(size, 1u << 20) << size << " bytes";
+}
+
+}  // namespace
+}  // namespace tl::test
+
+namespace tl::test {
+namespace {
+
+// Rows the game never writes, put in the file from outside: each is left out of every figure and
+// list, and the summary counts it among the skipped rows (logged once by the panel).
+TEST_F(History, RowsTheGameDoesNotWriteAreSkippedNeverShownOrSummed) {
+    struct Bad {
+        const char* name;
+        const char* sql;  // ?1 is today
+    };
+    const Bad bad[] = {
+        {"a decimal count", "INSERT INTO progress_answers VALUES(?1, 0, 1, 'blue', 2.5, 1, 0, 0)"},
+        {"a text count", "INSERT INTO progress_answers VALUES(?1, 0, 1, 'green', 'lots', 1, 0, 0)"},
+        {"a text game", "INSERT INTO progress_answers VALUES(?1, 'colours', 1, 'pink', 9, 9, 0, 0)"},
+        {"a negative count", "INSERT INTO progress_answers VALUES(?1, 0, 1, 'gray', -999731, 0, 0, 0)"},
+        {"more right than asked", "INSERT INTO progress_answers VALUES(?1, 0, 1, 'white', 1, 5, 0, 0)"},
+        {"a game out of range", "INSERT INTO progress_answers VALUES(?1, 9, 1, 'x', 4, 0, 4, 0)"},
+        {"a text day", "INSERT INTO progress_answers VALUES('today', 0, 1, 'black', 4, 0, 4, 0)"},
+        {"negative sets", "INSERT INTO progress_sets VALUES(?1, 2, -5)"},
+        {"decimal sets", "INSERT INTO progress_sets VALUES(?1, 3, 0.5)"},
+        {"a text game's sets", "INSERT INTO progress_sets VALUES(?1, 'x', 3)"},
+        {"a negative miss total", "INSERT INTO progress_items VALUES(0, 'orange', -40, 1)"},
+        {"a text miss total", "INSERT INTO progress_items VALUES(0, 'purple', 'many', 1)"},
+        {"a recent row out of range", "INSERT INTO progress_recent VALUES(0, 'brown', 7, 999)"},
+        {"a decimal mixed count", "INSERT INTO progress_mixed VALUES(?1, 1.5, 0, 0)"},
+    };
+    answer(kColorBoard, "red", 1);
+    answer(kColorBoard, "red", 0);
+    ASSERT_TRUE(store->record(kToday, {.game = kColorBoard, .item = "red"}, kColorBoard));
+    const HistoryStore::Summary clean = store->summary(kToday);
+    ASSERT_EQ(clean.skipped, 0);
+    int rows = 0;
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        const bool usesDay = std::string_view(b.sql).find("?1") != std::string_view::npos;
+        ASSERT_TRUE(db->execute(b.sql, usesDay ? std::vector<StoreDatabase::Value>{kToday}
+                                               : std::vector<StoreDatabase::Value>{}));
+        ++rows;
+        const HistoryStore::Summary s = store->summary(kToday);
+        EXPECT_EQ(s.skipped, rows);
+        for (size_t g = 0; g < s.games.size(); ++g) {
+            EXPECT_EQ(s.games[g].answered, clean.games[g].answered) << g;
+            EXPECT_EQ(s.games[g].firstTry, clean.games[g].firstTry) << g;
+            EXPECT_EQ(s.games[g].left, clean.games[g].left) << g;
+            EXPECT_EQ(s.games[g].sets, clean.games[g].sets) << g;
+        }
+        EXPECT_EQ(s.days, clean.days);
+        EXPECT_EQ(names(s.missed), names(clean.missed));
+        EXPECT_EQ(names(s.mastered), names(clean.mastered));
+        EXPECT_EQ(names(store->mostMissed(8)), names(clean.missed)) << "nor asked as tricky";
+    }
+    // The panel's log line comes once, however often it is opened.
+    HistoryStore::Summary s = store->summary(kToday);
+    TestEngine te;
+    store->noteSkipped(s.skipped, *te);
+    store->noteSkipped(s.skipped, *te);
+    EXPECT_EQ(te.logLines("rows of the history are not what the game writes"), 1);
+}
+
+// A history kept before the per-item totals existed gets them from its days when first opened,
+// without the rows the game did not write.
+TEST_F(History, TotalsAreMadeOnceFromAnOlderHistory) {
+    answer(kLettersBoard, "D", 2, kToday - 3, 2);
+    answer(kLettersBoard, "D", 1, kToday - 1);
+    answer(kLettersBoard, "G", 1);
+    ASSERT_TRUE(db->execute("INSERT INTO progress_answers VALUES(?1, 1, 1, 'Q', 'x', 0, 0, 0)", {kToday}));
+    const auto before = names(store->mostMissed(8));
+    ASSERT_TRUE(db->execute("DELETE FROM progress_items"));
+    open();
+    EXPECT_EQ(names(store->mostMissed(8)), before);
+    EXPECT_EQ(before, (std::vector<std::pair<std::string, int>>{{"D", 2}, {"G", 1}}));
+    EXPECT_EQ(store->mostMissed(8)[0].difficulty, 2) << "the highest it was asked at";
 }
 
 }  // namespace

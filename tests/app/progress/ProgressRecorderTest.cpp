@@ -132,7 +132,9 @@ TEST_F(Recorder, TheMixedLevelKeepsEachQuestionUnderItsGameAndDifficultyAndTheSe
     EXPECT_EQ(kept, want);
     const auto s = store().summary(today());
     EXPECT_EQ(s.games[HistoryStore::kMixed].sets, 1);
-    EXPECT_EQ(s.days.back(), 5);
+    EXPECT_EQ(s.games[HistoryStore::kMixed].answered, 5) << "the rainbow mix counts its questions too";
+    EXPECT_EQ(s.games[HistoryStore::kMixed].firstTry, 5);
+    EXPECT_EQ(s.days.back(), 5) << "and each only once in the day";
 }
 
 TEST_F(Recorder, AQuestionOpenWhenTheAppClosesIsKeptAsLeft) {

@@ -224,11 +224,7 @@ TEST(Catalogues, EverySpokenItemHasAClipInEveryLanguage) {
     ASSERT_GT(clips.size(), 80u);
     for (const Language& l : kLanguages) {
         const fs::path root = std::string(l.folder).empty() ? assets : assets / l.folder;
-        // Until a language's voice is rendered its folder does not exist yet.
-        if (!fs::exists(root / "audio")) {
-            std::cout << "no clips yet for " << l.code << " (" << root << ")\n";
-            continue;
-        }
+        ASSERT_TRUE(fs::is_directory(root / "audio")) << l.code << ": no clips at " << root;
         for (const std::string& c : clips)
             EXPECT_TRUE(fs::exists(root / (c + ".wav")) || fs::exists(root / (c + ".ogg")))
                 << l.code << ": " << c;

@@ -187,11 +187,12 @@ TEST_F(Runner, PointerLinesLandWhereTheySay) {
 }
 
 TEST_F(Runner, TypeSendsTheRestOfTheLineAsWritten) {
+    // One space ends the command; every other space is typed, before and after the words too.
     for (const char* l : {"type hello world", "type   two  spaces  inside  ", "type\tafter a tab",
-                          "type a#b is cut at the comment", "type \xC3\xAB"})
+                          "type a#b is cut at the comment", "type \xC3\xAB", "type  1985 \r"})
         line(l);
-    EXPECT_EQ(pad->texts, (std::vector<std::string>{"hello world", "two  spaces  inside", "after a tab", "a",
-                                                    "\xC3\xAB"}));
+    EXPECT_EQ(pad->texts, (std::vector<std::string>{"hello world", "  two  spaces  inside  ", "after a tab",
+                                                    "a", "\xC3\xAB", " 1985 "}));
 }
 
 TEST_F(Runner, DumpWritesOneLineOfJsonOrAFile) {

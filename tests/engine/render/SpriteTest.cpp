@@ -222,6 +222,42 @@ TEST_F(RenderSpriteCacheTest, MissingOrBrokenPicturesYieldNullAndLogOnce) {
     EXPECT_EQ(sprites().decodes(), 1);  // the broken one was tried once
 }
 
+// Damaged SVGs that SDL_image parses to a picture of no size (and, at 2.6, leaks the parse of,
+// which the sanitizer build catches) are refused before it sees them, once each; one cut after its
+// root tag still draws what it has.
+TEST_F(RenderSpriteCacheTest, DamagedSvgsYieldNullAndLogOnce) {
+    struct Damaged {
+        const char* name;
+        const char* text;
+        bool draws;
+    };
+    const Damaged cases[] = {
+        {"cut", "<svg", false},
+        {"cut in its root tag", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"4", false},
+        {"no size", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", false},
+        {"zero size", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"0\" height=\"0\"></svg>", false},
+        {"a negative height",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"-10\"><circle cx=\"5\" cy=\"5\" "
+         "r=\"4\"/></svg>",
+         false},
+        {"an empty box", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 0 0\"></svg>", false},
+        {"cut after its root tag",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\"><rect width=\"40\" "
+         "height=\"40\" "
+         "fill=\"#f00\"/><circle cx=",
+         true},
+    };
+    int n = 0;
+    for (const Damaged& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "sprites/damaged" + std::to_string(n++);
+        te.writeAsset(name + ".svg", c.text);
+        EXPECT_EQ(static_cast<bool>(sprites().get(name)), c.draws);
+        EXPECT_EQ(static_cast<bool>(sprites().get(name)), c.draws);
+        EXPECT_EQ(te.logLines(name), c.draws ? 0 : 1);
+    }
+}
+
 TEST_F(RenderSpriteCacheTest, WarmDecodesAFolderOffTheMainThreadAndGetReusesIt) {
     // A folder, a single picture and a sound: only the pictures are decoded.
     sprites().warm({"sprites/set", "sprites/red", "audio/beep"}).wait();

@@ -310,6 +310,27 @@ TEST(StoreTest, UnreadableFileIsMovedAsideAndStartedAfresh) {
     }
 }
 
+// A write-ahead log copied in beside the file from another store is taken in by SQLite as if it
+// were the file's own; nothing in it says whose it is, so opening over one says so in the log.
+TEST(StoreTest, AWriteAheadLogFoundBesideTheFileIsLogged) {
+    TempDir elsewhere, here;
+    { Stores fresh(here.path()); }  // this folder's own store, closed cleanly: no log beside it
+    {
+        Stores quiet(here.path());
+        EXPECT_FALSE(quiet.logged("-wal")) << "a clean file opens without a word";
+    }
+    const fs::path foreign = here.path() / (std::string(StoreDatabase::kFileName) + "-wal");
+    {
+        Stores other(elsewhere.path());
+        ASSERT_TRUE(other.prefs->setInt("numberOfStickers", 99));
+        // Taken while the other store is open, before it folds its log into its file.
+        fs::copy_file(elsewhere.path() / (std::string(StoreDatabase::kFileName) + "-wal"), foreign);
+    }
+    Stores s(here.path());
+    EXPECT_TRUE(s.logged(std::string(StoreDatabase::kFileName) + "-wal"))
+        << (s.log.lines().empty() ? "" : s.log.lines().back());
+}
+
 TEST(StoreTest, UnusableDataDirectoryKeepsValuesInMemory) {
     TempDir dir;
     const fs::path notADir = dir.path() / "plain-file";
