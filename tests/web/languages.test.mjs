@@ -62,11 +62,14 @@ const voicesSent = () => sent.filter((s) => /lang-[a-z]+\.[0-9a-f]{12}\.pack$/.t
 const questionClips = () => page.evaluate(
   `window.tapalong.events.filter(e => e.event === 'audio' && e.source === 'QuestionAudio' && e.action === 'play' && e.clip).map(e => e.clip)`);
 
+const spokenSoFar = `window.tapalong.events.filter(e => e.event === 'audio' && e.source === 'QuestionAudio' && e.action === 'play').length`;
+
 async function firstQuestion(level = 'LevelButton0') {
   await page.waitFor(sceneLoaded('LevelScreen'), 20000, 'the level screen');
+  const before = await page.evaluate(spokenSoFar);
   await tap(level);
-  await page.waitFor(`window.tapalong.events.some(e => e.event === 'audio' && e.source === 'QuestionAudio' && e.action === 'play')`,
-    10000, 'the question spoken');
+  await page.waitFor(`${spokenSoFar} > ${before}`, 10000, 'the question spoken');
+  await page.waitFor(`Module.dump().objects.some(o => o.path === 'QuestionText' && o.text)`, 10000, 'the caption');
   return (await page.evaluate('Module.dump()')).objects.find((o) => o.path === 'QuestionText').text;
 }
 
