@@ -2,7 +2,9 @@
 // same run on the same machine, so the ratios mean the same anywhere. Prints a Markdown table.
 //   build/bench/tapalong_compare [RUNS [ROWS]]   the headless rows only without a display
 //   xvfb-run -a build/bench/tapalong_compare     every row
-// ROWS picks some of them: any of "start", "idle" (with memory) and "play", joined by commas.
+// ROWS picks some of them: any of "start", "idle" (with memory), "play" and "quota", joined by
+// commas ("quota": the real play on the plain software path on two cores with a quarter of a core's
+// time, a CPU quota of 2.5 ms per 10 ms, where this machine lets a cgroup be made; not by default).
 // With TAPALONG_COMPARE_KEEP=DIR the real-play sessions' frame times are kept there, one line a
 // frame (frame, work, scene change, present in ms, scene).
 // Start figures are the median of RUNS runs (default 5; the 10 s idle rows use 3). Every window row
@@ -35,6 +37,13 @@ namespace fs = std::filesystem;
 using tl::test::ChildProcess;
 
 namespace {
+
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
 
 struct Run {
     double wall = 0;        // seconds from its start to its exit
@@ -287,6 +296,40 @@ Distribution distribution(std::vector<double> ms) {
     return d;
 }
 
+// A cgroup of the cpu controller (v2 or v1) with a quota of 2.5 ms per 10 ms, made for this run;
+// empty where none can be made.
+fs::path makeQuotaGroup() {
+    const std::string name = "tapalong-compare-" + std::to_string(getpid());
+    std::error_code ec;
+    const auto put = [](const fs::path& file, const std::string& value) {
+        std::ofstream out(file);
+        out << value << std::flush;
+        return static_cast<bool>(out);
+    };
+    if (fs::exists("/sys/fs/cgroup/cgroup.controllers")) {
+        const fs::path g = fs::path("/sys/fs/cgroup") / name;
+        if (fs::create_directory(g, ec) && put(g / "cpu.max", "2500 10000")) return g;
+        fs::remove(g, ec);
+    }
+    const fs::path v1 = "/sys/fs/cgroup/cpu";
+    if (fs::exists(v1 / "cpu.cfs_quota_us")) {
+        const fs::path g = v1 / name;
+        if (fs::create_directory(g, ec) && put(g / "cpu.cfs_period_us", "10000") &&
+            put(g / "cpu.cfs_quota_us", "2500"))
+            return g;
+        fs::remove(g, ec);
+    }
+    return {};
+}
+
+// The program started in the group, on two cores.
+std::vector<std::string> inQuota(const fs::path& group, const std::vector<std::string>& args) {
+    std::vector<std::string> out{
+        "/bin/sh", "-c", "echo $$ > \"$0/cgroup.procs\" && exec taskset -c 0,1 \"$@\"", group.string()};
+    out.insert(out.end(), args.begin(), args.end());
+    return out;
+}
+
 std::string describe(const Distribution& d) {
     char s[160];
     std::snprintf(s, sizeof s, "median %.1f ms, p99 %.1f ms, longest %.1f ms, %ld over 33 ms", d.median,
@@ -300,6 +343,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int idleRuns = std::min(runs, 3);
     const std::string picked = argc > 2 ? argv[2] : "start,idle,play";
+    std::printf("(load average at the start: %s)\n\n", loadAverage().c_str());
     const auto wanted = [&](const char* rows) { return picked.find(rows) != std::string::npos; };
     const fs::path assets = TAPALONG_ASSETS_DIR;
     const fs::path dir = fs::temp_directory_path() / ("tapalong-compare-" + std::to_string(getpid()));
@@ -431,6 +475,49 @@ int main(int argc, char** argv) {
             ok ? (within ? "" : " (over)") : " (the session failed)");
         std::fflush(stdout);
     }
+    if (wanted("quota")) {
+        const fs::path group = makeQuotaGroup();
+        if (group.empty()) {
+            std::printf(
+                "\n(no CPU quota on this machine: the quota row needs a cgroup of the cpu controller)\n");
+        } else {
+            const fs::path appTimes = dir / "quota-frames.txt", bareTimes = dir / "quota-bare-frames.txt";
+            std::vector<std::string> env{"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"};
+            auto appEnv = env;
+            appEnv.push_back("TAPALONG_FRAME_TIMES=" + appTimes.string());
+            Player player(inQuota(group, {TAPALONG_BIN, "--data-dir", data, "--script", "-"}), appEnv);
+            const bool played = playSet(player);
+            const Run a = player.finish();
+            const Frames app = readFrames(appTimes);
+            env.push_back("TAPALONG_FRAME_TIMES=" + bareTimes.string());
+            env.push_back("TAPALONG_QUIT_AFTER_FRAMES=" + std::to_string(std::max<size_t>(app.ms.size(), 1)));
+            const Run b = run(inQuota(group, bare), env);
+            const Frames bareFrames = readFrames(bareTimes);
+            const Distribution da = distribution(app.ms), db = distribution(bareFrames.ms);
+            const auto over50 = [](const std::vector<double>& ms) {
+                return std::count_if(ms.begin(), ms.end(), [](double v) { return v > 50.0; });
+            };
+            const bool ok = played && a.ok && b.ok && !app.ms.empty();
+            std::printf(
+                "\n| real play on 2 cores with a CPU quota of 2.5 ms per 10 ms | Tapalong | bare SDL2 | goal "
+                "|\n|---|---|---|---|\n| a set of five, the sticker and back, a game left by the house "
+                "button, plain software, %zu frames | %s, %ld over 50 ms (longest in %s) | %s, %ld over 50 "
+                "ms "
+                "| none over 50 ms%s |\n",
+                app.ms.size(), describe(da).c_str(), static_cast<long>(over50(app.ms)), app.longestAt.c_str(),
+                describe(db).c_str(), static_cast<long>(over50(bareFrames.ms)),
+                ok ? (over50(app.ms) == 0 ? "" : " (over)") : " (the session failed)");
+            if (const char* keep = std::getenv("TAPALONG_COMPARE_KEEP")) {
+                std::error_code ec;
+                fs::create_directories(keep, ec);
+                fs::copy_file(appTimes, fs::path(keep) / "tapalong-quota.txt",
+                              fs::copy_options::overwrite_existing, ec);
+            }
+            std::error_code ec;
+            fs::remove(group, ec);
+        }
+    }
+    std::printf("\n(load average at the end: %s)\n", loadAverage().c_str());
     fs::remove_all(dir);
     return 0;
 }

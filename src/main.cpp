@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/audio/MixerLibrary.h"
+#include "engine/base/CpuShare.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/FrameTimes.h"
@@ -135,6 +136,9 @@ int run(const tl::CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts: with less than a core's time, threads beside the frame only take
+    // its time (see CpuShare.h).
+    tl::cpu::keepToOneCoreUnderQuota();
     const tl::ParsedCommandLine parsed = tl::CommandLine::parse(argc, argv);
     if (!parsed.options) {
         (parsed.exitStatus == 0 ? std::cout : std::cerr) << parsed.message;

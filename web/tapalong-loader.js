@@ -37,15 +37,23 @@
     stars.forEach((s, i) => s.classList.toggle('tl-lit', p >= (i + 1) / stars.length));
   }
 
-  // The body of one file, counted as it arrives. A failed download is tried again, a little later
-  // each time, with the loading screen still up.
-  async function download(name) {
+  // The body of one file, counted as it arrives, made into what `use` makes of the response (by
+  // default its bytes). A failed download is tried again, a little later each time, with the
+  // loading screen still up.
+  async function download(name, use = null) {
     for (let attempt = 0; ; attempt++) {
       got[name] = 0;
       try {
         const res = await fetch(files[name].url);
         if (!res.ok) throw new Error(`${name}: HTTP ${res.status}`);
-        const reader = res.body.getReader();
+        let body = res.body, made = null;
+        if (use) {
+          const [counted, whole] = body.tee();
+          body = counted;
+          made = use(new Response(whole, { headers: { 'Content-Type': 'application/wasm' } }));
+          made.catch(() => {});  // its failure is the download's, below
+        }
+        const reader = body.getReader();
         const parts = [];
         for (;;) {
           const { done, value } = await reader.read();
@@ -54,10 +62,11 @@
           got[name] += value.length;
           showProgress();
         }
-        const body = new Uint8Array(got[name]);
+        if (made) return await made;
+        const bytes = new Uint8Array(got[name]);
         let at = 0;
-        for (const p of parts) { body.set(p, at); at += p.length; }
-        return body.buffer;
+        for (const p of parts) { bytes.set(p, at); at += p.length; }
+        return bytes.buffer;
       } catch (e) {
         console.warn(`downloading ${name} failed (${e.message}); trying again`);
         await new Promise((r) => setTimeout(r, Math.min(8000, 500 * 2 ** attempt)));
@@ -65,7 +74,10 @@
     }
   }
 
-  const wasm = download('tapalong.wasm').then((buf) => WebAssembly.compile(buf));
+  // The code is compiled as it arrives, beside the download of the assets.
+  const wasm = WebAssembly.compileStreaming
+    ? download('tapalong.wasm', (res) => WebAssembly.compileStreaming(res))
+    : download('tapalong.wasm').then((buf) => WebAssembly.compile(buf));
   const data = download('tapalong.data');
 
   // A voice's files, written where the game looks for its assets.
@@ -169,7 +181,8 @@
     wait();
   };
 
-  Promise.all([data, first]).then(([buf]) => {
+  // The game starts once its files are in and the look for a new version (below) has its answer.
+  Promise.all([data, newVersionFirst(), first]).then(([buf]) => {
     dataBuffer = buf;
     const s = document.createElement('script');
     s.src = files['tapalong.js'].url;
@@ -185,6 +198,9 @@
   }
 
   let switching = false;
+  // How long a start waits for the server's answer about a new version, and for a new version's
+  // files (ms).
+  const ASK_MS = 1200, INSTALL_MS = 20000;
   function takeOver(worker) {
     if (gameRunning() || !worker || switching) return;
     switching = true;
@@ -225,7 +241,45 @@
   }
   page.keepVoices = keepVoices;
 
-  // At a start, a version that arrived during an earlier visit takes over at once.
-  if ('serviceWorker' in navigator && navigator.serviceWorker.controller)
-    navigator.serviceWorker.getRegistration().then((reg) => reg && watch(reg));
+  // At a start, a version that arrived during an earlier visit takes over at once; and a start
+  // first asks the server for a new version, beside loading this one from the kept files. The
+  // game waits for that answer a short while at most (the loading screen is up anyway), and not
+  // at all without a network. A new version found installs (its changed files fetched, the
+  // loading screen still up) and starts in place of this one; one that takes too long to arrive
+  // starts next time.
+  function newVersionFirst() {
+    const sw = navigator.serviceWorker;
+    if (!sw || !sw.controller || navigator.onLine === false) return Promise.resolve();
+    const never = new Promise(() => {});  // the page reloads into the new version
+    const after = (ms) => new Promise((r) => setTimeout(() => r(null), ms));
+    return sw.getRegistration().then((reg) => {
+      if (!reg) return undefined;
+      watch(reg);
+      if (switching) return never;
+      page.loading.update = 'asking';
+      const found = new Promise((r) => reg.addEventListener('updatefound', () => r(reg.installing), { once: true }));
+      const asked = reg.update().then(() => reg.installing || reg.waiting, () => null);
+      return Promise.race([asked, found, after(ASK_MS)]).then((w) => {
+        if (!w) {
+          page.loading.update = 'none';
+          return undefined;
+        }
+        page.loading.update = 'installing';
+        const installed = new Promise((r) => {
+          const check = () => {
+            if (w.state === 'installed' || w.state === 'activated') r(true);
+            else if (w.state === 'redundant') r(false);
+          };
+          w.addEventListener('statechange', check);
+          check();
+        });
+        return Promise.race([installed, after(INSTALL_MS)]).then((ok) => {
+          if (ok) takeOver(reg.waiting || w);
+          if (switching) return never;
+          page.loading.update = 'later';
+          return undefined;
+        });
+      });
+    }, () => undefined);
+  }
 })();

@@ -266,6 +266,48 @@
 
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
+  // --- WebGL: keep the canvas's pixels, no wait for the GPU at every frame -------------------------
+  // The game's canvas keeps what was drawn on it from frame to frame, so a frame repaints only
+  // what changed (the game sees this in the context's attributes).
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, attrs) {
+    if (this === canvas && /^(webgl|webgl2|experimental-webgl)$/.test(type))
+      attrs = Object.assign({}, attrs, { preserveDrawingBuffer: true });
+    return getContext.call(this, type, attrs);
+  };
+  // WebGL answers checkFramebufferStatus only once the GPU process has caught up with every command
+  // before it. SDL asks each time it draws into its frame texture (once a drawn frame), so the
+  // page's frame waited for the whole of the last frame's drawing. A framebuffer given the same
+  // texture again is as complete as it was: each pair is asked once.
+  for (const Ctx of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
+    if (!Ctx) continue;
+    const proto = Ctx.prototype;
+    const bind = proto.bindFramebuffer, attach = proto.framebufferTexture2D, check = proto.checkFramebufferStatus;
+    const state = new WeakMap();  // context -> { bound, attached: Map(framebuffer -> texture), complete: WeakMap }
+    const of = (gl) => {
+      let s = state.get(gl);
+      if (!s) state.set(gl, s = { bound: null, attached: new WeakMap(), complete: new WeakMap() });
+      return s;
+    };
+    proto.bindFramebuffer = function (target, fb) {
+      if (target === this.FRAMEBUFFER) of(this).bound = fb;
+      return bind.call(this, target, fb);
+    };
+    proto.framebufferTexture2D = function (target, at, texTarget, tex, level) {
+      const s = of(this);
+      if (s.bound) s.attached.set(s.bound, at === this.COLOR_ATTACHMENT0 && level === 0 ? tex : null);
+      return attach.call(this, target, at, texTarget, tex, level);
+    };
+    proto.checkFramebufferStatus = function (target) {
+      const s = of(this), fb = s.bound, tex = fb && s.attached.get(fb);
+      if (target !== this.FRAMEBUFFER || !tex) return check.call(this, target);
+      if (s.complete.get(fb) === tex) return this.FRAMEBUFFER_COMPLETE;
+      const status = check.call(this, target);
+      if (status === this.FRAMEBUFFER_COMPLETE) s.complete.set(fb, tex);
+      return status;
+    };
+  }
+
   window.Module = {
     canvas,
     arguments: ['--data-dir', DATA_DIR],

@@ -22,7 +22,9 @@ const std::vector<SceneEntry>& sceneTable() {
     static const std::vector<SceneEntry> table{
         {scene::LevelScreen,
          buildLevelScreen,
-         {"sprites/levels", "sprites/backgrounds/level", "sprites/ui", "sprites/mascot", "sprites/parent"}},
+         {"sprites/levels", "sprites/backgrounds/level", "sprites/ui", "sprites/mascot", "sprites/parent"},
+         nullptr,
+         scene::GameScene},
         {scene::GameScene, buildGameScene, kGameAssets},
         // The other level-picking component names the same scene so.
         {scene::GameScreen, buildGameScene, kGameAssets},
@@ -30,7 +32,8 @@ const std::vector<SceneEntry>& sceneTable() {
          buildStickerScene,
          {"sprites/backgrounds/sticker", "sprites/ui", "sprites/particles", "sprites/stickers",
           "sprites/mascot"},
-         StickerController::prepareBook},
+         StickerController::prepareBook,
+         scene::LevelScreen},
         {scene::EngineDemo,
          buildEngineDemoScene,
          {"sprites/backgrounds/game", "sprites/colors", "sprites/ui"}},
@@ -39,7 +42,8 @@ const std::vector<SceneEntry>& sceneTable() {
 }
 
 void registerScenes(Engine& engine) {
-    for (const SceneEntry& e : sceneTable()) engine.scenes().add(e.name, e.build, e.warm, e.prepare);
+    for (const SceneEntry& e : sceneTable())
+        engine.scenes().add(e.name, e.build, e.warm, e.prepare, e.next ? e.next : "");
 }
 
 std::string firstScene() {

@@ -15,6 +15,9 @@ struct SceneEntry {
     std::vector<std::string> warm;
     // Started when the scene is asked for, while the one before it still runs.
     void (*prepare)(Engine&) = nullptr;
+    // The scene a child usually goes to from here; where pictures are made between frames (the
+    // browser) its pictures are made while this one waits.
+    const char* next = nullptr;
 };
 
 // Every scene of the build; the one list.

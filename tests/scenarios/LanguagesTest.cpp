@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scenarios/RunnerProcess.h"
+#include "support/BuildPaths.h"
 
 // The game in each family's language: the caption written in it, the voice from its own folder,
 // the choice made behind the gate and kept, and never another language's voice mid-sentence.
@@ -24,7 +25,7 @@ constexpr const char* kClock = "639000000000000000";
 // `leaveOut` names clips ("audio/colors/red") the languages lack.
 fs::path assetsWithLanguageClips(const fs::path& dir, const std::vector<std::string>& leaveOut = {}) {
     const fs::path root = dir / "assets";
-    const fs::path from = TAPALONG_ASSETS_DIR;
+    const fs::path from = builtAssets();
     fs::create_directories(root);
     for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
         const fs::directory_entry& e = *it;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scenarios/RunnerProcess.h"
+#include "support/BuildPaths.h"
 #include "support/TempDir.h"
 
 namespace tl::test {
@@ -91,13 +92,14 @@ TEST(RunnerOptions, SettingsThatAreAFolderAreLoggedAndTheGamePlaysOn) {
     EXPECT_EQ(countStartingWith(lines, "Settings: " + dir.path().string() + " is a folder"), 1);
 }
 
-// A script drives a window as it drives a headless run, and the run ends at its quit.
+// A script drives a window as it drives a headless run, and the run ends at its quit. A window's
+// run does not wait for the scene's background loads, so the wait leaves them time on a busy machine.
 TEST(RunnerOptions, AScriptDrivesAWindowToo) {
     TempDir dir;
     const fs::path dump = dir.path() / "dump.json";
     std::string err;
     EXPECT_EQ(RunnerProcess::runScript(
-                  "frames 3\ntap LevelButton0\nwait 1\ndump " + dump.string() + "\nquit\n", {}, &err, false),
+                  "frames 3\ntap LevelButton0\nwait 4\ndump " + dump.string() + "\nquit\n", {}, &err, false),
               0)
         << err;
     std::ifstream in(dump);
@@ -110,7 +112,7 @@ TEST(RunnerOptions, AnAssetsSettingsFileThatIsAFolderIsLoggedAndTheGamePlaysOn) 
     TempDir dir;
     const fs::path assets = dir.path() / "assets";
     fs::create_directories(assets / "settings.json");
-    for (const auto& entry : fs::directory_iterator(TAPALONG_ASSETS_DIR))
+    for (const auto& entry : fs::directory_iterator(builtAssets()))
         if (entry.path().filename() != "settings.json")
             fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
     const fs::path trace = dir.path() / "trace.jsonl";

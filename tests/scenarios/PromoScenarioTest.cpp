@@ -9,6 +9,7 @@
 
 #include "engine/base/Files.h"
 #include "scenarios/RunnerProcess.h"
+#include "support/BuildPaths.h"
 #include "support/HttpTestServer.h"
 #include "support/PromoFeed.h"
 
@@ -37,7 +38,7 @@ void serveSample(HttpTestServer& server) {
 
 // The shipped settings with the feed address and the gate as given.
 fs::path settingsFile(const fs::path& dir, const std::string& url, bool gate = true) {
-    std::ifstream in(fs::path(TAPALONG_ASSETS_DIR) / "settings.json");
+    std::ifstream in(builtAssets() / "settings.json");
     json s = json::parse(in);
     s["url"] = url;
     s["AppID"] = "tapalong";

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/BuildPaths.h"
+
 namespace tl::test {
 
 namespace fs = std::filesystem;
@@ -12,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 std::vector<std::string> commandOf(const TempDir& dir, const std::vector<std::string>& args,
                                    RunnerProcess::Display display) {
-    std::vector<std::string> full{TAPALONG_BIN, "--script", "-", "--data-dir",
+    std::vector<std::string> full{builtGame().string(), "--script", "-", "--data-dir",
                                   (dir.path() / "data").string()};
     if (display == RunnerProcess::Display::Headless) full.insert(full.begin() + 1, "--headless");
     full.insert(full.end(), args.begin(), args.end());
@@ -54,7 +56,7 @@ int RunnerProcess::signalAndWait(int sig, double seconds) {
 }
 
 ChildProcess RunnerProcess::quiet(std::vector<std::string> args) {
-    args.insert(args.begin(), {TAPALONG_BIN, "--headless"});
+    args.insert(args.begin(), {builtGame().string(), "--headless"});
     return ChildProcess(std::move(args));
 }
 
@@ -72,7 +74,7 @@ int RunnerProcess::runScript(const std::string& script, const std::vector<std::s
 int RunnerProcess::runBinary(std::vector<std::string> args, std::string* err) {
     TempDir dir;
     const fs::path errors = dir.path() / "err.txt";
-    args.insert(args.begin(), TAPALONG_BIN);
+    args.insert(args.begin(), builtGame().string());
     int status = 124;
     {
         ChildProcess run(std::move(args), {.errorsTo = errors});

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "scenarios/RunnerProcess.h"
+#include "support/BuildPaths.h"
 
 namespace tl::test {
 namespace {
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Runner, HelpAndBadOptions) {
-    const std::string bin = TAPALONG_BIN;
+    const std::string bin = "'" + builtGame().string() + "'";
     EXPECT_EQ(WEXITSTATUS(std::system((bin + " --help >/dev/null").c_str())), 0);
     EXPECT_EQ(WEXITSTATUS(std::system((bin + " --headless >/dev/null 2>&1").c_str())), 2);
     EXPECT_EQ(WEXITSTATUS(std::system((bin + " --bogus >/dev/null 2>&1").c_str())), 2);

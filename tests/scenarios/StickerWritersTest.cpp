@@ -2,7 +2,6 @@
 // that cannot be written at all.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,11 +9,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/base/Files.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
 #include "scenarios/RunnerProcess.h"
+#include "support/BuildPaths.h"
+#include "support/ChildProcess.h"
 #include "support/OpenedStore.h"
 #include "support/TempDir.h"
 
@@ -119,21 +123,62 @@ TEST(StickerWriters, AReadOnlyBookShowsItsStickersAndSavesNothing) {
     ASSERT_FALSE(fs::exists(data / "tapalong.db-shm"));
 
     // Without write permission on the book's folder and file. File permissions do not hold back the
-    // superuser, so then the game runs as the unprivileged user.
+    // superuser, so then the game runs as the unprivileged user, who may not enter the folders above
+    // the build: it runs a copy of the game and its assets in this test's folder, with a home there.
     const bool root = geteuid() == 0;
+    fs::path game = builtGame();
+    std::vector<std::string> as;
+    if (root) {
+        const fs::path copy = dir.path() / "game";
+        fs::create_directories(copy);
+        fs::copy(builtAssets(), copy / "assets", fs::copy_options::recursive);
+        fs::copy_file(game, copy / game.filename());
+        game = copy / game.filename();
+        for (const auto& e : fs::recursive_directory_iterator(copy))
+            ::chmod(e.path().c_str(), e.is_directory() ? 0755 : 0644);
+        ::chmod(copy.c_str(), 0755);
+        ::chmod(game.c_str(), 0755);
+        fs::create_directories(dir.path() / "home");
+        ::chmod((dir.path() / "home").c_str(), 0777);
+        as = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+              "--clear-groups",   "/usr/bin/env",  "HOME=" + (dir.path() / "home").string()};
+        // A sanitizer build's leak suppressions are read from the checkout: that user reads a copy.
+        const std::string key = "suppressions=";
+        if (const char* lsan = std::getenv("LSAN_OPTIONS");
+            lsan && std::string(lsan).find(key) != std::string::npos) {
+            std::string options = lsan;
+            const size_t from = options.find(key) + key.size(),
+                         to = std::min(options.find(':', from), options.size());
+            const fs::path supp = copy / "lsan.supp";
+            fs::copy_file(options.substr(from, to - from), supp);
+            ::chmod(supp.c_str(), 0644);
+            as.push_back("LSAN_OPTIONS=" + options.replace(from, to - from, supp.string()));
+        }
+    }
     for (const fs::path& p : {dir.path(), data, out}) ::chmod(p.c_str(), p == out ? 0777 : 0755);
     for (const auto& f : fs::directory_iterator(data)) ::chmod(f.path().c_str(), 0444);
     ::chmod(data.c_str(), 0555);
+    if (root) {
+        std::vector<std::string> probe = as;
+        probe.insert(probe.end(), {"/usr/bin/test", "-x", game.string()});
+        if (ChildProcess(probe).wait().status != 0) {
+            ::chmod(data.c_str(), 0755);
+            GTEST_SKIP() << "the unprivileged user (65534) cannot start " << game
+                         << " (setpriv is missing, or a folder on its way is closed to others; a TMPDIR "
+                            "others may enter lets this test run)";
+        }
+    }
     const fs::path dump = out / "start.json", trace = out / "trace.jsonl", script = out / "place.txt";
     std::ofstream(script) << "frames 1\ndump " << dump.string() << "\ntap sticker3\nframes 1\nquit\n";
     ::chmod(script.c_str(), 0644);
-    const std::string cmd = std::string(root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") +
-                            TAPALONG_BIN + " --headless --scene StickerScene --data-dir " + data.string() +
-                            " --script " + script.string() + " --trace " + trace.string() +
-                            " >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
+    std::vector<std::string> run = as;
+    run.insert(run.end(), {game.string(), "--headless", "--scene", "StickerScene", "--data-dir",
+                           data.string(), "--script", script.string(), "--trace", trace.string()});
+    const fs::path errors = dir.path() / "errors.txt";
+    const int status = ChildProcess(run, {.errorsTo = errors}).wait().status;
     ::chmod(data.c_str(), 0755);  // so the folder can be removed
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(status, 0) << (root ? "run as 65534: " : "") << game << "\n"
+                         << readWholeFile(errors).value_or("");
 
     std::ifstream in(dump);
     const auto shown = nlohmann::json::parse(in);

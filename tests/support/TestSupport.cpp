@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/render/Renderer.h"
+#include "support/BuildPaths.h"
 
 namespace tl::test {
 
@@ -11,7 +12,7 @@ namespace fs = std::filesystem;
 
 TestEngine::TestEngine(TestOptions options) {
     EngineOptions o;
-    o.assets = TAPALONG_ASSETS_DIR;
+    o.assets = builtAssets();
     if (!options.assets.empty()) {
         o.assets = options.assets;
     } else if (options.scratchAssets) {

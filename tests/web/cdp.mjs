@@ -122,7 +122,7 @@ export async function launch({ width = 960, height = 540, browser = process.env.
     return page;
   }
 
-  return { send, newPage, close };
+  return { send, newPage, close, pid: proc.pid };
 }
 
 // A test file's page: the folder `dir` served on 127.0.0.1 (an ephemeral port, kept when the server

@@ -167,7 +167,8 @@ test('a first visit: the loading screen from the start with the real progress, u
     await page.call('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
   }
   await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen');
-  assert.equal(await page.evaluate('document.getElementById("loading") && !document.getElementById("loading").classList.contains("tl-done")'), false,
+  // gone from the page, or done and fading out (under load the page may already have removed it)
+  assert.equal(await page.evaluate('!!document.getElementById("loading") && !document.getElementById("loading").classList.contains("tl-done")'), false,
     'the loading screen is still over the game');
   assert.deepEqual(page.console, [], 'a normal start writes to the console');
   assert.deepEqual(page.errors, []);
@@ -286,6 +287,32 @@ test('a new version: fetched while a game runs, in use from the next start, only
   const total = bytes(sent);
   assert.ok(total <= 50e3, `the update sent ${kB(total)}`);
   console.log(`# a new version with one changed file: ${kB(total)} sent (${bodies.join(', ')})`);
+  assert.deepEqual(page.errors, []);
+});
+
+test('a new version published while the game is closed is the one the next start runs; offline starts at once', { timeout: 120000 }, async () => {
+  await page.waitFor(`navigator.serviceWorker.getRegistration().then(r => !!(r && r.active && !r.waiting && !r.installing))`,
+    20000, 'one version kept');
+  const files = makeSite('1.0.2', (web) => writeFileSync(join(web, 'tapalong-page.js'),
+    readFileSync(join(web, 'tapalong-page.js'), 'utf8') + '\n// published between two starts\n'));
+  const changed = files.get('tapalong-page.js').name;
+  const loading = await start(page, () => page.call('Page.reload', {}));
+  assert.ok(await page.evaluate(`[...document.scripts].some(s => s.src.endsWith(${JSON.stringify(changed)}))`),
+    'the game that started is the new version');
+  assert.equal(loading.update, 'none', 'the new version asked and found nothing newer');
+  await page.waitFor(sceneLoaded('LevelScreen'), 20000, 'the new version\'s level screen');
+
+  // Without a server the start does not wait for an answer.
+  await page.waitFor(`navigator.serviceWorker.getRegistration().then(r => !!(r && r.active && !r.waiting && !r.installing))`,
+    20000, 'the new version kept');
+  await served.stopServer();
+  try {
+    const offline = await start(page, () => page.call('Page.reload', {}));
+    assert.equal(offline.update, 'none');
+    await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen offline');
+  } finally {
+    await served.startServer();
+  }
   assert.deepEqual(page.errors, []);
 });
 

@@ -16,8 +16,9 @@ SceneDirector::~SceneDirector() {
 }
 
 void SceneDirector::add(const std::string& name, Builder builder, std::vector<std::string> preload,
-                        Prepare prepare) {
-    registry_[name] = Registration{std::move(builder), std::move(preload), std::move(prepare)};
+                        Prepare prepare, std::string next) {
+    registry_[name] =
+        Registration{std::move(builder), std::move(preload), std::move(prepare), std::move(next)};
 }
 
 bool SceneDirector::known(const std::string& name) {
@@ -60,16 +61,21 @@ void SceneDirector::loadNow(const std::string& name) {
     if (current_) current_->unload();
     current_.reset();
     current_ = std::make_unique<Scene>(engine_, name);
+    const std::string next = it->second.next;
     it->second.builder(*current_);
     current_->awaken();
     if (warmer_) warmer_->sceneChanged();
     Trace& trace = engine_.trace();
     if (trace.enabled()) trace.emit("scene", {{"name", name}, {"phase", "loaded"}});
+    // Made a piece at a time, the next scene's pictures take a while: they start as this one opens.
+    if (warmer_ && warmer_->piecewise() && !next.empty()) warmAhead(next);
 }
 
 void SceneDirector::applyChange(long frame, bool waitForBackground) {
     if (!pending_) return;
-    if (pending_->background) {
+    // Pictures made between frames are waited for by any load: getting one not yet made would
+    // make the rest of it in that frame.
+    if (pending_->background || (warmer_ && warmer_->piecewise())) {
         if (frame <= pending_->requestedFrame) return;  // at least one frame later
         if (pending_->warm.valid()) {
             if (waitForBackground)

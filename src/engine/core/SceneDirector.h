@@ -31,6 +31,10 @@ class AssetWarmer {
     // A scene has replaced another, before its first frame is drawn: what only the old one held
     // may go now, so that two scenes' pictures are never held at once.
     virtual void sceneChanged() {}
+    // True where the pictures are made on the main thread a piece at a time between frames (no
+    // worker threads): every load then waits for them as a background load does, and a scene's
+    // likely next one is made ahead while it waits for the child.
+    virtual bool piecewise() const { return false; }
 };
 
 // The scenes of a run: the registry of builders, the current and the persistent scene, scene
@@ -46,9 +50,10 @@ class SceneDirector {
 
     using Prepare = std::function<void(Engine&)>;
     // The registry. `preload` lists the asset folders a background load warms first; `prepare`
-    // runs when the scene is asked for, to start work its building will want (off the main thread).
+    // runs when the scene is asked for, to start work its building will want (off the main thread);
+    // `next` names the scene that usually follows (made ahead where the warmer is piecewise).
     void add(const std::string& name, Builder builder, std::vector<std::string> preload = {},
-             Prepare prepare = {});
+             Prepare prepare = {}, std::string next = {});
     bool has(const std::string& name) const { return registry_.count(name) != 0; }
     void setWarmer(AssetWarmer* warmer) { warmer_ = warmer; }
 
@@ -92,6 +97,7 @@ class SceneDirector {
         Builder builder;
         std::vector<std::string> preload;
         Prepare prepare;
+        std::string next;
     };
     struct Pending {
         std::string name;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/base/CpuShare.h"
 #include "engine/core/Engine.h"
 
 namespace tl {
@@ -44,6 +45,7 @@ void WorkerThread::drain() {
 }
 
 void WorkerThread::run() {
+    cpu::backgroundThread();
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });

@@ -300,6 +300,13 @@ SDL_FRect RenderContext::snapped(SDL_FRect d) const {
     if (gridX_ <= 0.0f || gridY_ <= 0.0f) return d;
     // Each edge to the nearest output pixel; nothing shown shrinks to nothing.
     const auto snap = [](float v, float grid) { return std::round(v * grid) / grid; };
+    if (motionStep_ > 1) {
+        const float step = static_cast<float>(motionStep_);
+        const float x = snap(d.x, gridX_ / step), y = snap(d.y, gridY_ / step);
+        const float w = d.w > 0 ? std::max(snap(d.w, gridX_), 1.0f / gridX_) : snap(d.w, gridX_);
+        const float h = d.h > 0 ? std::max(snap(d.h, gridY_), 1.0f / gridY_) : snap(d.h, gridY_);
+        return {x, y, w, h};
+    }
     const float x0 = snap(d.x, gridX_), y0 = snap(d.y, gridY_);
     float x1 = snap(d.x + d.w, gridX_), y1 = snap(d.y + d.h, gridY_);
     if (x1 <= x0 && d.w > 0) x1 = x0 + 1.0f / gridX_;

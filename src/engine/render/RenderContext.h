@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_render.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +82,10 @@ class RenderContext {
         gridX_ = x;
         gridY_ = y;
     }
+    // On a screen of several device pixels to a CSS pixel (a tablet's), pictures move by this many
+    // output pixels at a time (their sizes stay on the output grid): a slow bob redraws as often as
+    // on a plain screen, a step no child can tell from one device pixel. 1: every output pixel.
+    void setMotionStep(int outputPixels) { motionStep_ = std::max(1, outputPixels); }
 
     // The size in output pixels of the whole reference screen (the letterboxed area).
     std::pair<int, int> outputPixels() const;
@@ -192,6 +197,7 @@ class RenderContext {
     double time_ = 0.0;
     float gridX_ = 0.0f;
     float gridY_ = 0.0f;
+    int motionStep_ = 1;
     std::unordered_map<const Sprite*, Cached> textures_;
     std::unordered_map<const Sprite*, Direct> direct_;
     std::vector<SurfacePtr> retiredViews_;  // until the next flush, like retired_

@@ -1,6 +1,10 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL2/SDL_image.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +107,15 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     SDL_StopTextInput();                            // until a field takes the focus
     // For measuring start and idle costs: end the run after this many frames.
     if (const char* n = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES")) r->quitAfterFrames_ = std::atol(n);
+#ifdef __EMSCRIPTEN__
+    // A canvas whose WebGL context preserves its drawing buffer (tapalong-page.js asks for it).
+    // clang-format off
+    r->keepsCanvasPixels_ = !r->keepsWindowPixels_ && EM_ASM_INT({
+        const gl = typeof GLctx === 'undefined' ? null : GLctx;
+        return gl && gl.getContextAttributes().preserveDrawingBuffer ? 1 : 0;
+    }) != 0;
+    // clang-format on
+#endif
 #ifndef __EMSCRIPTEN__  // the browser has one thread, and a read back from WebGL waits for the GPU
     if (r->keepsWindowPixels_)
         r->startPixels();
@@ -205,6 +218,9 @@ bool Renderer::followDrawableSize() {
     vp = outputViewport();
     if (context_) {
         context_->setPixelGrid(static_cast<float>(vp.w) / kRefWidth, static_cast<float>(vp.h) / kRefHeight);
+#ifdef __EMSCRIPTEN__
+        context_->setMotionStep(static_cast<int>(std::floor(emscripten_get_device_pixel_ratio())));
+#endif
         // Pictures drawn from now on ask for pixels at the new size (larger ones come off the
         // main thread).
         if (w > 0 && h > 0) context_->sprites().setSvgDensity(pictureScale(w, h));
@@ -287,6 +303,20 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
             return;
         }
         presented_ = toOutput(repaint(context_->changedArea().value_or(SDL_FRect{0, 0, 0, 0})));
+        return;
+    }
+    if (keepsCanvasPixels_) {
+        // Only the changed part is drawn, onto the pixels the canvas kept: the browser's GPU work
+        // for a bobbing mascot is the mascot's rectangle, and no frame texture is switched to.
+        // A new background (the bars continue its edges) is a whole frame too.
+        const SpriteRenderer* fill = fillsScreen(back);
+        const Sprite* edge = fill && fill->sprite ? fill->sprite.get() : nullptr;
+        if (mustRedraw_ || edge != edgeSprite_) {
+            clearWithBars(back);
+            context_->flush();
+        } else {
+            repaint(context_->changedArea().value_or(SDL_FRect{0, 0, 0, 0}));
+        }
         return;
     }
     const SDL_Rect vp = outputViewport();

@@ -122,6 +122,9 @@ class Renderer final : public Presenter {
     int outputH_ = 0;
     bool mustRedraw_ = true;
     bool keepsWindowPixels_ = false;  // a software renderer, drawing into the window's surface
+    // The browser's WebGL canvas keeps its pixels from frame to frame (the page asks for that): the
+    // changed part is repainted on it, with no frame texture to copy.
+    bool keepsCanvasPixels_ = false;
     std::future<void> pixelsStarting_;
     // The part of the window a partial repaint changed, to send only that (see drawFrame).
     std::optional<SDL_Rect> presented_;

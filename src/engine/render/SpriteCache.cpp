@@ -7,13 +7,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <future>
 #include <optional>
 #include <sstream>
 #include <string_view>
 #include <thread>
+#include <tuple>
 
+#include "engine/base/CpuShare.h"
 #include "engine/base/Files.h"
 #include "engine/render/ImageHeader.h"
 #include "engine/render/SvgBand.h"
@@ -405,6 +408,10 @@ struct SpriteCache::Shared {
     // Larger pixels still being made for pictures already let go: nobody waits for them but the
     // cache at its end.
     std::vector<std::shared_future<SurfacePtr>> orphans;
+    // Worker threads make the pictures; without them (`pieces` set) the main thread makes them a
+    // piece at a time between frames.
+    bool threads = kWorkerThreads;
+    std::shared_ptr<SpriteCache::Pieces> pieces;
     // Pictures made for later wait for this (set once the window shows the first frame, or the
     // cache ends); open unless held.
     std::promise<void> laterMayRun;
@@ -525,6 +532,165 @@ float scaleFor(const Source& src, int outW, int outH) {
     return std::clamp(std::ceil(s / kScaleStep) * kScaleStep, kScaleStep, kMaxScale);
 }
 
+// Pixels per piece of work on the main thread: a band of this many is rasterised in a few
+// milliseconds on a tablet's core, so a frame that makes one still keeps its time.
+constexpr int kPiecePixels = 96 * 1024;
+
+// A picture's pixels at a scale made a piece at a time: a big SVG a band of rows a piece (each band
+// given only the shapes that reach it), anything else whole in one piece.
+class PixelsInPieces {
+  public:
+    PixelsInPieces(std::shared_ptr<const Source> src, float scale) : src_(std::move(src)), scale_(scale) {}
+
+    // One piece; true once done, the pixels then in take() (null, with `error`, when they failed).
+    bool step(SpriteCache::Shared& shared, std::string& error) {
+        if (bands_ == 0) {
+            const bool sized = src_->svg && src_->plainSize;
+            if (sized) std::tie(tw_, th_) = rasterSize(src_->width, src_->height, scale_);
+            if (sized && !shared.pixelDir.empty()) {
+                cached_ = pixelFile(shared.pixelDir, src_->content, tw_, th_);
+                if ((out_ = readPixels(cached_, src_->content, tw_, th_))) return true;
+            }
+            if (!sized || tw_ * th_ <= kPiecePixels) {
+                out_ = makePixels(*src_, scale_, shared.pixelDir, shared.decodes, error);
+                return true;
+            }
+            bands_ = (tw_ * th_ + kPiecePixels - 1) / kPiecePixels;
+            ++shared.decodes;
+            out_ = adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, tw_, th_, 32, SDL_PIXELFORMAT_ARGB8888));
+            if (!out_) {
+                error = SDL_GetError();
+                return true;
+            }
+            return false;
+        }
+        const int y0 = th_ * next_ / bands_, rows = th_ * (next_ + 1) / bands_ - y0;
+        const auto text = bandOf(src_->bytes, tw_, th_, y0, rows);
+        const SurfacePtr part = text ? rasterise(*text, tw_, rows) : nullptr;
+        if (!part || part->w != tw_ || part->h != rows) {
+            // A picture that cannot be cut is made whole, in this one piece.
+            out_ = rasterise(src_->bytes, tw_, th_);
+            return finish(error);
+        }
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(static_cast<char*>(out_->pixels) + static_cast<ptrdiff_t>(y0 + y) * out_->pitch,
+                        static_cast<const char*>(part->pixels) + static_cast<ptrdiff_t>(y) * part->pitch,
+                        static_cast<size_t>(tw_) * 4);
+        return ++next_ == bands_ && finish(error);
+    }
+    SurfacePtr take() { return std::move(out_); }
+
+  private:
+    bool finish(std::string& error) {
+        if (!out_) error = std::string(IMG_GetError());
+        if (out_ && !cached_.empty()) writePixels(cached_, *out_, src_->content);
+        return true;
+    }
+
+    std::shared_ptr<const Source> src_;
+    float scale_;
+    int tw_ = 0, th_ = 0;
+    int bands_ = 0, next_ = 0;
+    std::filesystem::path cached_;
+    SurfacePtr out_;
+};
+
+SpriteCache::Made readPicture(const std::string& assetPath, const std::filesystem::path& file, bool ahead,
+                              float density, SpriteCache::Shared& shared, bool intoMemory, bool later);
+
+// One task of the queue below: a picture read and made, or a larger copy of one.
+class PieceTask {
+  public:
+    virtual ~PieceTask() = default;
+    // One piece; true once the task is done.
+    virtual bool step(SpriteCache::Shared& shared) = 0;
+    bool done = false;
+};
+
+// A picture warmed: read in one piece, then its pixels at the default scale.
+class PictureInPieces final : public PieceTask {
+  public:
+    PictureInPieces(std::string assetPath, std::filesystem::path file, std::promise<SpriteCache::Made> result)
+        : assetPath_(std::move(assetPath)), file_(std::move(file)), result_(std::move(result)) {}
+
+    bool step(SpriteCache::Shared& shared) override {
+        if (!pixels_) {
+            auto src = readSource(assetPath_, file_, made_.error);
+            if (!src || !src->svg || !src->plainSize) {  // no picture, or one whose size only decoding tells
+                if (!src) ++shared.decodes;
+                result_.set_value(
+                    src ? readPicture(assetPath_, file_, true, shared.density, shared, true, false)
+                        : std::move(made_));
+                return true;
+            }
+            made_.scale = shared.defaultScale(src->content, shared.density);
+            pixels_.emplace(src, made_.scale);
+            made_.source = std::move(src);
+            return false;
+        }
+        if (!pixels_->step(shared, made_.error)) return false;
+        made_.pixels = pixels_->take();
+        if (!made_.pixels) made_.source = nullptr;
+        result_.set_value(std::move(made_));
+        return true;
+    }
+
+  private:
+    std::string assetPath_;
+    std::filesystem::path file_;
+    std::promise<SpriteCache::Made> result_;
+    SpriteCache::Made made_;
+    std::optional<PixelsInPieces> pixels_;
+};
+
+// Larger pixels of a picture already drawn.
+class LargerInPieces final : public PieceTask {
+  public:
+    LargerInPieces(std::shared_ptr<const Source> src, float scale, std::promise<SurfacePtr> result)
+        : pixels_(std::move(src), scale), result_(std::move(result)) {}
+
+    bool step(SpriteCache::Shared& shared) override {
+        std::string error;
+        if (!pixels_.step(shared, error)) return false;
+        result_.set_value(pixels_.take());
+        return true;
+    }
+
+  private:
+    PixelsInPieces pixels_;
+    std::promise<SurfacePtr> result_;
+};
+
+}  // namespace
+
+// The main thread's queue of pieces, and the warms waiting for them. Main thread only.
+struct SpriteCache::Pieces {
+    std::deque<std::shared_ptr<PieceTask>> tasks;
+    std::unordered_map<std::string, std::shared_ptr<PieceTask>> byPath;  // a picture still being made
+    struct Batch {
+        std::promise<void> done;
+        std::vector<std::shared_future<Made>> waits;
+    };
+    std::vector<std::shared_ptr<Batch>> batches;
+
+    // Runs the task to its end (a picture asked for before its turn).
+    void finish(PieceTask& task, Shared& shared) {
+        while (!task.done) task.done = task.step(shared);
+        settle();
+    }
+    void settle() {
+        std::erase_if(byPath, [](const auto& kv) { return kv.second->done; });
+        std::erase_if(batches, [](const std::shared_ptr<Batch>& b) {
+            for (const auto& w : b->waits)
+                if (w.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+            b->done.set_value();
+            return true;
+        });
+    }
+};
+
+namespace {
+
 // A cache picture's pixels: made at the size asked for, and again when a larger one is asked.
 class Picture final : public PixelSource {
   public:
@@ -566,7 +732,7 @@ class Picture final : public PixelSource {
             restDensity_ = shared_->density;
         }
         if (pixels_ && want <= scale_ * kRemakeAbove) return pixels_;
-        if (pixels_ && kWorkerThreads && !shared_->onDemand) {
+        if (pixels_ && (shared_->threads || shared_->pieces) && !shared_->onDemand) {
             // Drawn larger than made: the larger pixels are made off the main thread, and the
             // picture is drawn as it is meanwhile. One at a time: a window dragged larger asks
             // again when that one is in.
@@ -577,10 +743,18 @@ class Picture final : public PixelSource {
                     growing ? std::min(kMaxScale, std::ceil(want * kGrowAhead / kScaleStep) * kScaleStep)
                             : want;
                 largerScale_ = ahead;
-                larger_ = std::async(std::launch::async, [src = src_, shared = shared_, ahead] {
-                              std::string error;
-                              return makePixels(*src, ahead, shared->pixelDir, shared->decodes, error);
-                          }).share();
+                if (shared_->threads) {
+                    larger_ = std::async(std::launch::async, [src = src_, shared = shared_, ahead] {
+                                  cpu::backgroundThread();
+                                  std::string error;
+                                  return makePixels(*src, ahead, shared->pixelDir, shared->decodes, error);
+                              }).share();
+                } else {
+                    std::promise<SurfacePtr> made;
+                    larger_ = made.get_future().share();
+                    shared_->pieces->tasks.push_back(
+                        std::make_shared<LargerInPieces>(src_, ahead, std::move(made)));
+                }
             }
             return pixels_;
         }
@@ -601,14 +775,16 @@ class Picture final : public PixelSource {
 
     void readAhead() override {
         takeStored();
-        if (!onDisk_ || reading_.valid() || !kWorkerThreads || shared_->onDemand) return;
+        if (!onDisk_ || reading_.valid() || !shared_->threads || shared_->onDemand) return;
         reading_ = std::async(std::launch::async, [src = src_, shared = shared_, scale = scale_] {
+            cpu::backgroundThread();
             std::string error;
             return makePixels(*src, scale, shared->pixelDir, shared->decodes, error);
         });
     }
 
     ~Picture() override {
+        if (!shared_->threads) return;  // nothing runs elsewhere: a piece task left unheard is harmless
         if (reading_.valid()) reading_.wait();  // a read of a few milliseconds
         // The job holds the shared part: parked with it, it would keep itself alive once the
         // cache, which clears the parked ones, is gone. Then it is waited for here instead.
@@ -672,6 +848,7 @@ SpriteCache::SpriteCache(Engine& engine)
     shared_->engine = &engine;
     shared_->laterGate = shared_->laterMayRun.get_future().share();
     shared_->laterMayRun.set_value();
+    if (!shared_->threads) shared_->pieces = std::make_shared<Pieces>();
 #ifndef __EMSCRIPTEN__
     // Not in the browser: its data directory is copied to IndexedDB whole, which is for what the
     // child saves, not for megabytes of rasterised pictures.
@@ -725,6 +902,35 @@ float SpriteCache::svgDensity() const {
 
 void SpriteCache::setDiskBudget(uintmax_t bytes) {
     diskBudget_ = bytes;
+}
+
+void SpriteCache::setWorkerThreads(bool on) {
+    shared_->threads = on;
+    if (!on && !shared_->pieces) shared_->pieces = std::make_shared<Pieces>();
+    if (on) shared_->pieces = nullptr;
+}
+
+bool SpriteCache::piecewise() const {
+    return shared_->pieces != nullptr && !shared_->onDemand;
+}
+
+bool SpriteCache::work(double budgetMs) {
+    if (!shared_->pieces) return false;
+    Pieces& pieces = *shared_->pieces;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(budgetMs);
+    bool ran = false;
+    while (!pieces.tasks.empty() && (!ran || std::chrono::steady_clock::now() < until)) {
+        const std::shared_ptr<PieceTask> task = pieces.tasks.front();
+        if (!task->done) {
+            ran = true;
+            task->done = task->step(*shared_);
+        }
+        if (task->done) {
+            pieces.tasks.pop_front();
+            pieces.settle();
+        }
+    }
+    return !pieces.tasks.empty();
 }
 
 void SpriteCache::setPixelsOnDemand(bool onDemand) {
@@ -803,6 +1009,11 @@ SpriteRef SpriteCache::finish(const std::string& assetPath, Entry& entry, Made m
 SpriteRef SpriteCache::get(const std::string& assetPath) {
     if (auto it = entries_.find(assetPath); it != entries_.end()) {
         Entry& e = it->second;
+        if (e.pending.valid() && shared_->pieces &&
+            e.pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            if (const auto task = shared_->pieces->byPath.find(assetPath);
+                task != shared_->pieces->byPath.end())
+                shared_->pieces->finish(*task->second, *shared_);  // asked for before its turn: now
         if (e.pending.valid()) return finish(assetPath, e, e.pending.get());
         return e.sprite;
     }
@@ -912,8 +1123,14 @@ std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& a
     // after. Its builder then does not wait for a parent panel's pictures nobody sees yet.
     const bool others = !shownFirst_.empty();
     auto work = std::make_shared<std::vector<Job>>();
+    std::vector<std::shared_future<Made>> making;  // pieces: pictures an earlier warm is still making
     for (const std::string& path : expand(assetPaths)) {
-        if (entries_.count(path)) continue;
+        if (const auto it = entries_.find(path); it != entries_.end()) {
+            if (shared_->pieces && it->second.pending.valid() &&
+                it->second.pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                making.push_back(it->second.pending);
+            continue;
+        }
         auto file = engine_.assets().find(path, {".svg", ".png"});
         if (!file) continue;  // not a picture (a sound in the same preload list, say)
         std::error_code unknown;
@@ -929,19 +1146,31 @@ std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& a
         work->push_back(std::move(job));
     }
     shownFirst_.clear();
-    if (work->empty()) return ready();
+    if (work->empty() && making.empty()) return ready();
     // Those shown first, then the biggest files first (a scene's background, which takes longest):
     // the last picture done is then a small one, and the whole list is ready sooner.
     std::stable_sort(work->begin(), work->end(), [](const Job& a, const Job& b) {
         return a.intoMemory != b.intoMemory ? a.intoMemory : a.bytes > b.bytes;
     });
-    const float density = shared_->density;
+    if (shared_->pieces) {
+        // Made a piece at a time between frames (work()); the scene swaps once they are all in.
+        Pieces& pieces = *shared_->pieces;
+        auto batch = std::make_shared<Pieces::Batch>();
+        batch->waits = std::move(making);
+        for (Job& j : *work) {
+            batch->waits.push_back(j.handedOut);
+            auto task = std::make_shared<PictureInPieces>(j.assetPath, j.file, std::move(j.result));
+            pieces.byPath[j.assetPath] = task;
+            pieces.tasks.push_back(std::move(task));
+        }
+        std::shared_future<void> all = batch->done.get_future().share();
+        pieces.batches.push_back(std::move(batch));
+        return all;
+    }
 #ifdef __EMSCRIPTEN__
-    // The browser build has one thread: decode now. The scene still swaps on a later frame.
-    for (Job& j : *work)
-        j.result.set_value(readPicture(j.assetPath, j.file, true, density, *shared_, j.intoMemory));
-    return ready();
+    return ready();  // no worker threads in the browser: always made in pieces above
 #else
+    const float density = shared_->density;
     std::erase_if(jobs_, [](const auto& j) {
         return j.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
@@ -983,6 +1212,7 @@ std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& a
     };
     for (size_t w = 0; w < workers; ++w) {
         jobs_.push_back(std::async(std::launch::async, [work, turns, take, shared = shared_] {
+                            cpu::backgroundThread();
                             for (size_t i = turns->next++; i < 2 * work->size(); i = turns->next++)
                                 take(i, *shared);
                             if (--turns->running == 0) turns->done.set_value();

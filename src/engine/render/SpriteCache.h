@@ -62,6 +62,13 @@ class SpriteCache final : public AssetWarmer {
     // Lets go of the pictures only the cache still holds, and tells the listener (the
     // renderer's textures of them).
     void sceneChanged() override;
+    bool piecewise() const override;
+    // Without worker threads (the browser, or setWorkerThreads(false)) the pictures warmed are
+    // made on the main thread a piece at a time: a piece is one picture read or decoded, or one
+    // band of a big picture's rows. Runs pieces for about `budgetMs` (at least one when any waits);
+    // true while more wait. The caller runs it between frames.
+    bool work(double budgetMs);
+    void setWorkerThreads(bool on);
     void setReleaseListener(std::function<void()> listener) { releaseListener_ = std::move(listener); }
 
     FontCache& fonts() { return fonts_; }
@@ -81,6 +88,7 @@ class SpriteCache final : public AssetWarmer {
     void setDiskBudget(uintmax_t bytes);
 
     struct Shared;  // what the pictures share with the cache, and may outlive it with
+    struct Pieces;  // the work made a piece at a time, without worker threads
     struct Source;  // a picture's file, read once
     // A picture read, with its pixels if they were made.
     struct Made {

@@ -3,13 +3,17 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/FrameLoop.h"
+#include "engine/core/Scene.h"
 #include "engine/headless/ScriptRunner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteCache.h"
 
 EM_JS(void, tapalong_page_event, (const char* line), {
     if (Module.tapalongEvent) Module.tapalongEvent(UTF8ToString(line));
@@ -23,12 +27,29 @@ struct Loop {
     FrameLoop* frames = nullptr;
     int fps = 0;
 };
+// The page's own record of its slow frames (for the benchmark): the frame's work and the pieces
+// of pictures made after it, in ms, and the scene it ran in; the slowest few dozen over 30 ms.
+struct SlowFrame {
+    long frame;
+    double stepMs, piecesMs;
+    std::string scene;
+};
+std::vector<SlowFrame> slowFrames;
+constexpr double kSlowMs = 30;
+constexpr size_t kSlowKept = 64;
 Loop loop;
+
+// The page has one thread: pictures for the scenes to come are made a piece at a time after each
+// frame's own work, within this much of the frame (ms), so the frames keep their pace; before the
+// first scene is on the screen (the loading screen is up) in bigger pieces.
+constexpr double kFrameWithPiecesMs = 14;
+constexpr double kPiecesWhileLoadingMs = 250;
 
 // Set by the page once a part of the assets it fetched is written (tapalong_assets_arrived).
 bool assetsArrived = false;
 
 void frame(void*) {
+    const auto start = std::chrono::steady_clock::now();
     if (assetsArrived) {
         assetsArrived = false;
         loop.engine->assets().open(loop.engine->assets().root());
@@ -37,6 +58,24 @@ void frame(void*) {
         emscripten_cancel_main_loop();
         loop.engine->quit();
         return;
+    }
+    const auto since = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+    };
+    const double spent = since(start);
+    const auto piecesStart = std::chrono::steady_clock::now();
+    if (auto* sprites = loop.engine->service<SpriteCache>())
+        sprites->work(loop.engine->scenes().current() ? std::max(0.0, kFrameWithPiecesMs - spent)
+                                                      : kPiecesWhileLoadingMs);
+    const double pieces = since(piecesStart);
+    if (spent + pieces > kSlowMs) {
+        const Scene* scene = loop.engine->scenes().current();
+        slowFrames.push_back({loop.engine->frame(), spent, pieces, scene ? scene->name() : ""});
+        // the slowest kept
+        std::sort(slowFrames.begin(), slowFrames.end(), [](const SlowFrame& a, const SlowFrame& b) {
+            return a.stepMs + a.piecesMs > b.stepMs + b.piecesMs;
+        });
+        if (slowFrames.size() > kSlowKept) slowFrames.pop_back();
     }
     const int fps = std::max(1, loop.engine->targetFrameRate());
     if (fps != loop.fps) {
@@ -85,13 +124,19 @@ EMSCRIPTEN_KEEPALIVE const char* tapalong_dump() {
     return reply.c_str();
 }
 
-// The window's frames so far, drawn and skipped because nothing on screen changed, as
-// {"drawn": n, "skipped": m}.
+// The window's frames so far, drawn and skipped because nothing on screen changed, and the first
+// slow ones, as {"drawn": n, "skipped": m, "slow": [{frame, stepMs, piecesMs, scene}]}.
 EMSCRIPTEN_KEEPALIVE const char* tapalong_frames() {
     using tl::web::loop;
     using tl::web::reply;
     const auto* r = loop.engine ? loop.engine->service<tl::Renderer>() : nullptr;
-    reply = r ? nlohmann::json{{"drawn", r->framesDrawn()}, {"skipped", r->framesSkipped()}}.dump() : "null";
+    nlohmann::json slow = nlohmann::json::array();
+    for (const auto& f : tl::web::slowFrames)
+        slow.push_back(
+            {{"frame", f.frame}, {"stepMs", f.stepMs}, {"piecesMs", f.piecesMs}, {"scene", f.scene}});
+    reply = r ? nlohmann::json{{"drawn", r->framesDrawn()}, {"skipped", r->framesSkipped()}, {"slow", slow}}
+                    .dump()
+              : "null";
     return reply.c_str();
 }
 

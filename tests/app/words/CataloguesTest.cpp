@@ -14,6 +14,7 @@
 #include "app/games/SizeGame.h"
 #include "app/words/Catalogue.h"
 #include "app/words/Languages.h"
+#include "support/BuildPaths.h"
 
 // The catalogues as translators keep them (po/), as the build compiles them, and as the game
 // reads them; and every spoken item's clip in every language.
@@ -111,7 +112,7 @@ TEST(Catalogues, TheTemplateHoldsEveryCaptionAndItemWordOfTheGamesTables) {
 
 TEST(Catalogues, TheFontDrawsEveryLetterOfEveryLanguage) {
     ASSERT_EQ(TTF_Init(), 0);
-    TTF_Font* font = TTF_OpenFont(TAPALONG_ASSETS_DIR "/fonts/Andika-Regular.ttf", 40);
+    TTF_Font* font = TTF_OpenFont((test::builtAssets() / "fonts/Andika-Regular.ttf").c_str(), 40);
     ASSERT_NE(font, nullptr);
     std::string all = "l\u00b7l";  // Catalan's middle dot, in words the game may come to use
     for (const Language& l : kLanguages) {
@@ -136,7 +137,7 @@ TEST(Catalogues, TheFontDrawsEveryLetterOfEveryLanguage) {
 
 // What the build compiled is what the game reads.
 TEST(Catalogues, TheCompiledCatalogueGivesTheLanguagesWordsAndNothingForBrokenBytes) {
-    const auto ca = Catalogue::read(TAPALONG_ASSETS_DIR "/lang/ca/words.mo");
+    const auto ca = Catalogue::read(test::builtAssets() / "lang/ca/words.mo");
     ASSERT_TRUE(ca);
     const Entries po = readPo(kPo / "ca.po");
     EXPECT_EQ(ca->size(), po.size());
@@ -148,7 +149,7 @@ TEST(Catalogues, TheCompiledCatalogueGivesTheLanguagesWordsAndNothingForBrokenBy
     EXPECT_EQ(*ca->find("Tuesday", "T"), "Dt");
     EXPECT_EQ(ca->find("", "orange"), nullptr);  // the context is part of the key
 
-    std::ifstream in(TAPALONG_ASSETS_DIR "/lang/ca/words.mo", std::ios::binary);
+    std::ifstream in(test::builtAssets() / "lang/ca/words.mo", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const size_t cut : {size_t{0}, size_t{3}, size_t{20}, bytes.size() / 2})
         EXPECT_FALSE(Catalogue::parse(std::string_view(bytes).substr(0, cut))) << cut;
@@ -156,7 +157,7 @@ TEST(Catalogues, TheCompiledCatalogueGivesTheLanguagesWordsAndNothingForBrokenBy
 }
 
 TEST(Words, TrfFillsNamedPlaceholdersOfTheCurrentLanguagesSentence) {
-    Catalogue::setCurrent(Catalogue::read(TAPALONG_ASSETS_DIR "/lang/it/words.mo"));
+    Catalogue::setCurrent(Catalogue::read(test::builtAssets() / "lang/it/words.mo"));
     EXPECT_EQ(trf("Which shape is a {name}?", {{"name", trc("shapes", "star")}}),
               "Quale forma è una stella?");
     EXPECT_EQ(tr("Not a text of the game"), "Not a text of the game");  // English where it has none

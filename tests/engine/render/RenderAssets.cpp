@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "support/BuildPaths.h"
+
 namespace tl::test {
 
 namespace fs = std::filesystem;
@@ -44,8 +46,7 @@ void writeRenderAssets(TestEngine& te) {
     writePng(root / "sprites/set/c.png", 8, 8, {255, 0, 255, 255});
     write(root / "audio/beep.wav", "RIFF");
     fs::create_directories(root / "fonts");
-    fs::copy_file(fs::path(TAPALONG_ASSETS_DIR) / "fonts/Andika-Regular.ttf",
-                  root / "fonts/Andika-Regular.ttf");
+    fs::copy_file(builtAssets() / "fonts/Andika-Regular.ttf", root / "fonts/Andika-Regular.ttf");
     te.reindexAssets();
 }
 

@@ -206,6 +206,72 @@ TEST_F(RenderSpriteCacheTest, ABigPictureMadeInBandsIsThePictureMadeWhole) {
     }
 }
 
+// Without worker threads (the browser) a warm is made a piece at a time by work(): nothing in the
+// call itself, one piece a call when there is no time to spare, a big picture in several bands,
+// and the pixels the same as the picture made whole; one asked for before its turn is made then.
+TEST_F(RenderSpriteCacheTest, WithoutWorkerThreadsAWarmIsMadeAPieceAtATime) {
+    const std::string big =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1200\" height=\"800\"><rect width=\"1200\" "
+        "height=\"800\" fill=\"#6EC3FF\"/><circle cx=\"600\" cy=\"400\" r=\"390\" fill=\"#e04040\" "
+        "stroke=\"#302050\" stroke-width=\"13\"/></svg>";
+    te.writeAsset("sprites/pieces/big.svg", big);
+    SpriteCache& cache = sprites();
+    cache.setWorkerThreads(false);
+    EXPECT_TRUE(cache.piecewise());
+    const int decodes0 = cache.decodes();
+    const auto all = cache.warm({"sprites/pieces", "sprites/red", "sprites/both"});
+    EXPECT_NE(all.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(cache.decodes(), decodes0) << "nothing made inside the warm";
+    int calls = 0;
+    while (cache.work(0)) {
+        ++calls;
+        EXPECT_NE(all.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+        ASSERT_LT(calls, 1000);
+    }
+    ++calls;
+    EXPECT_EQ(all.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    // Three pictures read and made (one piece each for the small ones, a read and many bands for
+    // the big one).
+    EXPECT_GT(calls, 3 + 1 + 1200 * 800 / (96 * 1024));
+    EXPECT_FALSE(cache.work(0));
+    const int decodes1 = cache.decodes();
+
+    const SpriteRef made = cache.get("sprites/pieces/big");
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(test::nearColor(centre(made), {224, 64, 64, 255})) << test::describeColor(centre(made));
+    const SurfacePtr pixels = made->pixels();
+    EXPECT_EQ(cache.decodes(), decodes1) << "handed out as made";
+    SDL_RWops* rw = SDL_RWFromConstMem(big.data(), static_cast<int>(big.size()));
+    const SurfacePtr raw = adoptSurface(IMG_LoadSizedSVG_RW(rw, pixels->w, pixels->h));
+    SDL_RWclose(rw);
+    const SurfacePtr whole = adoptSurface(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    ASSERT_TRUE(whole);
+    int worst = 0;
+    long off = 0;
+    for (int y = 0; y < pixels->h; ++y)
+        for (int x = 0; x < pixels->w * 4; ++x) {
+            const int d = std::abs(static_cast<const Uint8*>(pixels->pixels)[y * pixels->pitch + x] -
+                                   static_cast<const Uint8*>(whole->pixels)[y * whole->pitch + x]);
+            worst = std::max(worst, d);
+            off += d > 2;
+        }
+    // Soft edges where a band's edge cuts them round a little differently.
+    EXPECT_LE(worst, 16) << "the largest difference of a channel";
+    EXPECT_LE(off, pixels->w) << "channels more than a step of rounding apart";
+    EXPECT_TRUE(test::nearColor(centre(cache.get("sprites/red")), {255, 0, 0, 255}));
+
+    // A picture asked for before the pieces reached it is made when asked, and the warm is then in.
+    te.writeAsset("sprites/early/a.svg", big);
+    te.writeAsset("sprites/early/b.svg", big);
+    const auto early = cache.warm({"sprites/early"});
+    const SpriteRef b = cache.get("sprites/early/b");
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(test::nearColor(centre(b), {224, 64, 64, 255}));
+    while (cache.work(0)) {
+    }
+    EXPECT_EQ(early.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+}
+
 TEST_F(RenderSpriteCacheTest, PrefersTheSvgOverAPngOfTheSameName) {
     const SpriteRef both = sprites().get("sprites/both");
     ASSERT_TRUE(both);
