@@ -57,16 +57,27 @@ int run(const tl::CommandLine& cl) {
     tl::Engine engine(eo);
     if (cl.trace && !engine.trace().openFile(*cl.trace))
         return fail(2, "cannot write the trace " + *cl.trace);
-    const std::string first = cl.scene.value_or(tl::firstScene());
+    std::string first = cl.scene.value_or(tl::firstScene());
     const auto installApp = [&](std::shared_future<std::shared_ptr<tl::StoreDatabase>> store = {}) {
         tl::installApp(engine, {.settingsFile = cl.settingsFile(eo),
                                 .openLinks = !cl.headless,
                                 .store = std::move(store),
                                 .language = cl.lang});
     };
+    // Once the family is known: who is playing (or the child the command line names) comes first.
+    const auto chooseChild = [&]() -> std::optional<std::string> {
+        if (cl.child) {
+            std::string why;
+            if (!tl::playAsChild(engine, *cl.child, &why)) return why;
+            return std::nullopt;
+        }
+        if (!cl.scene) first = tl::firstScene(engine);
+        return std::nullopt;
+    };
     std::shared_ptr<tl::Renderer> renderer;
     if (cl.headless) {
         installApp();
+        if (const auto why = chooseChild()) return fail(2, *why);
         if (!engine.scenes().has(first)) return fail(2, "no scene named " + first);
         renderer = tl::Renderer::createHeadless(engine);
         if (!renderer) return fail(1, std::string("no renderer: ") + SDL_GetError());
@@ -106,6 +117,7 @@ int run(const tl::CommandLine& cl) {
             tl::MixerLibrary::preload();
         }
         installApp(store);
+        if (const auto why = chooseChild()) return fail(2, *why);
         if (!engine.scenes().has(first)) return fail(2, "no scene named " + first);
         engine.scenes().load(first);
     }

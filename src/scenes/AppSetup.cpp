@@ -1,5 +1,6 @@
 #include "scenes/AppSetup.h"
 
+#include "app/family/Children.h"
 #include "app/progress/HistoryStore.h"
 #include "app/words/Languages.h"
 #include "engine/audio/AudioSystem.h"
@@ -23,6 +24,7 @@ void installServices(Engine& engine, const AppSetup& setup) {
     StoreDatabase::install(engine, setup.store);
     HistoryStore::install(engine);
     Languages::use(engine, Languages::atStart(engine, setup.language));
+    Children::install(engine);
     engine.addService(setup.silent ? AudioSystem::openSilent(engine) : AudioSystem::open(engine));
     engine.addService(std::make_shared<LinkOpener>(
         engine, setup.openLinks ? LinkOpener::Mode::Open : LinkOpener::Mode::RecordOnly));

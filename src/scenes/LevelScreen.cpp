@@ -1,6 +1,8 @@
 #include "scenes/LevelScreen.h"
 
 #include "app/contracts/Games.h"
+#include "app/contracts/SceneNames.h"
+#include "app/family/Children.h"
 #include "app/parent/MusicManager.h"
 #include "app/question/AudioManager.h"
 #include "app/question/GameDecider.h"
@@ -14,8 +16,6 @@
 #include "scenes/SceneKit.h"
 
 namespace tl {
-
-namespace {
 
 void createAppObjects(Scene& s) {
     Engine& e = s.engine();
@@ -32,6 +32,8 @@ void createAppObjects(Scene& s) {
     loop.volume = 0.6f;
     music.add<MusicManager>();
 }
+
+namespace {
 
 void levelButton(Scene& s, int level, UIButtonScenes& nav) {
     const int col = level % 4, row = level / 4;
@@ -81,7 +83,18 @@ void buildLevelScreen(Scene& s) {
 
     for (int level = 0; level < 12; ++level) levelButton(s, level, nav);
     kit::mascot(s, "Mascot", {-7.55f, -3.0f, 0}, 2.9f);
-    buildParentArea(s);
+
+    // The child playing, back to the choice of who plays; only in a family of several children.
+    const Children* family = s.engine().service<Children>();
+    const Children::Child me = family ? family->list()[family->current()] : Children::Child{};
+    SceneObject& child = kit::picture(s, {.name = "ChildButton",
+                                          .sprite = Children::picturePath(me.picture),
+                                          .at = {-8.05f, 4.15f, 0},
+                                          .height = 1.4f,
+                                          .order = kit::kUi});
+    child.add<Button>().bind<&UIButtonScenes::changeScene>(nav, std::string(scene::WhoIsPlaying));
+    child.setActive(family && family->count() > 1);
+    buildParentArea(s, &child);
     buildPromoPanel(s);
     kit::rotateHint(s);
 }

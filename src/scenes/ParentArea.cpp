@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/contracts/Words.h"
+#include "app/family/ChildrenController.h"
 #include "app/parent/CameraShake.h"
 #include "app/parent/CreditController.h"
 #include "app/parent/ParentLinks.h"
@@ -17,6 +18,7 @@
 #include "engine/core/Settings.h"
 #include "engine/render/Button.h"
 #include "engine/render/InputField.h"
+#include "scenes/ChildrenPanel.h"
 #include "scenes/LanguagePanel.h"
 #include "scenes/ParentKit.h"
 #include "scenes/ProgressPanel.h"
@@ -66,7 +68,8 @@ SettingController& settingsPanel(Scene& s, SceneObject& area, const ParentLinks&
             .get<Button>()
             ->bind<&SettingController::BtnTapped>(sc, std::string(kLinks[i].name));
     }
-    iconButton(s, "credits", p, {-2.85f, -3.3f, 0}, 5.5f, "info", tr("Credits"), L)
+    // The last row: credits, progress and children (scenes/ProgressPanel, scenes/ChildrenPanel).
+    iconButton(s, "credits", p, {-4.0f, -3.3f, 0}, 3.7f, "info", tr("Credits"), L)
         .get<Button>()
         ->bind<&SettingController::BtnTapped>(sc, std::string("credits"));
     // The version sits in the title bar; the progress button takes its place (scenes/ProgressPanel).
@@ -260,7 +263,7 @@ ParentGateYears parentGateYears(Engine& engine) {
     return {year - oldest, year - youngest};
 }
 
-void buildParentArea(Scene& s) {
+void buildParentArea(Scene& s, SceneObject* childButton) {
     Engine& e = s.engine();
     const Settings* cfg = e.service<Settings>();
     const ParentLinks links = ParentLinks::fromSettings(cfg);
@@ -273,6 +276,7 @@ void buildParentArea(Scene& s) {
     SettingController& settings = settingsPanel(s, area, links, cfg);
     creditsPanel(s, area, settings);
     ProgressController& progress = buildProgressPanel(s, area, *settings.settingObj);
+    ChildrenController& children = buildChildrenPanel(s, area, *settings.settingObj, childButton);
     buildLanguagePanel(s, area, *settings.settingObj);
     ratePanel(s, area, settings, *offer);
     gate(s, area, cfg);
@@ -286,6 +290,7 @@ void buildParentArea(Scene& s) {
                                          .parent = &area});
     gear.add<Button>().bind<&SettingController::BtnTapped>(settings, std::string("settingOpen"));
     progress.gear = &gear;  // it would peek out beside the wide panel's close button
+    children.gear = &gear;
 }
 
 }  // namespace tl

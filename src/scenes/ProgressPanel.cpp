@@ -4,6 +4,7 @@
 
 #include "app/contracts/Games.h"
 #include "app/contracts/Words.h"
+#include "app/family/Children.h"
 #include "app/progress/ProgressController.h"
 #include "engine/render/Button.h"
 #include "scenes/ParentKit.h"
@@ -46,6 +47,37 @@ SceneObject& bar(Scene& s, const std::string& name, SceneObject& parent, const V
                                       .width = width});
     b.get<Image>()->color = color;
     return b;
+}
+
+// Whose progress this is, in the title bar, with the keys to the other children; hidden while
+// there is only one.
+void childSwitch(Scene& s, SceneObject& p, ProgressController& pc) {
+    SceneObject& group = s.create("ChildSwitch", &p);
+    group.setLocalPosition({-1.2f, 4.22f, 0});
+    pc.childSwitch = &group;
+    for (const char* picture : Children::kPictures)
+        pc.pictures.push_back(kit::sprite(s.engine(), Children::picturePath(picture)));
+    const auto key = [&](const std::string& name, float x, const char* mark) -> Button& {
+        SceneObject& k = kit::picture(s, {.name = name,
+                                          .sprite = "sprites/parent/key",
+                                          .at = {x, 0, 0},
+                                          .height = 0.9f,
+                                          .order = L + 2,
+                                          .parent = &group,
+                                          .width = 0.9f});
+        text(s, "Mark", mark, {0, 0.04f, 0}, 48, kInk, L + 3, &k);
+        return k.add<Button>();
+    };
+    key("PreviousChildButton", -3.0f, "<").bind<&ProgressController::previousChild>(pc);
+    pc.childPicture = &kit::picture(s, {.name = "ProgressChildPicture",
+                                        .sprite = Children::picturePath(Children::kPictures[0]),
+                                        .at = {-1.95f, 0, 0},
+                                        .height = 1.0f,
+                                        .order = L + 2,
+                                        .parent = &group});
+    pc.childPicture->add<Button>().bind<&ProgressController::nextChild>(pc);
+    pc.childName = &text(s, "ChildName", "", {0.6f, 0, 0}, 40, kInk, L + 2, &group);
+    key("NextChildButton", 3.2f, ">").bind<&ProgressController::nextChild>(pc);
 }
 
 void gamesTable(Scene& s, SceneObject& p, ProgressController& pc) {
@@ -141,7 +173,7 @@ ProgressController& buildProgressPanel(Scene& s, SceneObject& area, SceneObject&
     SceneObject& holder = s.create("Progress", &area);
     auto& pc = holder.add<ProgressController>();
     pc.settingsPanel = &settingsPanel;
-    iconButton(s, "ProgressButton", settingsPanel, {2.85f, -3.3f, 0}, 5.5f, "progress", tr("Progress"), L)
+    iconButton(s, "ProgressButton", settingsPanel, {0, -3.3f, 0}, 3.7f, "progress", tr("Progress"), L)
         .get<Button>()
         ->bind<&ProgressController::openTapped>(pc);
 
@@ -152,6 +184,7 @@ ProgressController& buildProgressPanel(Scene& s, SceneObject& area, SceneObject&
         .get<Button>()
         ->bind<&ProgressController::closeTapped>(pc);
 
+    childSwitch(s, p, pc);
     gamesTable(s, p, pc);
     chips(s, p, "Missed", tr("Still tricky (missed first)"), 3.1f, kTricky, tr("Nothing missed yet"),
           pc.missed, pc.missedNone);

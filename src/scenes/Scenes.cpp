@@ -1,12 +1,14 @@
 #include "scenes/Scenes.h"
 
 #include "app/contracts/SceneNames.h"
+#include "app/family/Children.h"
 #include "app/rewards/StickerController.h"
 #include "engine/core/Engine.h"
 #include "scenes/EngineDemoScene.h"
 #include "scenes/GameScene.h"
 #include "scenes/LevelScreen.h"
 #include "scenes/StickerScene.h"
+#include "scenes/WhoIsPlayingScene.h"
 
 namespace tl {
 
@@ -22,9 +24,15 @@ const std::vector<SceneEntry>& sceneTable() {
     static const std::vector<SceneEntry> table{
         {scene::LevelScreen,
          buildLevelScreen,
-         {"sprites/levels", "sprites/backgrounds/level", "sprites/ui", "sprites/mascot", "sprites/parent"},
+         {"sprites/levels", "sprites/backgrounds/level", "sprites/ui", "sprites/mascot", "sprites/parent",
+          "sprites/children"},
          nullptr,
          scene::GameScene},
+        {scene::WhoIsPlaying,
+         buildWhoIsPlaying,
+         {"sprites/backgrounds/level", "sprites/children", "sprites/mascot", "sprites/ui"},
+         nullptr,
+         scene::LevelScreen},
         {scene::GameScene, buildGameScene, kGameAssets},
         // The other level-picking component names the same scene so.
         {scene::GameScreen, buildGameScene, kGameAssets},
@@ -48,6 +56,20 @@ void registerScenes(Engine& engine) {
 
 std::string firstScene() {
     return scene::LevelScreen;
+}
+
+std::string firstScene(const Engine& engine) {
+    const Children* family = engine.service<Children>();
+    return family && family->count() > 1 ? scene::WhoIsPlaying : firstScene();
+}
+
+bool playAsChild(Engine& engine, int index, std::string* why) {
+    Children* family = engine.service<Children>();
+    if (family && index >= 0 && family->select(static_cast<size_t>(index))) return true;
+    if (why)
+        *why = "no child " + std::to_string(index) + ": the family has " +
+               std::to_string(family ? family->count() : 1) + " (counted from 0)";
+    return false;
 }
 
 std::vector<std::string> firstScenePictures() {

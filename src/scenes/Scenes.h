@@ -24,8 +24,13 @@ struct SceneEntry {
 const std::vector<SceneEntry>& sceneTable();
 // Registers every scene of the table with the engine.
 void registerScenes(Engine& engine);
-// The scene the app opens first.
+// The scene the app opens first for one child (and before the family is known).
 std::string firstScene();
+// The scene the app opens first for the engine's family: who is playing, once there are several.
+std::string firstScene(const Engine& engine);
+// Plays as the family's child `index` (0 the first) from now on; false, with the reason, when the
+// family has no such child.
+bool playAsChild(Engine& engine, int index, std::string* why);
 // The pictures the first scene shows at once (not its panels'): a window reads their pixels into
 // memory while it starts, so its first frame reads none from the disk.
 std::vector<std::string> firstScenePictures();

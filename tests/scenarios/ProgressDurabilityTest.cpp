@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/store/StoreDatabase.h"
+#include "scenarios/Family.h"
 #include "scenarios/RunnerProcess.h"
 #include "support/OpenedStore.h"
 #include "support/TempDir.h"
@@ -16,8 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The game from its level screen, its output thrown away.
-ChildProcess startGame(const fs::path& data, const fs::path& script) {
-    return RunnerProcess::quiet({"--data-dir", data.string(), "--script", script.string()});
+ChildProcess startGame(const fs::path& data, const fs::path& script, int child) {
+    return RunnerProcess::quiet(
+        {"--data-dir", data.string(), "--script", script.string(), "--child", std::to_string(child)});
 }
 
 struct History {
@@ -63,10 +65,18 @@ History readHistory(const fs::path& data) {
 // A child answering question after question, killed at random moments, over and over: after each
 // kill every answer kept is whole, nothing kept before is lost, and each set finished is kept
 // with its fifth answer.
-TEST(ProgressDurability, AKillDuringAnswersLeavesWholeAnswersOnly) {
+// For the family's first child (the data folder's own store) and a second child (a store of its own).
+class ProgressDurability : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProgressDurability, AKillDuringAnswersLeavesWholeAnswersOnly) {
     constexpr int kSets = 5, kPerRun = 5 * kSets;
+    const int child = GetParam();
     TempDir dir;
     const fs::path data = dir.path() / "data";
+    if (child == 1) {
+        ASSERT_TRUE(addChild(data, 1, ""));
+    }
+    const fs::path store = childStore(data, child);
     const fs::path script = dir.path() / "play.txt";
     {
         // The colour level; every card tapped from left to right, so some answers come after
@@ -84,8 +94,8 @@ TEST(ProgressDurability, AKillDuringAnswersLeavesWholeAnswersOnly) {
         s << "quit\n";
     }
 
-    ASSERT_EQ(startGame(data, script).wait().status, 0);
-    History history = readHistory(data);
+    ASSERT_EQ(startGame(data, script, child).wait().status, 0);
+    History history = readHistory(store);
     ASSERT_EQ(history.problem, "");
     ASSERT_EQ(history.answered, kPerRun);
     ASSERT_EQ(history.sets, kSets);
@@ -102,8 +112,8 @@ TEST(ProgressDurability, AKillDuringAnswersLeavesWholeAnswersOnly) {
         const History before = history;
         bool ended = false;
         {
-            ChildProcess game = startGame(data, script);
-            OpenedStore watch(data);
+            ChildProcess game = startGame(data, script, child);
+            OpenedStore watch(store);
             const int target = before.answered + afterAnswers(rng);
             ended = game.killWhen(
                 [&] {
@@ -116,7 +126,7 @@ TEST(ProgressDurability, AKillDuringAnswersLeavesWholeAnswersOnly) {
                 },
                 std::chrono::microseconds(thenWithin(rng)));
         }
-        history = readHistory(data);
+        history = readHistory(store);
         ASSERT_EQ(history.problem, "");
         const int added = history.answered - before.answered;
         EXPECT_GE(added, 0) << "a kill never takes away what was kept before";
@@ -127,7 +137,13 @@ TEST(ProgressDurability, AKillDuringAnswersLeavesWholeAnswersOnly) {
         rounds += " +" + std::to_string(added) + (ended ? "(ended)" : "");
     }
     EXPECT_GE(killedMidway, 4) << "the kills should land among the answers; kept per round:" << rounds;
+    if (child != 0) {
+        EXPECT_EQ(readHistory(data).answered, 0) << "the first child's history stays empty";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(, ProgressDurability, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? "FirstChild" : "SecondChild"; });
 
 }  // namespace
 }  // namespace tl::test

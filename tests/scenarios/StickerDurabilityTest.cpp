@@ -6,6 +6,7 @@
 
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
+#include "scenarios/Family.h"
 #include "scenarios/RunnerProcess.h"
 #include "support/OpenedStore.h"
 #include "support/TempDir.h"
@@ -16,10 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The game on the sticker scene, its output thrown away.
-ChildProcess startBook(const fs::path& data, const fs::path& script) {
-    return RunnerProcess::quiet(
-        {"--scene", "StickerScene", "--data-dir", data.string(), "--script", script.string()});
+// The game on the sticker scene of the family's child `child`, its output thrown away.
+ChildProcess startBook(const fs::path& data, const fs::path& script, int child) {
+    return RunnerProcess::quiet({"--scene", "StickerScene", "--data-dir", data.string(), "--script",
+                                 script.string(), "--child", std::to_string(child)});
 }
 
 struct Book {
@@ -64,13 +65,22 @@ int restoredInDump(const fs::path& file) {
     return n;
 }
 
+// The book of the family's first child (the data folder's own store), or of a second child (a
+// store of its own beside it).
+class StickerDurability : public ::testing::TestWithParam<int> {};
+
 // Placements are killed at random moments, over and over: after each kill the book holds whole
 // placements only, and the next start shows exactly the placements the book counts.
-TEST(StickerDurability, AKillAtAnyMomentLeavesWholePlacementsOnly) {
+TEST_P(StickerDurability, AKillAtAnyMomentLeavesWholePlacementsOnly) {
+    const int child = GetParam();
     // Taps of one frame each: all of them fit in the 3 s before the book goes back to the level screen.
     constexpr int kRounds = 10, kPerRun = 4 * kRounds;
     TempDir dir;
     const fs::path data = dir.path() / "data";
+    if (child == 1) {
+        ASSERT_TRUE(addChild(data, 3, ""));
+    }
+    const fs::path bookDir = childStore(data, child);
     const fs::path script = dir.path() / "place.txt";
     const fs::path dump = dir.path() / "start.json";
     {
@@ -85,7 +95,7 @@ TEST(StickerDurability, AKillAtAnyMomentLeavesWholePlacementsOnly) {
     // the first frame, before the placements.
     auto placing = Clock::duration::zero();
     {
-        ChildProcess first = startBook(data, script);
+        ChildProcess first = startBook(data, script, child);
         if (first.watch([&] { return fs::exists(dump); }, std::chrono::seconds(60)))
             placing = Clock::now() - first.started();
         ASSERT_EQ(first.wait().status, 0);
@@ -93,7 +103,7 @@ TEST(StickerDurability, AKillAtAnyMomentLeavesWholePlacementsOnly) {
     const auto us = [](Clock::duration d) {
         return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
     };
-    Book book = readBook(data);
+    Book book = readBook(bookDir);
     ASSERT_EQ(book.problem, "");
     ASSERT_EQ(book.count, kPerRun);
 
@@ -112,18 +122,18 @@ TEST(StickerDurability, AKillAtAnyMomentLeavesWholePlacementsOnly) {
         SCOPED_TRACE("round " + std::to_string(round));
         fs::remove(dump);
         const int before = book.count;
-        ChildProcess game = startBook(data, script);
+        ChildProcess game = startBook(data, script, child);
         bool ended = false;
         if (round % 4 == 0) {
             ended = game.killWhen([] { return true; }, std::chrono::microseconds(inStart(rng)));
         } else {
-            OpenedStore watch(data);
+            OpenedStore watch(bookDir);
             const int target = before + afterPlacements(rng);
             ended = game.killWhen([&] { return watch.prefs.getInt("numberOfStickers", 0) >= target; },
                                   std::chrono::microseconds(thenWithin(rng)));
         }
 
-        book = readBook(data);
+        book = readBook(bookDir);
         ASSERT_EQ(book.problem, "");
         EXPECT_GE(book.count, before) << "a kill never takes away what was placed before";
         EXPECT_LE(book.count, before + kPerRun);
@@ -137,7 +147,13 @@ TEST(StickerDurability, AKillAtAnyMomentLeavesWholePlacementsOnly) {
     }
     EXPECT_GE(killedMidway, 3) << "the kills should land among the placements; placed per round:" << rounds;
     EXPECT_GE(checkedStarts, 3) << "and some starts should get as far as showing the book";
+    if (child != 0) {
+        EXPECT_EQ(OpenedStore(data).prefs.getInt("numberOfStickers", 0), 0) << "the first book stays empty";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(, StickerDurability, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? "FirstChild" : "SecondChild"; });
 
 }  // namespace
 }  // namespace tl::test

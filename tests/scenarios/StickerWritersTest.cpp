@@ -16,6 +16,7 @@
 #include "engine/base/Files.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
+#include "scenarios/Family.h"
 #include "scenarios/RunnerProcess.h"
 #include "support/BuildPaths.h"
 #include "support/ChildProcess.h"
@@ -52,23 +53,48 @@ std::pair<int, std::vector<Record>> readBook(const fs::path& data) {
     return {count, records};
 }
 
+// The data folder and every folder in it writable again, so the test's folder can be removed.
+void openUp(const fs::path& data) {
+    ::chmod(data.c_str(), 0755);
+    for (const auto& f : fs::recursive_directory_iterator(data))
+        if (f.is_directory()) ::chmod(f.path().c_str(), 0755);
+}
+
 bool logged(const fs::path& trace, const std::string& text) {
     const auto lines = loggedLines(trace);
     return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
+// The book of the family's first child (the data folder's own store), or of a second child (a
+// store of its own beside it): each is as safe as the other.
+class StickerWriters : public ::testing::TestWithParam<int> {
+  protected:
+    // The data folder, with a second child in it when the book is theirs.
+    fs::path makeData(const fs::path& data) {
+        if (GetParam() == 1) {
+            EXPECT_TRUE(addChild(data, 2, "Zo\u00eb"));
+        }
+        return data;
+    }
+    fs::path bookDir(const fs::path& data) const { return childStore(data, GetParam()); }
+    std::vector<std::string> withChild(std::vector<std::string> args) const {
+        args.insert(args.end(), {"--child", std::to_string(GetParam())});
+        return args;
+    }
+};
+
 // Two copies of the game open the book on one data directory at the same time and take turns
 // placing stickers, each at a place of its own. Each copy began its visit with the same count,
 // so a copy that numbered its records from that count would write over the other's.
-TEST(StickerWriters, TwoCopiesOnOneBookKeepEveryPlacement) {
+TEST_P(StickerWriters, TwoCopiesOnOneBookKeepEveryPlacement) {
     constexpr int kEach = 10;
     TempDir dir;
-    const fs::path data = dir.path() / "book";
+    const fs::path data = makeData(dir.path() / "book");
     const fs::path traces[2] = {dir.path() / "first.jsonl", dir.path() / "second.jsonl"};
     RunnerProcess first(
-        {"--scene", "StickerScene", "--data-dir", data.string(), "--trace", traces[0].string()});
+        withChild({"--scene", "StickerScene", "--data-dir", data.string(), "--trace", traces[0].string()}));
     RunnerProcess second(
-        {"--scene", "StickerScene", "--data-dir", data.string(), "--trace", traces[1].string()});
+        withChild({"--scene", "StickerScene", "--data-dir", data.string(), "--trace", traces[1].string()}));
     RunnerProcess* copies[2] = {&first, &second};
     for (RunnerProcess* c : copies) {
         c->send("frames 1");
@@ -90,8 +116,11 @@ TEST(StickerWriters, TwoCopiesOnOneBookKeepEveryPlacement) {
         EXPECT_EQ(c->finish(), 0);
     }
 
-    const auto [count, records] = readBook(data);
+    const auto [count, records] = readBook(bookDir(data));
     EXPECT_EQ(count, 2 * kEach);
+    if (GetParam() != 0) {
+        EXPECT_EQ(readBook(data).first, 0) << "the first child's book stays empty";
+    }
     std::set<std::pair<long, long>> stored;
     for (int i = 0; i < count && i < static_cast<int>(records.size()); ++i) {
         SCOPED_TRACE("record " + std::to_string(i + 1));
@@ -106,21 +135,23 @@ TEST(StickerWriters, TwoCopiesOnOneBookKeepEveryPlacement) {
 
 // A data directory that can only be read: the book still shows what it holds, and a placement says
 // it was not saved instead of seeming to succeed.
-TEST(StickerWriters, AReadOnlyBookShowsItsStickersAndSavesNothing) {
+TEST_P(StickerWriters, AReadOnlyBookShowsItsStickersAndSavesNothing) {
     TempDir dir;
-    const fs::path data = dir.path() / "book";
+    const fs::path data = makeData(dir.path() / "book");
+    const fs::path book = bookDir(data);
     const fs::path out = dir.path() / "out";
     fs::create_directories(out);
     {
         std::ofstream(dir.path() / "place.txt") << "frames 1\ntap sticker1\ntap sticker2\nframes 1\nquit\n";
-        ChildProcess place = RunnerProcess::quiet({"--scene", "StickerScene", "--data-dir", data.string(),
-                                                   "--script", (dir.path() / "place.txt").string()});
+        ChildProcess place =
+            RunnerProcess::quiet(withChild({"--scene", "StickerScene", "--data-dir", data.string(),
+                                            "--script", (dir.path() / "place.txt").string()}));
         ASSERT_EQ(place.wait().status, 0);
     }
-    ASSERT_EQ(readBook(data).first, 2);
+    ASSERT_EQ(readBook(book).first, 2);
     // The game closed the book cleanly: its log and shared-memory files are gone.
-    ASSERT_FALSE(fs::exists(data / "tapalong.db-wal"));
-    ASSERT_FALSE(fs::exists(data / "tapalong.db-shm"));
+    ASSERT_FALSE(fs::exists(book / "tapalong.db-wal"));
+    ASSERT_FALSE(fs::exists(book / "tapalong.db-shm"));
 
     // Without write permission on the book's folder and file. File permissions do not hold back the
     // superuser, so then the game runs as the unprivileged user, who may not enter the folders above
@@ -156,13 +187,14 @@ TEST(StickerWriters, AReadOnlyBookShowsItsStickersAndSavesNothing) {
         }
     }
     for (const fs::path& p : {dir.path(), data, out}) ::chmod(p.c_str(), p == out ? 0777 : 0755);
-    for (const auto& f : fs::directory_iterator(data)) ::chmod(f.path().c_str(), 0444);
+    for (const auto& f : fs::recursive_directory_iterator(data))
+        ::chmod(f.path().c_str(), f.is_directory() ? 0555 : 0444);
     ::chmod(data.c_str(), 0555);
     if (root) {
         std::vector<std::string> probe = as;
         probe.insert(probe.end(), {"/usr/bin/test", "-x", game.string()});
         if (ChildProcess(probe).wait().status != 0) {
-            ::chmod(data.c_str(), 0755);
+            openUp(data);
             GTEST_SKIP() << "the unprivileged user (65534) cannot start " << game
                          << " (setpriv is missing, or a folder on its way is closed to others; a TMPDIR "
                             "others may enter lets this test run)";
@@ -172,11 +204,12 @@ TEST(StickerWriters, AReadOnlyBookShowsItsStickersAndSavesNothing) {
     std::ofstream(script) << "frames 1\ndump " << dump.string() << "\ntap sticker3\nframes 1\nquit\n";
     ::chmod(script.c_str(), 0644);
     std::vector<std::string> run = as;
-    run.insert(run.end(), {game.string(), "--headless", "--scene", "StickerScene", "--data-dir",
-                           data.string(), "--script", script.string(), "--trace", trace.string()});
+    run.insert(run.end(),
+               {game.string(), "--headless", "--scene", "StickerScene", "--child", std::to_string(GetParam()),
+                "--data-dir", data.string(), "--script", script.string(), "--trace", trace.string()});
     const fs::path errors = dir.path() / "errors.txt";
     const int status = ChildProcess(run, {.errorsTo = errors}).wait().status;
-    ::chmod(data.c_str(), 0755);  // so the folder can be removed
+    openUp(data);  // so the folder can be removed
     ASSERT_EQ(status, 0) << (root ? "run as 65534: " : "") << game << "\n"
                          << readWholeFile(errors).value_or("");
 
@@ -186,8 +219,11 @@ TEST(StickerWriters, AReadOnlyBookShowsItsStickersAndSavesNothing) {
     for (const auto& o : shown["objects"]) restored += o["path"] == "Sticker" && o["active"];
     EXPECT_EQ(restored, 2) << "the stickers of earlier visits are in the book";
     EXPECT_TRUE(logged(trace, "sticker not saved"));
-    EXPECT_EQ(readBook(data).first, 2);
+    EXPECT_EQ(readBook(book).first, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(, StickerWriters, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? "FirstChild" : "SecondChild"; });
 
 }  // namespace
 }  // namespace tl::test

@@ -33,6 +33,8 @@ constexpr Destination kDestinations[] = {
     {"PROGRESS", "opening progress", msg::ParentGateReturn, "progress"},
     // The family's language, a choice for grown-ups too.
     {"LANGUAGE", "opening language", msg::ParentGateReturn, "language"},
+    // The list of the children who play, with their books: for grown-ups only.
+    {"CHILDREN", "opening children", msg::ParentGateReturn, "children"},
 };
 
 bool space(char c) {

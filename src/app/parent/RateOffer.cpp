@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "app/contracts/Messages.h"
+#include "app/family/Children.h"
 #include "engine/core/Engine.h"
 #include "engine/store/PrefStore.h"
 
@@ -13,8 +14,11 @@ void RateOffer::onCreate() {
 }
 
 bool RateOffer::due() const {
-    const PrefStore* prefs = engine().service<PrefStore>();
-    if (!prefs || prefs->getInt(kUsedKey, 0) != 0) return false;
+    // Rated once is rated for the family; the sets and offers are counted per child.
+    const PrefStore* family = engine().service<PrefStore>();
+    if (!family || family->getInt(kUsedKey, 0) != 0) return false;
+    const PrefStore* prefs = Children::currentPrefs(engine());
+    if (!prefs) return false;
     const int offers = prefs->getInt(kOffersKey, 0);
     if (offers < 0 || offers >= static_cast<int>(std::size(kOfferAfter))) return false;
     return prefs->getInt(kSetsKey, 0) >= kOfferAfter[offers];
@@ -24,7 +28,7 @@ void RateOffer::onFrame() {
     const Scene* scene = engine().scenes().current();
     if (!scene || scene->name() == lastScene_) return;
     lastScene_ = scene->name();
-    PrefStore* prefs = engine().service<PrefStore>();
+    PrefStore* prefs = Children::currentPrefs(engine());
     if (!prefs) return;
     if (lastScene_ == setScene) {
         prefs->setInt(kSetsKey, prefs->getInt(kSetsKey, 0) + 1);

@@ -4,6 +4,7 @@
 
 #include "app/contracts/Games.h"
 #include "app/contracts/QuestionHint.h"
+#include "app/family/Children.h"
 #include "app/progress/HistoryStore.h"
 #include "app/question/GameDecider.h"
 #include "engine/core/Engine.h"
@@ -11,19 +12,25 @@
 
 namespace tl {
 
-bool Practice::on(const Engine& engine) {
-    const PrefStore* prefs = engine.service<PrefStore>();
+bool Practice::on(const PrefStore* prefs) {
     return prefs && prefs->getInt(kPrefKey, 0) == 1;
 }
 
-bool Practice::set(Engine& engine, bool on) {
-    PrefStore* prefs = engine.service<PrefStore>();
+bool Practice::set(PrefStore* prefs, bool on) {
     return prefs && prefs->setInt(kPrefKey, on ? 1 : 0);
+}
+
+bool Practice::on(const Engine& engine) {
+    return on(Children::currentPrefs(engine));
+}
+
+bool Practice::set(Engine& engine, bool on) {
+    return set(Children::currentPrefs(engine), on);
 }
 
 int Practice::mixedLevel(Engine& engine, int drawnLevel) {
     if (!on(engine)) return drawnLevel;  // exactly the usual draw: nothing more is drawn
-    const HistoryStore* store = engine.service<HistoryStore>();
+    const HistoryStore* store = Children::currentHistory(engine);
     if (!store) return drawnLevel;
     const std::vector<HistoryStore::Item> tricky = store->mostMissed(kTricky);
     if (tricky.empty()) return drawnLevel;

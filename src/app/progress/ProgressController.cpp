@@ -5,11 +5,14 @@
 #include "app/contracts/Games.h"
 #include "app/contracts/Messages.h"
 #include "app/contracts/Words.h"
+#include "app/family/Children.h"
 #include "app/progress/Practice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/WorkerThread.h"
+#include "engine/render/Image.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "engine/store/PrefStore.h"
 
 namespace tl {
 
@@ -112,7 +115,7 @@ void ProgressController::onFrame() {
         WorkerThread::install(engine()).drain();
     if (!reading_->ready) return;
     const auto done = std::move(reading_);
-    const HistoryStore* store = engine().service<HistoryStore>();
+    const HistoryStore* store = shownHistory();
     if (!done->read && store)  // the worker could not open the file: read it here after all
         show(store->summary(readingToday_, missed.size(), mastered.size()), readingToday_);
     else
@@ -140,6 +143,8 @@ void ProgressController::openTapped() {
 
 void ProgressController::OnParentGateReturn(const BusMessage& message) {
     if (message.asString() != kGateWord) return;
+    const Children* family = engine().service<Children>();
+    shown = family ? family->current() : 0;
     unmade_.clear();  // what is left is made as the panel is drawn
     setActive(clearConfirm, false);
     setActive(progressPanel, true);
@@ -155,14 +160,45 @@ void ProgressController::closeTapped() {
     setActive(gear, true);
 }
 
+PrefStore* ProgressController::shownPrefs() const {
+    Children* family = engine().service<Children>();
+    return family ? family->prefs(shown) : engine().service<PrefStore>();
+}
+
+HistoryStore* ProgressController::shownHistory() const {
+    Children* family = engine().service<Children>();
+    return family ? family->history(shown) : engine().service<HistoryStore>();
+}
+
 bool ProgressController::practiceOn() const {
-    return Practice::on(engine());
+    return Practice::on(shownPrefs());
 }
 
 void ProgressController::practiceTapped() {
     pop();
-    if (!Practice::set(engine(), !practiceOn())) engine().log("Progress: the practice switch was not kept");
+    if (!Practice::set(shownPrefs(), !practiceOn()))
+        engine().log("Progress: the practice switch was not kept");
     setText(practiceText, practiceOn() ? tr("On") : tr("Off"));
+}
+
+void ProgressController::showChild(size_t index) {
+    const Children* family = engine().service<Children>();
+    const size_t n = family ? family->count() : 1;
+    shown = index % n;
+    setActive(clearConfirm, false);
+    refresh();
+}
+
+void ProgressController::nextChild() {
+    pop();
+    showChild(shown + 1);
+}
+
+void ProgressController::previousChild() {
+    pop();
+    const Children* family = engine().service<Children>();
+    const size_t n = family ? family->count() : 1;
+    showChild(shown + n - 1);
 }
 
 void ProgressController::clearTapped() {
@@ -177,7 +213,7 @@ void ProgressController::clearCancelled() {
 
 void ProgressController::clearConfirmed() {
     pop();
-    HistoryStore* store = engine().service<HistoryStore>();
+    HistoryStore* store = shownHistory();
     if (!store || !store->clear()) engine().log("Progress: the history could not be cleared");
     setActive(clearConfirm, false);
     refresh();
@@ -202,8 +238,21 @@ std::string ProgressController::shareText(int firstTry, int answered) {
 }
 
 void ProgressController::refresh() {
+    const Children* family = engine().service<Children>();
+    if (family && shown >= family->count()) shown = 0;
+    setActive(childSwitch, family && family->count() > 1);
+    if (family && family->count() > 1) {
+        const Children::Child& child = family->list()[shown];
+        const auto* at = std::find(Children::kPictures.begin(), Children::kPictures.end(), child.picture);
+        const auto picture = static_cast<size_t>(at - Children::kPictures.begin());
+        if (Image* image = childPicture ? childPicture->get<Image>() : nullptr;
+            image && picture < pictures.size())
+            image->sprite = pictures[picture];
+        setText(childName, Children::shortName(child.name, 16));
+    }
     setText(practiceText, practiceOn() ? tr("On") : tr("Off"));
-    HistoryStore* store = engine().service<HistoryStore>();
+    // The shown child's history, read on the worker from that child's own file.
+    HistoryStore* store = shownHistory();
     const int64_t today = HistoryStore::dayOf(engine().clock().localTicks());
     if (!store) {
         reading_.reset();
@@ -239,7 +288,7 @@ void ProgressController::showReading() {
 }
 
 void ProgressController::show(const HistoryStore::Summary& s, int64_t today) {
-    if (HistoryStore* store = engine().service<HistoryStore>()) store->noteSkipped(s.skipped, engine());
+    if (HistoryStore* store = shownHistory()) store->noteSkipped(s.skipped, engine());
     for (size_t g = 0; g < rows.size(); ++g) {
         const Row& r = rows[g];
         const HistoryStore::GameFigures& f = s.games[g];

@@ -7,9 +7,11 @@
 #include "app/progress/HistoryStore.h"
 #include "engine/bus/BusMessage.h"
 #include "engine/core/Component.h"
+#include "engine/render/Sprite.h"
 
 namespace tl {
 
+class PrefStore;
 class SceneObject;
 class TextLabel;
 
@@ -17,6 +19,8 @@ class TextLabel;
 // and an accepted year opens the panel with what the HistoryStore holds. It also switches the
 // practice of the tricky items on the mixed level, and clears the history after asking once more.
 // It sits on an object that stays active, so it hears the gate while its panel is hidden.
+// In a family of several children it shows one child at a time, the one playing first, and
+// switches between them; the practice switch and "Clear history" are that child's.
 class ProgressController : public ComponentOf<ProgressController> {
   public:
     // The gate's destination key for this panel, and the action word it answers with.
@@ -52,6 +56,13 @@ class ProgressController : public ComponentOf<ProgressController> {
     TextLabel* practiceText = nullptr;
     SceneObject* gear = nullptr;  // the settings button, put away while the panel is open
     float chipsRight = 0.0f;      // where a line of chips ends (local x); 0 keeps them where they are
+    // Whose progress is shown: the child's picture and name, and the switch to the others (shown
+    // only when there are others). `pictures` by the family's picture names, in their order.
+    SceneObject* childSwitch = nullptr;
+    SceneObject* childPicture = nullptr;
+    TextLabel* childName = nullptr;
+    std::vector<SpriteRef> pictures;
+    size_t shown = 0;
 
     void onEnable() override;
     void onStart() override;
@@ -66,6 +77,8 @@ class ProgressController : public ComponentOf<ProgressController> {
     void clearTapped();
     void clearConfirmed();
     void clearCancelled();
+    void nextChild();
+    void previousChild();
 
     // Fills the panel from the store: at once with what is quick, the figures when the worker has
     // read them (until then they read "…").
@@ -79,6 +92,9 @@ class ProgressController : public ComponentOf<ProgressController> {
 
   private:
     void pop();
+    void showChild(size_t index);
+    PrefStore* shownPrefs() const;
+    HistoryStore* shownHistory() const;
     void show(const HistoryStore::Summary& s, int64_t today);
     void showReading();
 

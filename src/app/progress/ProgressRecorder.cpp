@@ -4,6 +4,7 @@
 
 #include "app/contracts/Games.h"
 #include "app/contracts/Messages.h"
+#include "app/family/Children.h"
 #include "app/question/GameDecider.h"
 #include "app/question/MainAppManager.h"
 #include "app/question/ScoreManager.h"
@@ -23,7 +24,7 @@ int gameOf(std::string_view key) {
 }  // namespace
 
 void ProgressRecorder::onEnable() {
-    if (!engine().service<HistoryStore>()) return;  // nowhere to keep anything
+    if (!Children::currentHistory(engine())) return;  // nowhere to keep anything
     for (const GameInfo& b : kGames) subscribe<&ProgressRecorder::OnStartMessage>(b.start);
     subscribe<&ProgressRecorder::OnQuestionAudio>(msg::QuestionAudio);
     subscribe<&ProgressRecorder::OnWrong>(msg::OnWrong);
@@ -92,7 +93,7 @@ void ProgressRecorder::leaveOpenQuestion() {
 }
 
 void ProgressRecorder::keep(const HistoryStore::Answer& answer, std::optional<int> finishedSet) {
-    HistoryStore* store = engine().service<HistoryStore>();
+    HistoryStore* store = Children::currentHistory(engine());
     if (!store) return;
     if (!store->record(HistoryStore::dayOf(engine().clock().localTicks()), answer, finishedSet))
         engine().log("Progress: an answer could not be kept");

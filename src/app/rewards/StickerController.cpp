@@ -7,6 +7,7 @@
 
 #include "app/contracts/Messages.h"
 #include "app/contracts/SceneNames.h"
+#include "app/family/Children.h"
 #include "app/rewards/DragScript.h"
 #include "app/rewards/StickerOffer.h"
 #include "engine/anim/Animator.h"
@@ -28,6 +29,7 @@ constexpr std::string_view kSpriteInfix = "ListNumber";
 
 // The book as read on another thread when the scene was asked for; empty when it could not be.
 struct BookPrefetch {
+    std::filesystem::path file;  // whose book: each child has one
     std::shared_future<std::optional<StickerController::Records>> records;
 };
 
@@ -67,16 +69,19 @@ std::optional<StickerController::Records> readBookFile(const std::filesystem::pa
 
 void StickerController::prepareBook(Engine& engine) {
 #ifndef __EMSCRIPTEN__  // one thread in the browser: the book is read when the scene is built
-    const PrefStore* prefs = engine.service<PrefStore>();
+    const PrefStore* prefs = Children::currentPrefs(engine);
     const std::filesystem::path file = prefs ? prefs->file() : std::filesystem::path();
     if (file.empty()) return;
     // Asked for ahead and not used yet: that read stands (what was placed since is read at the
-    // visit, one by one).
-    if (auto* pending = engine.service<BookPrefetch>(); pending && pending->records.valid()) return;
+    // visit, one by one), if it is this child's book.
+    if (auto* pending = engine.service<BookPrefetch>();
+        pending && pending->records.valid() && pending->file == file)
+        return;
     // On the engine's worker, which ends with the engine: the job touches nothing but its own
     // connection and result.
     auto read = std::make_shared<std::promise<std::optional<Records>>>();
     auto& prefetch = engine.addService(std::make_shared<BookPrefetch>());
+    prefetch.file = file;
     prefetch.records = read->get_future().share();
     WorkerThread::install(engine).post(
         [file, read](const std::atomic<bool>& stopping) { read->set_value(readBookFile(file, stopping)); });
@@ -118,7 +123,7 @@ void StickerController::onCreate() {
 
 void StickerController::onStart() {
     engine().log("stickers started");
-    PrefStore* prefs = engine().service<PrefStore>();
+    PrefStore* prefs = Children::currentPrefs(engine());
     numberOfStickers = prefs ? prefs->getInt(kCountKey, 0) : 0;
     engine().log(std::to_string(numberOfStickers));
     setupStickersChoices();
@@ -167,12 +172,12 @@ void StickerController::setupStickersChoices() {
 
 StickerController::Records StickerController::readRecords() {
     std::optional<Records> read;
+    PrefStore* prefs = Children::currentPrefs(engine());
     if (auto* prefetch = engine().service<BookPrefetch>(); prefetch && prefetch->records.valid()) {
-        read = prefetch->records.get();  // long done, or soon
+        if (prefs && prefetch->file == prefs->file()) read = prefetch->records.get();  // long done, or soon
         prefetch->records = {};
     }
     Records book = read.value_or(Records{});
-    PrefStore* prefs = engine().service<PrefStore>();
     if (!read && prefs) {
         book.count = numberOfStickers;
         prefs->scan(std::string(kRecordPrefix),
@@ -192,13 +197,13 @@ StickerController::Records StickerController::readRecords() {
 
 void StickerController::loadSavedSticker() {
     if (!stickerPrefab) return;
-    if (!engine().service<PrefStore>()) return;
+    if (!Children::currentPrefs(engine())) return;
     const Records book = readRecords();
     const int n = static_cast<int>(stickerObjects.size());
     if (restoredLayer) {
         restoredLayer->reserve(static_cast<size_t>(std::min(numberOfStickers, 1 << 20)));
         // The painted book is kept beside the store, for the next visit.
-        const PrefStore* prefs = engine().service<PrefStore>();
+        const PrefStore* prefs = Children::currentPrefs(engine());
         if (prefs && !prefs->file().empty())
             restoredLayer->cacheFile = prefs->file().parent_path() / kPaintedBookFile;
     }
@@ -258,7 +263,7 @@ void StickerController::newSaveSticker(SceneObject& sticker) {
     // lock: another copy of the game on the same data may have placed stickers since this visit
     // began, and its records must not be written over.
     bool saved = false;
-    if (PrefStore* prefs = engine().service<PrefStore>()) {
+    if (PrefStore* prefs = Children::currentPrefs(engine())) {
         saved = prefs->transaction([&] {
             n = prefs->getInt(kCountKey, 0) + 1;
             prefs->setInt(kCountKey, n);

@@ -28,6 +28,9 @@ Engine::~Engine() {
     scenes_.unloadAll(false);
     routines_.destroyAll();
     tweener_.clear();
+    // The newest first: hash order would end a service before one that still uses it.
+    for (auto at = serviceOrder_.rbegin(); at != serviceOrder_.rend(); ++at)
+        std::erase_if(services_, [&](const auto& entry) { return entry.second.get() == *at; });
     services_.clear();
 }
 

@@ -86,10 +86,15 @@ class Engine {
         auto it = services_.find(std::type_index(typeid(T)));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
+    // A service replaces an earlier one of its type. They end in the reverse order of their adding,
+    // so one made from another (the renderer from the sprite cache) goes first.
     template <class T>
     T& addService(std::shared_ptr<T> s) {
         T& ref = *s;
-        services_[std::type_index(typeid(T))] = std::move(s);
+        std::shared_ptr<void>& slot = services_[std::type_index(typeid(T))];
+        if (slot) std::erase(serviceOrder_, slot.get());
+        serviceOrder_.push_back(s.get());
+        slot = std::move(s);
         return ref;
     }
     void setPresenter(Presenter* p) { presenter_ = p; }
@@ -128,6 +133,7 @@ class Engine {
     Tweener tweener_;
     RoutineScheduler routines_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    std::vector<const void*> serviceOrder_;  // the services by their adding, oldest first
     Presenter* presenter_ = nullptr;
     FrameTimes* frameTimes_ = nullptr;
 

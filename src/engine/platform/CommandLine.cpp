@@ -26,6 +26,8 @@ const char* const CommandLine::kUsage =
     "  --clock TICKS       fix the local clock (100 ns ticks since year 1); it then follows game time\n"
     "  --scene NAME        open this scene first instead of the level screen\n"
     "  --lang CODE         play in this language (en, ca, it) instead of the chosen or the system's\n"
+    "  --child N           play as the family's child N (0 is the first) and open on their level\n"
+    "                      screen\n"
     "  --verbose           print the debug log too (a normal run prints only warnings)\n"
     "  --help              show this help\n"
     "\n"
@@ -52,6 +54,12 @@ int64_t clockTicks(const std::string& v) {
     // Outside the calendar's years 1 to 9999 dates make no sense and game time could overflow it.
     if (ticks < 0 || ticks > kMaxClockTicks) throw UsageError(wanted + ", not " + v);
     return ticks;
+}
+
+int childNumber(const std::string& v) {
+    const std::string wanted = "--child takes a child's number from 0 to 5";
+    if (v.size() != 1 || v[0] < '0' || v[0] > '5') throw UsageError(wanted + ", not " + v);
+    return v[0] - '0';
 }
 
 }  // namespace
@@ -88,6 +96,8 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv) {
                 o.lang = value();
             else if (a == "--clock")
                 o.clock = clockTicks(value());
+            else if (a == "--child")
+                o.child = childNumber(value());
             else
                 throw UsageError("unknown option " + a);
         }

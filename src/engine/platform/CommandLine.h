@@ -20,6 +20,7 @@ struct CommandLine {
     bool verbose = false;
     std::optional<std::string> script, trace, dataDir, settings, assets, scene, lang;
     std::optional<int64_t> clock;
+    std::optional<int> child;  // --child: whose book and progress the run plays with
 
     static ParsedCommandLine parse(int argc, const char* const* argv);
 

@@ -41,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"ClockNegative", {"--clock", "-1"}, "--clock takes"},
                       Refused{"ClockPastYear9999", {"--clock", "3155378976000000000"}, "--clock takes"},
                       Refused{"ClockWithUnits", {"--clock", "12s"}, "--clock takes"},
-                      Refused{"ClockBeyondInt64", {"--clock", "9223372036854775808"}, "--clock takes"}),
+                      Refused{"ClockBeyondInt64", {"--clock", "9223372036854775808"}, "--clock takes"},
+                      Refused{"ChildBeyondSix", {"--child", "6"}, "--child takes"},
+                      Refused{"ChildNotANumber", {"--child", "1a"}, "--child takes"},
+                      Refused{"ChildNegative", {"--child", "-1"}, "--child takes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, HelpIsStatusZeroWithTheUsage) {
@@ -54,7 +57,7 @@ TEST(CommandLine, HelpIsStatusZeroWithTheUsage) {
 TEST(CommandLine, ReadsEveryOption) {
     const ParsedCommandLine p =
         parse({"--headless", "--script", "-", "--trace", "t.jsonl", "--data-dir", "d", "--settings", "s.json",
-               "--assets", "a", "--clock", "42", "--scene", "X"});
+               "--assets", "a", "--clock", "42", "--scene", "X", "--child", "5"});
     ASSERT_TRUE(p.options) << p.message;
     const CommandLine& c = *p.options;
     EXPECT_TRUE(c.headless);
@@ -62,6 +65,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(c.trace, "t.jsonl");
     EXPECT_EQ(c.scene, "X");
     EXPECT_EQ(c.clock, 42);
+    EXPECT_EQ(c.child, 5);
     const EngineOptions eo = c.engineOptions();
     EXPECT_EQ(eo.assets, "a");
     EXPECT_EQ(eo.dataDir, "d");
