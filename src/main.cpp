@@ -59,9 +59,10 @@ int run(const tl::CommandLine& cl) {
         return fail(2, "cannot write the trace " + *cl.trace);
     std::string first = cl.scene.value_or(tl::firstScene());
     const auto installApp = [&](std::shared_future<std::shared_ptr<tl::StoreDatabase>> store = {}) {
-        tl::installApp(
-            engine,
-            {.settingsFile = cl.settingsFile(eo), .openLinks = !cl.headless, .store = std::move(store)});
+        tl::installApp(engine, {.settingsFile = cl.settingsFile(eo),
+                                .openLinks = !cl.headless,
+                                .store = std::move(store),
+                                .language = cl.lang});
     };
     // Once the family is known: who is playing (or the child the command line names) comes first.
     const auto chooseChild = [&]() -> std::optional<std::string> {

@@ -26,7 +26,8 @@ add_link_options(-fexceptions)
 
 # Browser-only sources of the engine, and the desktop sources they stand in for.
 file(GLOB_RECURSE TAPALONG_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/engine/web/*.cpp)
-set(TAPALONG_WEB_REPLACES "/src/engine/net/HttpClient\\.cpp$")  # libcurl -> WebHttpClient.cpp
+# libcurl -> WebHttpClient.cpp; every asset at once -> parts fetched when asked (WebAssetPacks.cpp)
+set(TAPALONG_WEB_REPLACES "/src/engine/net/HttpClient\\.cpp$|/src/engine/platform/AssetPacks\\.cpp$")
 
 # Turns the executable into the page: emcc writes tapalong.js + .wasm + .data into a folder of its
 # own, and web/package.mjs makes the served page from them (content-hashed names, index.html, the
@@ -38,11 +39,16 @@ function(tapalong_web_page target)
   # The browser's assets: the clips as Ogg Vorbis (web/stage-assets), everything else as it is.
   set(web_assets ${CMAKE_BINARY_DIR}/web-assets)
   set(web_stamp ${CMAKE_BINARY_DIR}/web-assets.stamp)
+  # What every start loads (.data), and each language's voice, fetched when it is chosen (web/split-speech).
+  set(web_core ${CMAKE_BINARY_DIR}/web-core)
+  set(web_packs ${CMAKE_BINARY_DIR}/web-packs)
   add_custom_command(
     OUTPUT ${web_stamp}
     COMMAND ${CMAKE_SOURCE_DIR}/web/stage-assets ${TAPALONG_ASSETS_OUT} ${web_assets}
+    COMMAND ${CMAKE_SOURCE_DIR}/web/split-speech ${web_assets} ${web_core} ${web_packs}
     COMMAND ${CMAKE_COMMAND} -E touch ${web_stamp}
-    DEPENDS ${TAPALONG_ASSET_STAMP} ${CMAKE_SOURCE_DIR}/web/stage-assets
+    DEPENDS ${TAPALONG_ASSET_STAMP} ${TAPALONG_WORDS} ${CMAKE_SOURCE_DIR}/web/stage-assets
+            ${CMAKE_SOURCE_DIR}/web/split-speech
     COMMENT "Encoding the clips for the browser")
   add_custom_target(tapalong_web_assets DEPENDS ${web_stamp})
   add_dependencies(${target} tapalong_web_assets)
@@ -58,7 +64,7 @@ function(tapalong_web_page target)
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=134217728
     -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall,addRunDependency,removeRunDependency
-    "SHELL:--preload-file ${web_assets}@/assets")
+    "SHELL:--preload-file ${web_core}@/assets")
   # Every library on this link line must be in the credits table (tools/credits).
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_custom_command(TARGET ${target} POST_BUILD
@@ -73,8 +79,9 @@ function(tapalong_web_page target)
     OUTPUT ${page_stamp}
     COMMAND node ${CMAKE_SOURCE_DIR}/web/package.mjs --from ${raw} --web ${CMAKE_SOURCE_DIR}/web
             --art ${CMAKE_SOURCE_DIR}/assets/sprites --version ${PROJECT_VERSION} --out ${TAPALONG_WEB_OUT}
+            --packs ${web_packs} --po ${CMAKE_SOURCE_DIR}/po
     COMMAND ${CMAKE_COMMAND} -E touch ${page_stamp}
-    DEPENDS ${target} ${page_sources} ${CMAKE_SOURCE_DIR}/assets/sprites/mascot/happy.svg
+    DEPENDS ${target} ${page_sources} ${TAPALONG_PO_FILES} ${CMAKE_SOURCE_DIR}/assets/sprites/mascot/happy.svg
             ${CMAKE_SOURCE_DIR}/assets/sprites/ui/star.svg ${CMAKE_SOURCE_DIR}/dist/icon.svg.in
     COMMENT "Making the page")
   add_custom_target(tapalong_page ALL DEPENDS ${page_stamp})

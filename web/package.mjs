@@ -1,6 +1,7 @@
 // Makes the served page from emcc's output:
 //   node web/package.mjs --from DIR --web DIR --art DIR --version X.Y.Z --out DIR
-// --from holds tapalong.js, .wasm and .data; --web the page's sources (index.html, the page
+// --from holds tapalong.js, .wasm and .data; --packs (optional) a folder per language of its clips,
+// --po (optional) the catalogues the page's own texts come from; --web the page's sources (index.html, the page
 // scripts, sw.js); --art the game's sprites (the bear and the star for the loading screen and
 // the icons, whose tile is the desktop icon's, dist/icon.svg.in beside assets/).
 //
@@ -10,7 +11,7 @@
 // of an earlier build that are not part of this one are removed from --out.
 import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { basename, extname, join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
@@ -20,7 +21,7 @@ export const ICON_SIZES = [48, 72, 96, 144, 180, 192, 256, 384, 512];
 // What the service worker keeps for an offline start (the icons are not needed to play).
 const OFFLINE = ['tapalong.js', 'tapalong.wasm', 'tapalong.data', 'tapalong-page.js', 'tapalong-loader.js',
   'icon.svg', 'manifest.webmanifest', 'index.html'];
-const COMPRESSIBLE = new Set(['.html', '.js', '.wasm', '.data', '.svg', '.webmanifest', '.json']);
+const COMPRESSIBLE = new Set(['.html', '.js', '.wasm', '.data', '.pack', '.svg', '.webmanifest', '.json']);
 
 function args(argv) {
   const out = {};
@@ -72,7 +73,51 @@ function compressed(name, buf) {
   return [[`${name}.br`, br], [`${name}.gz`, gz]].filter(([, b]) => b.length < buf.length);
 }
 
-export function makePage({ from, web, art, version }) {
+// A language's clips in one file: a little-endian 32-bit length, that many bytes of JSON naming
+// each file's path under the assets and its size, then the files' bytes in that order.
+function packOf(dir) {
+  const paths = [];
+  const walk = (d, rel) => {
+    for (const e of readdirSync(d, { withFileTypes: true }).sort((a, b) => a.name.localeCompare(b.name))) {
+      if (e.isDirectory()) walk(join(d, e.name), rel + e.name + '/');
+      else paths.push(rel + e.name);
+    }
+  };
+  walk(dir, '');
+  const bodies = paths.map((p) => readFileSync(join(dir, p)));
+  const index = Buffer.from(JSON.stringify(paths.map((p, i) => [p, bodies[i].length])));
+  const head = Buffer.alloc(4);
+  head.writeUInt32LE(index.length);
+  return Buffer.concat([head, index, ...bodies]);
+}
+
+// The page's own texts in each language (po/<code>.po), those its scripts name with tr().
+function pageWords(po, sources) {
+  const out = {};
+  if (!po || !existsSync(po)) return out;
+  const unquote = (line) => JSON.parse(line.slice(line.indexOf('"')));
+  for (const f of readdirSync(po).filter((n) => n.endsWith('.po')).sort()) {
+    const words = {};
+    let ctx = null, id = null, str = null, field = null;
+    const flush = () => {
+      if (id && str && ctx === null && sources.includes(JSON.stringify(id).slice(1, -1))) words[id] = str;
+      ctx = id = str = field = null;
+    };
+    for (const line of readFileSync(join(po, f), 'utf8').split('\n')) {
+      if (line.startsWith('msgctxt ')) { flush(); ctx = unquote(line); field = 'ctx'; }
+      else if (line.startsWith('msgid ')) { if (id !== null) flush(); id = unquote(line); field = 'id'; }
+      else if (line.startsWith('msgstr ')) { str = unquote(line); field = 'str'; }
+      else if (line.startsWith('"') && field) {
+        if (field === 'ctx') ctx += unquote(line); else if (field === 'id') id += unquote(line); else str += unquote(line);
+      }
+    }
+    flush();
+    out[basename(f, '.po')] = words;
+  }
+  return out;
+}
+
+export function makePage({ from, web, art, version, packs, po }) {
   const files = new Map();  // logical name -> { name, body }
   const put = (logical, body, hashed = true) =>
     files.set(logical, { name: hashed ? hashedName(logical, body) : logical, body });
@@ -114,6 +159,15 @@ export function makePage({ from, web, art, version }) {
   const load = {};
   for (const f of ['tapalong.js', 'tapalong.wasm', 'tapalong.data'])
     load[f] = { url: files.get(f).name, size: files.get(f).body.length };
+  // Each language's voice, fetched when the language is chosen and kept once used.
+  const langs = packs && existsSync(packs) ? readdirSync(packs).sort() : [];
+  for (const code of langs) {
+    put(`lang-${code}.pack`, packOf(join(packs, code)));
+    const f = files.get(`lang-${code}.pack`);
+    load[`lang-${code}.pack`] = { url: f.name, size: f.body.length, lang: code };
+  }
+  const sources = ['tapalong-page.js', 'tapalong-loader.js'].map((f) => readFileSync(join(web, f), 'utf8')).join('\n');
+  const words = pageWords(po, sources);
 
   const starSymbol = `<symbol id="tl-star" viewBox="0 0 128 128">${svgInner(star)}</symbol>`;
   let html = readFileSync(join(web, 'index.html'), 'utf8');
@@ -121,6 +175,7 @@ export function makePage({ from, web, art, version }) {
     if (key === 'bear') return bear.trim().replace(/^<svg /, '<svg class="tl-bear" aria-hidden="true" ');
     if (key === 'star-symbol') return starSymbol;
     if (key === 'files') return JSON.stringify(load);
+    if (key === 'words') return JSON.stringify(words).replace(/</g, '\\u003c');
     if (key === 'theme') return THEME.theme;
     if (key === 'background') return THEME.background;
     if (files.has(key)) return files.get(key).name;
@@ -132,9 +187,11 @@ export function makePage({ from, web, art, version }) {
   // the browser learns of the new version.
   const keep = OFFLINE.map((f) => (f === 'index.html' ? './' : files.get(f).name));
   const release = contentHash(Buffer.from(keep.join('\n')));
+  const voices = Object.fromEntries(langs.map((code) => [code, files.get(`lang-${code}.pack`).name]));
   const sw = readFileSync(join(web, 'sw.js'), 'utf8')
     .replace('{{release}}', `${version}-${release}`)
-    .replace('{{files}}', JSON.stringify(keep));
+    .replace('{{files}}', JSON.stringify(keep))
+    .replace('{{voices}}', JSON.stringify(voices));
   put('sw.js', Buffer.from(sw), false);
   return { files, release: `${version}-${release}` };
 }

@@ -11,7 +11,8 @@ import { basename, extname, join } from 'node:path';
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.json': 'application/json',
+  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.pack': 'application/octet-stream',
+  '.json': 'application/json',
   '.png': 'image/png', '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
 };
 const HASHED = /\.[0-9a-f]{12}\.[a-z0-9]+$/;

@@ -6,9 +6,12 @@
 
 const RELEASE = '{{release}}';
 const FILES = {{files}};
+// Each language's voice by its code; kept once it has been used, not fetched before.
+const VOICES = {{voices}};
 const CACHE = 'tapalong-' + RELEASE;
 const SCOPE = new URL('./', self.location.href).href;
 const KEPT = new Set(FILES.map((f) => new URL(f, SCOPE).href));
+const voiceOf = (path) => /(?:^|\/)lang-([a-z]+)\.[0-9a-f]{12}\.pack$/.exec(path);
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
@@ -18,6 +21,20 @@ self.addEventListener('install', (event) => {
     await Promise.all(FILES.map(async (f) => {
       const kept = f !== './' && await caches.match(f);
       await cache.put(f, kept || await fetchOk(f, f === './' ? 'no-cache' : 'default'));
+    }));
+    // The voices an earlier version kept were used: this version keeps its own of them, so an
+    // offline start works in every language used before.
+    const used = new Set();
+    for (const name of await caches.keys()) {
+      if (!name.startsWith('tapalong-') || name === CACHE) continue;
+      for (const req of await (await caches.open(name)).keys()) {
+        const m = voiceOf(new URL(req.url).pathname);
+        if (m) used.add(m[1]);
+      }
+    }
+    await Promise.all([...used].filter((code) => VOICES[code]).map(async (code) => {
+      const f = VOICES[code];
+      await cache.put(f, (await caches.match(f)) || await fetchOk(f, 'default'));
     }));
   })());
 });
@@ -62,6 +79,9 @@ self.addEventListener('fetch', (event) => {
     // Missing though it is this version's: the browser's cache was cleared. The version's files go
     // back in beside this answer, so the game starts without a network again.
     if (KEPT.has(key === './' ? SCOPE : url.href.split('?')[0])) event.waitUntil(refill());
-    return fetch(req);
+    const res = await fetch(req);
+    // A voice is kept when first used.
+    if (res.ok && voiceOf(url.pathname)) await cache.put(req, res.clone());
+    return res;
   })());
 });

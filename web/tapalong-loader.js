@@ -11,7 +11,13 @@
   const screen = document.getElementById('loading');
   const fill = screen.querySelector('.tl-fill');
   const stars = [...screen.querySelectorAll('.tl-stars svg')];
-  const weighed = ['tapalong.wasm', 'tapalong.data'];
+  // The voice of the game's language (the family's choice, kept here by the game, else the
+  // browser's language, else English) comes with the first start; another when it is chosen.
+  // A language whose clips are not made yet speaks English, as the game does on the desktop.
+  const voice = (code) => (files[`lang-${code}.pack`] ? `lang-${code}.pack`
+    : files['lang-en.pack'] ? 'lang-en.pack' : null);
+  const language = page.language;
+  const weighed = ['tapalong.wasm', 'tapalong.data', voice(language)].filter(Boolean);
   const total = weighed.reduce((n, f) => n + files[f].size, 0);
   const got = {};
 
@@ -74,6 +80,75 @@
     : download('tapalong.wasm').then((buf) => WebAssembly.compile(buf));
   const data = download('tapalong.data');
 
+  // A voice's files, written where the game looks for its assets.
+  const voices = {};  // pack name -> 'loading' | 'in'
+  function unpack(buf) {
+    const bytes = new Uint8Array(buf);
+    const n = new DataView(buf).getUint32(0, true);
+    const index = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + n)));
+    let at = 4 + n;
+    for (const [path, size] of index) {
+      const full = '/assets/' + path;
+      Module.FS.mkdirTree(full.slice(0, full.lastIndexOf('/')));
+      Module.FS.writeFile(full, bytes.subarray(at, at + size));
+      at += size;
+    }
+  }
+  const first = voice(language) ? download(voice(language)) : Promise.resolve(null);
+  if (voice(language)) voices[voice(language)] = 'loading';
+  const initialized = Module.onRuntimeInitialized;
+  let firstVoice = null;
+  first.then((buf) => { firstVoice = buf; });
+  Module.onRuntimeInitialized = () => {
+    if (firstVoice) { unpack(firstVoice); voices[voice(language)] = 'in'; firstVoice = null; }
+    if (initialized) initialized();
+  };
+
+  // The game asks for a language's voice when it is chosen (and at its start): the loading bar
+  // shows while another one comes.
+  Module.tapalongNeedPack = (name) => {
+    const code = name.replace(/^lang-/, '');
+    page.keepLanguage(code);
+    const pack = voice(code);
+    if (!pack || voices[pack]) return;
+    voices[pack] = 'loading';
+    const bar = screen.cloneNode(true);
+    bar.id = 'switching';
+    bar.classList.remove('tl-done');
+    bar.removeAttribute('aria-hidden');
+    document.body.appendChild(bar);
+    const barFill = bar.querySelector('.tl-fill');
+    page.loading.switching = { language: code, progress: [] };
+    (async () => {
+      const res = await fetch(files[pack].url);
+      const reader = res.body.getReader();
+      const parts = [];
+      let n = 0;
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        parts.push(value);
+        n += value.length;
+        const p = Math.min(1, n / files[pack].size);
+        barFill.style.width = (p * 100).toFixed(1) + '%';
+        page.loading.switching.progress.push(p);
+      }
+      const body = new Uint8Array(n);
+      let at = 0;
+      for (const p of parts) { body.set(p, at); at += p.length; }
+      unpack(body.buffer);
+      voices[pack] = 'in';
+      Module.ccall('tapalong_assets_arrived', null, [], []);
+      page.loading.switching.done = true;
+      bar.classList.add('tl-done');
+      setTimeout(() => bar.remove(), 600);
+    })().catch((e) => {
+      console.warn(`the ${code} voice could not be fetched (${e.message})`);
+      delete voices[pack];
+      bar.remove();
+    });
+  };
+
   Module.locateFile = (path) => (files[path] ? files[path].url : path);
   // The assets' package arrives through download() above, not through emcc's own request.
   let dataBuffer = null;
@@ -107,7 +182,7 @@
   };
 
   // The game starts once its files are in and the look for a new version (below) has its answer.
-  Promise.all([data, newVersionFirst()]).then(([buf]) => {
+  Promise.all([data, newVersionFirst(), first]).then(([buf]) => {
     dataBuffer = buf;
     const s = document.createElement('script');
     s.src = files['tapalong.js'].url;
@@ -152,8 +227,19 @@
     navigator.serviceWorker.register('sw.js').then((reg) => {
       watch(reg);
       page.loading.offline = 'registered';
+      keepVoices();
     }, (e) => console.warn('offline starts are off: ' + e));
   }
+
+  // The voices in use came before the service worker kept anything: asked again through it (from
+  // the browser's own cache, as their names never change), they are kept for offline starts too.
+  function keepVoices() {
+    const ask = () => Object.keys(voices).filter((n) => voices[n] === 'in')
+      .forEach((n) => fetch(files[n].url).then((r) => r.arrayBuffer()).catch(() => {}));
+    if (navigator.serviceWorker.controller) return ask();
+    navigator.serviceWorker.addEventListener('controllerchange', ask, { once: true });
+  }
+  page.keepVoices = keepVoices;
 
   // At a start, a version that arrived during an earlier visit takes over at once; and a start
   // first asks the server for a new version, beside loading this one from the kept files. The

@@ -14,6 +14,35 @@
   };
   window.tapalong = page;
 
+  // --- the family's language -------------------------------------------------------------------
+  // The game keeps the family's choice in its store; it also tells the page (keepLanguage), which
+  // needs it before the game runs, to fetch only that language's voice. Else the browser's own
+  // languages, as the game itself reads them; else English.
+  const LANGUAGE_KEY = 'tapalong-language';
+  const words = window.tapalongWords || {};
+  const known = (code) => code === 'en' || Object.prototype.hasOwnProperty.call(words, code);
+  function startLanguage() {
+    try {
+      const kept = localStorage.getItem(LANGUAGE_KEY);
+      if (kept && known(kept)) return kept;
+    } catch (e) { /* no storage: the browser's language */ }
+    for (const l of navigator.languages || [navigator.language || 'en']) {
+      const code = String(l).toLowerCase().split(/[-_]/)[0];
+      if (known(code)) return code;
+    }
+    return 'en';
+  }
+  page.language = startLanguage();
+  page.keepLanguage = (code) => {
+    page.language = code;
+    try { localStorage.setItem(LANGUAGE_KEY, code); } catch (e) { /* kept for this visit only */ }
+  };
+  // The page's own texts in the game's language; English is the key.
+  const tr = (english) => (words[page.language] && words[page.language][english]) || english;
+  document.documentElement.lang = page.language;
+  const loadingScreen = document.getElementById('loading');
+  if (loadingScreen) loadingScreen.setAttribute('aria-label', tr('Tapalong is loading'));
+
   function note(what) {
     page.events.push({ event: 'page', what });
   }
@@ -160,9 +189,9 @@
     '<circle cx="50" cy="50" r="44" fill="#4CC36B" stroke="#3A2E4D" stroke-width="6"/>' +
     '<path d="M40,30 L72,50 L40,70 Z" fill="#FFFFFF" stroke="#3A2E4D" stroke-width="5" stroke-linejoin="round"/></svg>';
   const SAYS = {
-    elsewhere: 'Tapalong is open in another tab. Tap the green button to play here.',
-    moved: 'Tapalong is now open in another tab. Tap the green button to play here again.',
-    'not-saved': 'Stickers and settings cannot be saved in this browser right now.',
+    elsewhere: tr('Tapalong is open in another tab. Tap the green button to play here.'),
+    moved: tr('Tapalong is now open in another tab. Tap the green button to play here again.'),
+    'not-saved': tr('Stickers and settings cannot be saved in this browser right now.'),
   };
   const told = {};
   function tell(what, play) {
@@ -175,7 +204,7 @@
         'align-items:center;justify-content:center;gap:3vmin;background:linear-gradient(#6EC3FF,#BDE7FF 70%,#E6F7FF);' +
         'font:600 max(16px,3.2vmin) sans-serif;color:#3A2E4D;text-align:center;touch-action:none;user-select:none';
       box.innerHTML = '<div style="width:32vmin;height:32vmin">' + BEAR + '</div>' +
-        '<button type="button" aria-label="Play here" style="width:24vmin;height:24vmin;min-width:96px;' +
+        '<button type="button" aria-label="' + tr('Play here') + '" style="width:24vmin;height:24vmin;min-width:96px;' +
         'min-height:96px;padding:0;border:0;background:none;cursor:pointer">' + PLAY + '</button>' +
         '<p style="margin:0 6vmin;max-width:60ch">' + SAYS[what] + '</p>';
       box.querySelector('button').addEventListener('click', () => play());

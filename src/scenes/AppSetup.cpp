@@ -2,6 +2,7 @@
 
 #include "app/family/Children.h"
 #include "app/progress/HistoryStore.h"
+#include "app/words/Languages.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
@@ -22,6 +23,7 @@ void installServices(Engine& engine, const AppSetup& setup) {
 
     StoreDatabase::install(engine, setup.store);
     HistoryStore::install(engine);
+    Languages::use(engine, Languages::atStart(engine, setup.language));
     Children::install(engine);
     engine.addService(setup.silent ? AudioSystem::openSilent(engine) : AudioSystem::open(engine));
     engine.addService(std::make_shared<LinkOpener>(

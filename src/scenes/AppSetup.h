@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace tl {
 
@@ -19,6 +21,8 @@ struct AppSetup {
     bool openLinks = false;
     // The store, when already being opened (StoreDatabase::openAhead).
     std::shared_future<std::shared_ptr<StoreDatabase>> store{};
+    // The language asked for (--lang); otherwise the family's choice, else the system's.
+    std::optional<std::string> language{};
 };
 
 // Installs the app's services and registers its scenes on a fresh engine: the one wiring shared by

@@ -1,5 +1,6 @@
 #include "scenes/EngineDemoScene.h"
 
+#include "app/contracts/Words.h"
 #include "engine/render/Button.h"
 #include "scenes/SceneKit.h"
 
@@ -20,7 +21,7 @@ class DemoControl : public ComponentOf<DemoControl> {
     void tapped() {
         ++taps;
         engine().bus().publish(this, kDemoTapped, taps);
-        if (counter) counter->setText("Taps: " + std::to_string(taps));
+        if (counter) counter->setText(trf("Taps: {count}", {{"count", std::to_string(taps)}}));
     }
 
   private:
@@ -54,7 +55,8 @@ void buildEngineDemoScene(Scene& s) {
         {.name = "Star", .sprite = "sprites/ui/star", .at = {-3, -3, 0}, .height = 1.2f, .order = kit::kUi});
     e.tweener().move(star, {3, -3, 0}, 2.0f);
 
-    TextLabel& text = kit::label(s, "Counter", "Taps: 0", {0, 3.8f, 0}, 80, {255, 255, 255, 255}, kit::kText);
+    TextLabel& text = kit::label(s, "Counter", trf("Taps: {count}", {{"count", "0"}}), {0, 3.8f, 0}, 80,
+                                 {255, 255, 255, 255}, kit::kText);
     SceneObject& control = s.create("Control");
     auto& demo = control.add<DemoControl>();
     demo.counter = &text;

@@ -147,6 +147,7 @@ void buildGameScene(Scene& s) {
     TextLabel& caption =
         kit::label(s, "QuestionText", "", {0.4f, 4.15f, 0}, 78, {60, 50, 120, 255}, kit::kText);
     caption.shadow = false;
+    caption.fitWidth = 9.9f;  // a longer sentence in another language stays on the bar
     s.create("QuestionManager").add<QuestionManager>().QuestionText = &caption;
 
     kit::picture(s, {.name = "ScorePill",

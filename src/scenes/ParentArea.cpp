@@ -21,6 +21,7 @@
 #include "engine/render/Button.h"
 #include "engine/render/InputField.h"
 #include "scenes/ChildrenPanel.h"
+#include "scenes/LanguagePanel.h"
 #include "scenes/ParentKit.h"
 #include "scenes/ProgressPanel.h"
 #include "scenes/SceneKit.h"
@@ -40,36 +41,41 @@ SettingController& settingsPanel(Scene& s, SceneObject& area, const ParentLinks&
     sc.titleApp = cfg ? cfg->get<std::string>("titleApp", "Tapalong") : "Tapalong";
     sc.GplayBundleId = cfg ? cfg->get<std::string>("GplayBundleId", "") : "";
 
-    text(s, "Title", "Settings", {-4.9f, 3.95f, 0}, 52, kInk, L + 2, &p);
+    keepBetween(text(s, "Title", tr("Settings"), {-4.9f, 3.95f, 0}, 52, kInk, L + 2, &p), -5.9f, 1.8f);
     closeButton(s, "closeSettings", p, {5.75f, 3.95f, 0}, L)
         .get<Button>()
         ->bind<&SettingController::BtnTapped>(sc, std::string("closeSettings"));
 
-    SceneObject& music = iconButton(s, "music", p, {0, 2.4f, 0}, 11.2f, "music", "Background music", L);
+    // Music on the left of the top row, the language on its right (scenes/LanguagePanel).
+    SceneObject& music =
+        iconButton(s, "music", p, {-2.85f, 2.4f, 0}, 5.5f, "music", tr("Background music"), L);
     music.get<Button>()->bind<&SettingController::BtnTapped>(sc, std::string("music"));
-    sc.musicText = &text(s, "MusicText", "", {4.7f, 0.02f, 0}, 44, kInk, L + 3, &music).object();
+    sc.musicText = &text(s, "MusicText", "", {2.1f, 0.02f, 0}, 40, kInk, L + 3, &music).object();
+    music.child("Caption")->setLocalPosition({0.1f, 0.02f, 0});
+    music.child("Caption")->get<TextLabel>()->fitWidth = 3.1f;  // clear of the On/Off at its right
 
     struct Link {
         const char* name;
         const char* icon;
         const char* caption;
     };
-    constexpr Link kLinks[] = {{"rateme", "rate", "Rate the app"},       {"likeus", "like", "Like us"},
-                               {"moregames", "store", "More games"},     {"moreApps", "globe", "Our website"},
-                               {"privacy", "privacy", "Privacy policy"}, {"contactus", "mail", "Contact us"}};
+    constexpr Link kLinks[] = {
+        {"rateme", "rate", N_("Rate the app")},       {"likeus", "like", N_("Like us")},
+        {"moregames", "store", N_("More games")},     {"moreApps", "globe", N_("Our website")},
+        {"privacy", "privacy", N_("Privacy policy")}, {"contactus", "mail", N_("Contact us")}};
     for (size_t i = 0; i < std::size(kLinks); ++i) {
         const float x = i % 2 == 0 ? -2.85f : 2.85f;
         const float y = 1.0f - 1.35f * static_cast<float>(i / 2);
-        iconButton(s, kLinks[i].name, p, {x, y, 0}, 5.5f, kLinks[i].icon, kLinks[i].caption, L)
+        iconButton(s, kLinks[i].name, p, {x, y, 0}, 5.5f, kLinks[i].icon, tr(kLinks[i].caption), L)
             .get<Button>()
             ->bind<&SettingController::BtnTapped>(sc, std::string(kLinks[i].name));
     }
     // The last row: credits, progress and children (scenes/ProgressPanel, scenes/ChildrenPanel).
-    iconButton(s, "credits", p, {-4.0f, -3.3f, 0}, 3.7f, "info", "Credits", L)
+    iconButton(s, "credits", p, {-4.0f, -3.3f, 0}, 3.7f, "info", tr("Credits"), L)
         .get<Button>()
         ->bind<&SettingController::BtnTapped>(sc, std::string("credits"));
     // The version sits in the title bar; the progress button takes its place (scenes/ProgressPanel).
-    text(s, "VersionCaption", "Version", {2.6f, 3.95f, 0}, 32, kSoftInk, L + 2, &p);
+    text(s, "VersionCaption", tr("Version"), {2.6f, 3.95f, 0}, 32, kSoftInk, L + 2, &p);
     sc.vecText = &text(s, "VersionText", "", {4.1f, 3.95f, 0}, 32, kSoftInk, L + 2, &p);
     return sc;
 }
@@ -79,7 +85,7 @@ void creditsPanel(Scene& s, SceneObject& area, SettingController& sc) {
     SceneObject& p = panel(s, "CreditsPanel", area, 12.6f, 8.8f, L);
     sc.creditObj = &p;
     auto& credits = p.add<CreditController>();
-    text(s, "Title", tr("Credits"), {-5.0f, 3.95f, 0}, 52, kInk, L + 2, &p);
+    keepBetween(text(s, "Title", tr("Credits"), {-5.0f, 3.95f, 0}, 52, kInk, L + 2, &p), -5.9f, 5.0f);
     closeButton(s, "closeCredits", p, {5.75f, 3.95f, 0}, L)
         .get<Button>()
         ->bind<&SettingController::BtnTapped>(sc, std::string("closeCredits"));
@@ -147,8 +153,8 @@ void ratePanel(Scene& s, SceneObject& area, const SettingController& settings, R
     opener.titleApp = settings.titleApp;
     opener.GplayBundleId = settings.GplayBundleId;
 
-    text(s, "Title", "Enjoying Tapalong?", {-1.35f, 2.85f, 0}, 48, kInk, L + 2, &p);
-    text(s, "Prompt", "Tap a star, then Rate.", {0, 1.55f, 0}, 40, kSoftInk, L + 2, &p);
+    text(s, "Title", tr("Enjoying Tapalong?"), {-1.35f, 2.85f, 0}, 48, kInk, L + 2, &p);
+    text(s, "Prompt", tr("Tap a star, then Rate."), {0, 1.55f, 0}, 40, kSoftInk, L + 2, &p);
     for (int i = 0; i < 5; ++i) {
         SceneObject& star = kit::picture(s, {.name = "star" + std::to_string(i),
                                              .sprite = "sprites/parent/star-empty",
@@ -159,7 +165,7 @@ void ratePanel(Scene& s, SceneObject& area, const SettingController& settings, R
         star.add<Button>().bind<&RatePopup::goRateStar>(popup, i);
         popup.stars.push_back(&star);
     }
-    auto& rate = *iconButton(s, "RateButton", p, {0, -1.9f, 0}, 4.6f, "", "Rate", L, true).get<Button>();
+    auto& rate = *iconButton(s, "RateButton", p, {0, -1.9f, 0}, 4.6f, "", tr("Rate"), L, true).get<Button>();
     rate.bind<&RatePopup::RateBtn>(popup);
     rate.bind<&RateOffer::rated>(offer);
     closeButton(s, "CloseRateButton", p, {4.2f, 2.85f, 0}, L)
@@ -190,9 +196,9 @@ void gate(Scene& s, SceneObject& area, const Settings* cfg) {
                      .height = 0.6f,
                      .order = L + 2,
                      .parent = &p});
-    text(s, "Title", "For grown-ups", {-4.3f, 3.5f, 0}, 48, kInk, L + 2, &p);
-    text(s, "Prompt", "Please type your year of birth to continue.", {kLeft, 1.5f, 0}, 38, kSoftInk, L + 2,
-         &p)
+    text(s, "Title", tr("For grown-ups"), {-4.3f, 3.5f, 0}, 48, kInk, L + 2, &p);
+    text(s, "Prompt", tr("Please type your year of birth to continue."), {kLeft, 1.5f, 0}, 38, kSoftInk,
+         L + 2, &p)
         .maxWidth = 6.2f;
 
     SceneObject& field = kit::picture(s, {.name = "YearInput",
@@ -203,7 +209,7 @@ void gate(Scene& s, SceneObject& area, const Settings* cfg) {
                                           .parent = &p,
                                           .width = 4.4f});
     auto& input = field.add<InputField>();
-    input.placeholder = "YYYY";
+    input.placeholder = tr("YYYY");
     input.fontSize = 64;
     input.order = L + 3;
     input.maxLength = 8;
@@ -255,7 +261,7 @@ void yearPad(Scene& s, SceneObject& panel, InputField& input, ParentLock& lock) 
                      .parent = &erase});
     SceneObject& ok = key("ConfirmButton", 2, 3, true);
     ok.get<Button>()->bind<&ParentLock::checkYearBirth>(lock);
-    text(s, "Caption", tr("OK"), {0, 0.04f, 0}, 52, kOnPrimary, L + 3, &ok);
+    text(s, "Caption", tr("OK"), {0, 0.04f, 0}, 52, kOnPrimary, L + 3, &ok).fitWidth = kKey - 0.2f;
 }
 
 }  // namespace
@@ -288,6 +294,7 @@ void buildParentArea(Scene& s, SceneObject* childButton) {
     creditsPanel(s, area, settings);
     ProgressController& progress = buildProgressPanel(s, area, *settings.settingObj);
     ChildrenController& children = buildChildrenPanel(s, area, *settings.settingObj, childButton);
+    buildLanguagePanel(s, area, *settings.settingObj);
     ratePanel(s, area, settings, *offer);
     gate(s, area, cfg);
 

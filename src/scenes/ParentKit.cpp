@@ -22,6 +22,19 @@ TextLabel& text(Scene& s, const std::string& name, const std::string& words, con
     return l;
 }
 
+TextLabel& keepBetween(TextLabel& label, float left, float right) {
+    const auto drawn = label.worldRect();
+    if (!drawn) return label;
+    const float shift = drawn->left < left     ? left - drawn->left
+                        : drawn->right > right ? right - drawn->right
+                                               : 0;
+    if (shift != 0) {
+        const Vec3 at = label.object().localPosition();
+        label.object().setLocalPosition({at.x + shift, at.y, at.z});
+    }
+    return label;
+}
+
 // A dimmed backdrop and a card: the body of every panel.
 SceneObject& panel(Scene& s, const std::string& name, SceneObject& parent, float width, float height,
                    int layer) {
@@ -76,7 +89,9 @@ SceneObject& iconButton(Scene& s, const std::string& name, SceneObject& parent, 
                          .order = layer + 3,
                          .parent = &b});
     const float textX = icon.empty() ? 0.0f : (left + 1.2f + width / 2) / 2;
-    text(s, "Caption", caption, {textX, 0.02f, 0}, 40, primary ? kOnPrimary : kInk, layer + 3, &b);
+    // A caption longer in another language is drawn smaller rather than past the pill's ends.
+    text(s, "Caption", caption, {textX, 0.02f, 0}, 40, primary ? kOnPrimary : kInk, layer + 3, &b).fitWidth =
+        icon.empty() ? width - 0.6f : width - 1.6f;
     return b;
 }
 

@@ -29,6 +29,10 @@ constexpr SDL_Color kOnPrimary{255, 255, 255, 255};
 TextLabel& text(Scene& s, const std::string& name, const std::string& words, const Vec3& at, int size,
                 SDL_Color color, int order, SceneObject* parent);
 
+// Moves a one-line text sideways just enough to lie between `left` and `right` (world x), so a
+// title longer in another language stays on its card; a text that fits stays where it is.
+TextLabel& keepBetween(TextLabel& label, float left, float right);
+
 // A dimmed backdrop that takes every tap, and a card: the body of every panel.
 SceneObject& panel(Scene& s, const std::string& name, SceneObject& parent, float width, float height,
                    int layer);

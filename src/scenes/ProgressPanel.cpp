@@ -28,13 +28,13 @@ struct GameName {
     const char* name;
     const char* object;
 };
-constexpr GameName kRows[] = {{kColorBoard, "Colors", "ColorsRow"},
-                              {kLettersBoard, "Letters", "LettersRow"},
-                              {kNumberBoard, "Numbers", "NumbersRow"},
-                              {kShapesBoard, "Shapes", "ShapesRow"},
-                              {kDifferentBoard, "Odd one out", "DifferentRow"},
-                              {kSizeBoard, "Sizes", "SizesRow"},
-                              {HistoryStore::kMixed, "Rainbow mix", "MixedRow"}};
+constexpr GameName kRows[] = {{kColorBoard, N_("Colors"), "ColorsRow"},
+                              {kLettersBoard, N_("Letters"), "LettersRow"},
+                              {kNumberBoard, N_("Numbers"), "NumbersRow"},
+                              {kShapesBoard, N_("Shapes"), "ShapesRow"},
+                              {kDifferentBoard, N_("Odd one out"), "DifferentRow"},
+                              {kSizeBoard, N_("Sizes"), "SizesRow"},
+                              {HistoryStore::kMixed, N_("Rainbow mix"), "MixedRow"}};
 
 SceneObject& bar(Scene& s, const std::string& name, SceneObject& parent, const Vec3& at, float width,
                  float height, SDL_Color color, int order) {
@@ -84,10 +84,10 @@ void gamesTable(Scene& s, SceneObject& p, ProgressController& pc) {
     constexpr float kName = -6.45f, kSets = -4.5f, kQuestions = -3.2f, kShare = -1.85f, kBarX = -0.5f;
     constexpr float kBarWidth = 1.7f;
     SceneObject& table = s.create("Games", &p);
-    text(s, "Heading", "Each game", {kName + 0.2f, 3.1f, 0}, 36, kInk, L + 2, &table);
-    text(s, "SetsHeading", "Sets", {kSets, 3.1f, 0}, 28, kSoftInk, L + 2, &table);
-    text(s, "QuestionsHeading", "Questions", {kQuestions, 3.1f, 0}, 28, kSoftInk, L + 2, &table);
-    text(s, "FirstTryHeading", "Right first time", {(kShare + kBarX + kBarWidth / 2) / 2, 3.1f, 0}, 28,
+    text(s, "Heading", tr("Each game"), {kName + 0.2f, 3.1f, 0}, 36, kInk, L + 2, &table);
+    text(s, "SetsHeading", tr("Sets"), {kSets, 3.1f, 0}, 28, kSoftInk, L + 2, &table);
+    text(s, "QuestionsHeading", tr("Questions"), {kQuestions, 3.1f, 0}, 28, kSoftInk, L + 2, &table);
+    text(s, "FirstTryHeading", tr("Right first time"), {(kShare + kBarX + kBarWidth / 2) / 2, 3.1f, 0}, 28,
          kSoftInk, L + 2, &table);
     for (size_t i = 0; i < std::size(kRows); ++i) {
         const GameName& g = kRows[i];
@@ -134,7 +134,7 @@ void chips(Scene& s, SceneObject& p, const std::string& name, const std::string&
 void daysChart(Scene& s, SceneObject& p, ProgressController& pc) {
     constexpr float kLeft = 1.4f, kStep = 0.455f, kBase = -2.5f, kHeight = 1.3f;
     SceneObject& chart = s.create("Days", &p);
-    text(s, "Heading", "Questions a day, the last 14 days", {4.4f, -0.6f, 0}, 32, kInk, L + 2, &chart);
+    text(s, "Heading", tr("Questions a day, the last 14 days"), {4.4f, -0.6f, 0}, 32, kInk, L + 2, &chart);
     bar(s, "Ground", chart, {4.36f, kBase - 0.015f, 0}, 6.5f, 0.03f, kSoftInk, L + 2);
     for (size_t d = 0; d < pc.days.size(); ++d) {
         const float x = kLeft + kStep * static_cast<float>(d);
@@ -153,9 +153,9 @@ void clearConfirm(Scene& s, SceneObject& p, ProgressController& pc) {
     constexpr int C = L + 10;
     SceneObject& c = panel(s, "ClearConfirm", p, 8.4f, 5.4f, C);
     pc.clearConfirm = &c;
-    text(s, "Title", "Delete all progress?", {0, 2.36f, 0}, 40, kInk, C + 2, &c);
-    text(s, "Body", "Every answer kept on this device is deleted. This cannot be undone.", {0, 0.7f, 0}, 32,
-         kSoftInk, C + 2, &c)
+    text(s, "Title", tr("Delete all progress?"), {0, 2.36f, 0}, 40, kInk, C + 2, &c);
+    text(s, "Body", tr("Every answer kept on this device is deleted. This cannot be undone."), {0, 0.7f, 0},
+         32, kSoftInk, C + 2, &c)
         .maxWidth = 7.2f;
     // The safe answer is the prominent one: a tap without reading keeps everything.
     iconButton(s, "ClearCancelButton", c, {1.95f, -1.45f, 0}, 3.5f, "", tr("Keep it"), C, true)
@@ -173,21 +173,21 @@ ProgressController& buildProgressPanel(Scene& s, SceneObject& area, SceneObject&
     SceneObject& holder = s.create("Progress", &area);
     auto& pc = holder.add<ProgressController>();
     pc.settingsPanel = &settingsPanel;
-    iconButton(s, "ProgressButton", settingsPanel, {0, -3.3f, 0}, 3.7f, "progress", "Progress", L)
+    iconButton(s, "ProgressButton", settingsPanel, {0, -3.3f, 0}, 3.7f, "progress", tr("Progress"), L)
         .get<Button>()
         ->bind<&ProgressController::openTapped>(pc);
 
     SceneObject& p = panel(s, "ProgressPanel", holder, 16.4f, 9.6f, L);
     pc.progressPanel = &p;
-    text(s, "Title", "Progress", {-6.65f, 4.22f, 0}, 52, kInk, L + 2, &p);
+    keepBetween(text(s, "Title", tr("Progress"), {-6.65f, 4.22f, 0}, 52, kInk, L + 2, &p), -7.8f, 6.8f);
     closeButton(s, "CloseProgress", p, {7.45f, 4.22f, 0}, L)
         .get<Button>()
         ->bind<&ProgressController::closeTapped>(pc);
 
     childSwitch(s, p, pc);
     gamesTable(s, p, pc);
-    chips(s, p, "Missed", "Still tricky (missed first)", 3.1f, kTricky, "Nothing missed yet", pc.missed,
-          pc.missedNone);
+    chips(s, p, "Missed", tr("Still tricky (missed first)"), 3.1f, kTricky, tr("Nothing missed yet"),
+          pc.missed, pc.missedNone);
     // What "mastered" means stands in its heading: a parent reading "None yet" after many sets
     // knows what is still to come.
     chips(s, p, "Mastered", tr("Mastered: right first time, 5 times running"), 1.25f, kMastered,
@@ -198,16 +198,17 @@ ProgressController& buildProgressPanel(Scene& s, SceneObject& area, SceneObject&
     SceneObject& practice = iconButton(s, "PracticeButton", p, {-3.9f, -1.75f, 0}, 8.0f, "practice",
                                        tr("Practice the tricky ones"), L);
     practice.get<Button>()->bind<&ProgressController::practiceTapped>(pc);
-    pc.practiceText = &text(s, "PracticeText", "Off", {3.2f, 0.02f, 0}, 40, kInk, L + 3, &practice);
-    text(s, "PracticeNote", "On: the rainbow level asks them a little more often.", {-3.9f, -2.55f, 0}, 28,
-         kSoftInk, L + 2, &p);
-    iconButton(s, "ClearHistoryButton", p, {-5.6f, -3.65f, 0}, 4.6f, "trash", "Clear history", L)
+    practice.child("Caption")->get<TextLabel>()->fitWidth = 4.6f;  // clear of the On/Off at its right
+    pc.practiceText = &text(s, "PracticeText", tr("Off"), {3.2f, 0.02f, 0}, 40, kInk, L + 3, &practice);
+    text(s, "PracticeNote", tr("On: the rainbow level asks them a little more often."), {-3.9f, -2.55f, 0},
+         28, kSoftInk, L + 2, &p);
+    iconButton(s, "ClearHistoryButton", p, {-5.6f, -3.65f, 0}, 4.6f, "trash", tr("Clear history"), L)
         .get<Button>()
         ->bind<&ProgressController::clearTapped>(pc);
     text(s, "PrivacyText",
-         "Kept only on this device, in tapalong.db in the game's data folder: for each day, what each game "
-         "asked, the wrong taps before the right answer, and questions left unanswered. Nothing is sent "
-         "anywhere. Clear history deletes it all.",
+         tr("Kept only on this device, in tapalong.db in the game's data folder: for each day, what each "
+            "game asked, the wrong taps before the right answer, and questions left unanswered. Nothing is "
+            "sent anywhere. Clear history deletes it all."),
          {2.35f, -3.75f, 0}, 28, kSoftInk, L + 2, &p)
         .maxWidth = 10.6f;
     clearConfirm(s, p, pc);

@@ -23,10 +23,12 @@ struct AppWiring {
     bool coarsePictures = false;
     // Sound on the device (in tests the dummy one), so clips are decoded for the mixer.
     bool audible = false;
+    // The language to play in (as --lang), else English (no system language is asked in tests).
+    std::string language = "en";
 };
 
 inline void wireApp(TestEngine& te, const AppWiring& wiring = {}) {
-    AppSetup setup{.settingsFile = {}, .silent = !wiring.audible};
+    AppSetup setup{.settingsFile = {}, .silent = !wiring.audible, .language = wiring.language};
     if (!wiring.settings.is_null()) {
         setup.settingsFile = te.scratch() / "settings.json";
         std::ofstream(setup.settingsFile) << wiring.settings.dump();

@@ -42,7 +42,8 @@ function makeSite(version, change = () => {}) {
   const web = mkdtempSync(join(work, 'web-'));
   cpSync(join(root, 'web'), web, { recursive: true });
   change(web);
-  const { files } = makePage({ from: emccDir, web, art: join(root, 'assets/sprites'), version });
+  const { files } = makePage({ from: emccDir, web, art: join(root, 'assets/sprites'), version,
+    packs: join(pageDir, '.cmake', 'web-packs'), po: join(root, 'po') });
   writePage(site, files);
   return files;
 }

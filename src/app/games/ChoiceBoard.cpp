@@ -1,6 +1,7 @@
 #include "app/games/ChoiceBoard.h"
 #include "app/contracts/Messages.h"
 #include "app/contracts/QuestionHint.h"
+#include "app/contracts/Words.h"
 
 #include "app/games/CardReaction.h"
 #include "app/question/ScoreManager.h"
@@ -12,12 +13,6 @@ namespace tl {
 
 namespace {
 constexpr std::array<int, 8> kSlotOfDraw{0, 1, 2, 3, 3, 2, 1, 0};
-
-std::string replaceName(std::string text, const std::string& word) {
-    const std::string marker = ChoiceBoard::kName;
-    if (const size_t at = text.find(marker); at != std::string::npos) text.replace(at, marker.size(), word);
-    return text;
-}
 
 // Counts in words, so the log reads as a sentence.
 std::string count(size_t n) {
@@ -48,7 +43,8 @@ void ChoiceBoard::ask(const std::vector<SpriteRef>& set) {
     currentPosition = {};
     const std::vector<int> shown = fill(n);
     const std::string said = word(set);
-    publish(msg::OnSetQuestion, replaceName(info().caption, said));
+    // The caption names the item in the current language; the clips and the history keep its id.
+    publish(msg::OnSetQuestion, trf(info().caption, {{"name", trc(wordContext(), said)}}));
     openButtons();
     for (size_t k = 0; k < btn.size() && k < shown.size(); ++k)
         setImage(k, set[static_cast<size_t>(shown[k])]);

@@ -48,9 +48,9 @@ class ChoiceBoard : public Component {
     ChoiceBoard(const ChoiceBoard&) = default;
 
     // Asks one question over `set` on the board's btn.size() slots: draws the target and fills
-    // the board, publishes the row's caption (with kName replaced by the target's word), opens the
-    // buttons and shows the pictures, then publishes "QuestionAudio" with {start message, word}. A
-    // set too small for the board's fill asks nothing and is logged.
+    // the board, publishes the row's caption (its "{name}" the target's word in the current language), opens
+    // the buttons and shows the pictures, then publishes "QuestionAudio" with {start message, word}. A set
+    // too small for the board's fill asks nothing and is logged.
     void ask(const std::vector<SpriteRef>& set);
 
     // The set in use for `difficulty`: pictureSets()[difficulty - 1], or `inUse` unchanged for any other.
@@ -65,6 +65,8 @@ class ChoiceBoard : public Component {
     virtual std::vector<int> fill(int n);
     // The word the caption and the spoken question name.
     virtual std::string word(const std::vector<SpriteRef>& set) const;
+    // The context of that word in the catalogues: its pictures' folder ("colors").
+    virtual const char* wordContext() const { return info().sets[0].folder; }
     // The right-answer reward: the picture flies to the board's spot over 1 s and grows for 3 s.
     virtual void reward(int num);
 

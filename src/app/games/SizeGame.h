@@ -38,6 +38,7 @@ class SizeGame : public ComponentOf<SizeGame, ChoiceBoard> {
     size_t minimumSet() const override { return 1; }
     std::vector<int> fill(int n) override;
     std::string word(const std::vector<SpriteRef>&) const override { return asked_; }
+    const char* wordContext() const override { return "sizes"; }
     // The right picture only moves to the board's spot, over 3 s, and keeps its size.
     void reward(int num) override;
 

@@ -1,5 +1,7 @@
 #include "app/parent/MusicManager.h"
 
+#include "app/contracts/Words.h"
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/render/TextLabel.h"
@@ -29,7 +31,7 @@ void MusicManager::onStart() {
     if (save) save->setInt(kSaveKey, kOn);
     if (source) source->play();
     if (SceneObject* text = engine().scenes().find("MusicText"))
-        if (auto* label = text->get<TextLabel>()) label->setText("On");
+        if (auto* label = text->get<TextLabel>()) label->setText(tr("On"));
 }
 
 void MusicManager::setVolume(float volume) {

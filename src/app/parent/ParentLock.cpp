@@ -31,6 +31,8 @@ constexpr Destination kDestinations[] = {
     {"CROSSPROMO", nullptr, msg::OnGoToLink, nullptr},
     // The grown-ups' progress panel, inside the app but for grown-ups only.
     {"PROGRESS", "opening progress", msg::ParentGateReturn, "progress"},
+    // The family's language, a choice for grown-ups too.
+    {"LANGUAGE", "opening language", msg::ParentGateReturn, "language"},
     // The list of the children who play, with their books: for grown-ups only.
     {"CHILDREN", "opening children", msg::ParentGateReturn, "children"},
 };

@@ -1,6 +1,7 @@
 #include "app/parent/SettingController.h"
 
 #include "app/contracts/Messages.h"
+#include "app/contracts/Words.h"
 #include "app/parent/MusicManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -40,8 +41,8 @@ void SettingController::onStart() {
     const SaveStore* save = engine().service<SaveStore>();
     if (save && save->hasKey(MusicManager::kSaveKey)) {
         const int check = save->getInt(MusicManager::kSaveKey, 0);
-        if (check == MusicManager::kOn) setMusicLabel("On");
-        if (check == MusicManager::kOff) setMusicLabel("Off");
+        if (check == MusicManager::kOn) setMusicLabel(tr("On"));
+        if (check == MusicManager::kOff) setMusicLabel(tr("Off"));
     }
 }
 
@@ -73,7 +74,7 @@ void SettingController::toggleMusic() {
     AudioSource* music = musicManager ? musicManager->get<AudioSource>() : nullptr;
     const bool turnOn = check == MusicManager::kOff;
     if (save) save->setInt(MusicManager::kSaveKey, turnOn ? MusicManager::kOn : MusicManager::kOff);
-    setMusicLabel(turnOn ? "On" : "Off");
+    setMusicLabel(turnOn ? tr("On") : tr("Off"));
     if (!music) return;
     if (turnOn)
         music->play();
@@ -81,7 +82,7 @@ void SettingController::toggleMusic() {
         music->stop();
 }
 
-void SettingController::setMusicLabel(const char* text) {
+void SettingController::setMusicLabel(const std::string& text) {
     if (!musicText) return;
     if (auto* label = musicText->get<TextLabel>()) label->setText(text);
 }

@@ -41,7 +41,7 @@ class SettingController : public ComponentOf<SettingController> {
 
   private:
     void toggleMusic();
-    void setMusicLabel(const char* text);
+    void setMusicLabel(const std::string& text);
 };
 
 }  // namespace tl

@@ -26,8 +26,25 @@ void setText(TextLabel* label, const std::string& text) {
     if (label) label->setText(text);
 }
 
-// Day 0 (1 January of year 1) was a Monday.
-constexpr const char* kWeekdays[] = {"M", "T", "W", "T", "F", "S", "S"};
+// A weekday's letter, from Monday; its day is the context, as two days may share a letter.
+std::string weekdayLetter(int64_t day) {
+    switch (day) {
+        case 0:
+            return trc("Monday", "M");
+        case 1:
+            return trc("Tuesday", "T");
+        case 2:
+            return trc("Wednesday", "W");
+        case 3:
+            return trc("Thursday", "T");
+        case 4:
+            return trc("Friday", "F");
+        case 5:
+            return trc("Saturday", "S");
+        default:
+            return trc("Sunday", "S");
+    }
+}
 
 // Chips for items, with the count beside each when `counted`; unused chips are hidden. With a
 // right edge, each chip is as wide as its words (all in one type size) and they run on along
@@ -210,7 +227,9 @@ std::string ProgressController::itemLabel(int game, const std::string& item) {
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         return upper;
     }
-    return item;
+    // A number shows as its digits; a colour, shape or size in the current language's words.
+    if (game == kNumberBoard || game < 0 || static_cast<size_t>(game) >= kGames.size()) return item;
+    return trc(game == kSizeBoard ? "sizes" : kGames[static_cast<size_t>(game)].sets[0].folder, item);
 }
 
 std::string ProgressController::shareText(int firstTry, int answered) {
@@ -308,7 +327,7 @@ void ProgressController::show(const HistoryStore::Summary& s, int64_t today) {
             b.count->object().setLocalPosition(at);
         }
         const int64_t day = today - static_cast<int64_t>(days.size() - 1 - d);
-        setText(b.weekday, kWeekdays[((day % 7) + 7) % 7]);
+        setText(b.weekday, weekdayLetter(((day % 7) + 7) % 7));
     }
 }
 

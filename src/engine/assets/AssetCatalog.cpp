@@ -8,6 +8,7 @@ void AssetCatalog::open(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
     root_ = root;
     index_.clear();
+    replaced_.clear();
     std::error_code ec;
     if (!fs::is_directory(root, ec)) return;
     for (auto it = fs::recursive_directory_iterator(root, ec);
@@ -21,11 +22,33 @@ void AssetCatalog::open(const std::filesystem::path& root) {
                                                     : (rel.parent_path() / rel.stem()).generic_string();
         index_[key].push_back(it->path());
     }
+    setOverlay(overlay_);
+}
+
+void AssetCatalog::setOverlay(const std::string& folder) {
+    overlay_ = folder;
+    replaced_.clear();
+    if (folder.empty()) return;
+    const std::string prefix = folder + "/";
+    for (const auto& entry : index_) {
+        const std::string& key = entry.first;
+        if (key.rfind(prefix, 0) != 0) continue;
+        const std::string inside = key.substr(prefix.size());
+        if (const size_t slash = inside.rfind('/'); slash != std::string::npos)
+            replaced_.insert(inside.substr(0, slash));
+    }
+}
+
+std::string AssetCatalog::resolve(const std::string& path) const {
+    if (replaced_.empty()) return path;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || replaced_.count(path.substr(0, slash)) == 0) return path;
+    return overlay_ + "/" + path;
 }
 
 std::optional<std::filesystem::path> AssetCatalog::find(const std::string& path,
                                                         const std::vector<std::string>& extensions) const {
-    auto it = index_.find(path);
+    auto it = index_.find(resolve(path));
     if (it == index_.end() || it->second.empty()) return std::nullopt;
     for (const std::string& ext : extensions)
         for (const auto& p : it->second)

@@ -30,7 +30,9 @@ std::shared_ptr<AudioSystem> AudioSystem::openSilent(Engine& engine) {
     return std::make_shared<AudioSystem>(engine, std::make_shared<AudioDevice>());
 }
 
-std::shared_ptr<const AudioClip> AudioSystem::load(const std::string& assetPath) {
+std::shared_ptr<const AudioClip> AudioSystem::load(const std::string& asked) {
+    // Under a language's folder the clip is that folder's own, cached and traced by its real path.
+    const std::string assetPath = engine_.assets().resolve(asked);
     std::shared_future<ClipPtr> underWay;
     {
         std::lock_guard lock(clips_->mutex);
@@ -50,8 +52,9 @@ std::shared_ptr<const AudioClip> AudioSystem::load(const std::string& assetPath)
     return clip;
 }
 
-std::shared_future<std::shared_ptr<const AudioClip>> AudioSystem::loadSoon(const std::string& assetPath) {
+std::shared_future<std::shared_ptr<const AudioClip>> AudioSystem::loadSoon(const std::string& asked) {
     reportFailures();
+    const std::string assetPath = engine_.assets().resolve(asked);
     const auto now = [](ClipPtr clip) {
         std::promise<ClipPtr> done;
         done.set_value(std::move(clip));

@@ -29,6 +29,7 @@ const char* const CommandLine::kUsage =
     "                      installed ones)\n"
     "  --clock TICKS       fix the local clock (100 ns ticks since year 1); it then follows game time\n"
     "  --scene NAME        open this scene first instead of the level screen\n"
+    "  --lang CODE         play in this language (en, ca, it) instead of the chosen or the system's\n"
     "  --child N           play as the family's child N (0 is the first) and open on their level\n"
     "                      screen\n"
     "  --verbose           print the debug log too (a normal run prints only warnings)\n"
@@ -109,6 +110,8 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv) {
                 o.assets = value();
             else if (a == "--scene")
                 o.scene = value();
+            else if (a == "--lang")
+                o.lang = value();
             else if (a == "--clock")
                 o.clock = clockTicks(value());
             else if (a == "--child")

@@ -18,7 +18,7 @@ struct CommandLine {
 
     bool headless = false;
     bool verbose = false;
-    std::optional<std::string> script, trace, dataDir, cacheDir, settings, assets, scene;
+    std::optional<std::string> script, trace, dataDir, cacheDir, settings, assets, scene, lang;
     std::optional<int64_t> clock;
     std::optional<int> child;  // --child: whose book and progress the run plays with
 

@@ -1,5 +1,6 @@
 #include "engine/render/TextLabel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
@@ -11,11 +12,31 @@ namespace tl {
 
 namespace {
 constexpr float kShadowOffset = 3.0f / kPixelsPerUnit;
-}
+constexpr int kSmallestFit = 12;  // reference pixels: still readable by a grown-up
+}  // namespace
 
 const SpriteRef& TextLabel::current() const {
     const int wrap = maxWidth > 0 ? static_cast<int>(std::lround(maxWidth * kPixelsPerUnit)) : 0;
-    return rendered_.update(SpriteCache::install(engine()).fonts(), text_, fontSize, wrap);
+    FontCache& fonts = SpriteCache::install(engine()).fonts();
+    if (fitWidth <= 0 || wrap > 0) return rendered_.update(fonts, text_, fontSize, wrap);
+    if (fitted_.text == text_ && fitted_.size == fontSize && fitted_.width == fitWidth)
+        return rendered_.update(fonts, text_, fitted_.drawn);
+    // The width grows about in proportion to the size: a step or two from the first measure.
+    const float limit = fitWidth * kPixelsPerUnit;
+    int size = fontSize;
+    for (int tries = 0; tries < 4; ++tries) {
+        const SpriteRef& s = rendered_.update(fonts, text_, size);
+        if (!s || static_cast<float>(s->width) <= limit || size <= kSmallestFit) break;
+        size = std::max(kSmallestFit, std::min(size - 1, static_cast<int>(static_cast<float>(size) * limit /
+                                                                          static_cast<float>(s->width))));
+    }
+    fitted_ = {text_, fontSize, fitWidth, size};
+    return rendered_.update(fonts, text_, size);
+}
+
+int TextLabel::drawnSize() const {
+    current();
+    return fitWidth > 0 && maxWidth <= 0 && fitted_.text == text_ ? fitted_.drawn : fontSize;
 }
 
 std::optional<WorldRect> TextLabel::worldRect() const {

@@ -45,8 +45,15 @@ Loop loop;
 constexpr double kFrameWithPiecesMs = 14;
 constexpr double kPiecesWhileLoadingMs = 250;
 
+// Set by the page once a part of the assets it fetched is written (tapalong_assets_arrived).
+bool assetsArrived = false;
+
 void frame(void*) {
     const auto start = std::chrono::steady_clock::now();
+    if (assetsArrived) {
+        assetsArrived = false;
+        loop.engine->assets().open(loop.engine->assets().root());
+    }
     if (!loop.frames->runOne()) {
         emscripten_cancel_main_loop();
         loop.engine->quit();
@@ -106,6 +113,10 @@ void runMainLoop(Engine& engine, FrameLoop& frames) {
 extern "C" {
 
 // The object tree of every loaded scene, as the runner's `dump` writes it.
+EMSCRIPTEN_KEEPALIVE void tapalong_assets_arrived() {
+    tl::web::assetsArrived = true;
+}
+
 EMSCRIPTEN_KEEPALIVE const char* tapalong_dump() {
     using tl::web::loop;
     using tl::web::reply;

@@ -1,0 +1,7 @@
+#include "engine/platform/AssetPacks.h"
+
+namespace tl {
+
+void requestAssetPack(Engine&, const std::string&) {}
+
+}  // namespace tl
