@@ -168,7 +168,7 @@ TEST(Languages, AChildPlaysAWholeColourSetAndTakesTheStickerInCatalan) {
     game.send("quit");
     EXPECT_EQ(game.finish(), 0);
 
-    int questions = 0, words = 0;
+    int questions = 0, words = 0, praise = 0, encouragement = 0;
     for (const auto& e : readTrace(trace, "audio")) {
         if (e["action"] != "play" || !e["clip"].is_string()) continue;
         const std::string clip = e["clip"];
@@ -176,9 +176,14 @@ TEST(Languages, AChildPlaysAWholeColourSetAndTakesTheStickerInCatalan) {
         EXPECT_EQ(clip.rfind("lang/ca/audio/", 0), 0u) << "not Catalan: " << clip;
         questions += clip == "lang/ca/audio/questions/which-color-is";
         words += clip.rfind("lang/ca/audio/colors/", 0) == 0;
+        praise += clip.rfind("lang/ca/audio/positive/positive-", 0) == 0;
+        encouragement += clip.rfind("lang/ca/audio/negative/negative-", 0) == 0;
     }
     EXPECT_EQ(questions, 5);
     EXPECT_GE(words, 1);  // a quick answer may cut a question short before its colour is said
+    // Every right answer is praised and the one wrong tap encouraged, in the frame of the tap.
+    EXPECT_EQ(praise, 5);
+    EXPECT_EQ(encouragement, 1);
 }
 
 // The language the game starts in with this system language and no choice made.

@@ -63,8 +63,10 @@ std::shared_future<std::shared_ptr<const AudioClip>> AudioSystem::loadSoon(const
 #ifdef __EMSCRIPTEN__
     return now(load(assetPath));
 #else
-    // Without a device a clip is only timed, which costs next to nothing.
-    if (!device_->isOpen()) return now(load(assetPath));
+    // Without a device a clip is only timed, which costs next to nothing. A run that waits for its
+    // background loads (headless) decodes here too, so a script hears the phrase in the frame of
+    // the answer on any machine, not whenever the worker gets to it.
+    if (!device_->isOpen() || engine_.options().waitForBackgroundLoads) return now(load(assetPath));
     std::lock_guard lock(clips_->mutex);
     if (auto it = clips_->decoded.find(assetPath); it != clips_->decoded.end()) return now(it->second);
     if (auto it = clips_->decoding.find(assetPath); it != clips_->decoding.end()) return it->second;
