@@ -92,7 +92,8 @@ test('a first visit in Catalan fetches the Catalan voice and no other', { timeou
 test('switching to Italian behind the gate fetches the Italian voice with the loading bar', { timeout: 90000 }, async () => {
   sent.length = 0;
   await tap('HomeButton');
-  await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen');
+  // The level screen is the one showing again (it has loaded before: the trace alone would not say).
+  await page.waitFor(`Module.dump().scene === 'LevelScreen'`, 10000, 'the level screen');
   await tap('SettingsButton');
   await tap('LanguageButton');
   for (const k of ['GateKey1', 'GateKey9', 'GateKey8', 'GateKey0', 'ConfirmButton']) await tap(k);
