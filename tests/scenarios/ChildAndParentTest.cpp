@@ -10,27 +10,12 @@
 
 #include "engine/store/StoreDatabase.h"
 #include "scenarios/RunnerProcess.h"
+#include "scenarios/WindowShape.h"
 
 namespace tl::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A window shape, and where a world point of the 16:9 picture lands in it (as the finger tests).
-struct Shape {
-    int w, h;
-    float scale() const { return std::min(w / 1920.0f, h / 1080.0f); }
-    float windowX(float worldX) const { return (w - 1920 * scale()) / 2 + (960 + worldX * 108) * scale(); }
-    float windowY(float worldY) const { return (h - 1080 * scale()) / 2 + (540 - worldY * 108) * scale(); }
-    float pixel() const { return 1.0f / (scale() * 108); }
-    std::string name() const { return std::to_string(w) + "x" + std::to_string(h); }
-};
-void PrintTo(const Shape& s, std::ostream* os) {
-    *os << s.name();
-}
-std::string at(const Shape& s, float x, float y) {
-    return std::to_string(s.windowX(x)) + " " + std::to_string(s.windowY(y));
-}
 
 float x0(const nlohmann::json& o) {
     return o["position"][0].get<float>();
@@ -56,11 +41,6 @@ std::array<double, 3> meanColour(const fs::path& png, int cx, int cy, int half) 
         }
     for (double& v : sum) v /= std::max(1, n);
     return sum;
-}
-
-void shapeWindow(RunnerProcess& game, const Shape& s) {
-    game.send("window " + std::to_string(s.w) + " " + std::to_string(s.h));
-    game.send("frames 2");
 }
 
 class ChildByFinger : public ::testing::TestWithParam<Shape> {};

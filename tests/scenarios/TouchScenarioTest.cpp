@@ -5,29 +5,10 @@
 #include <string>
 
 #include "scenarios/RunnerProcess.h"
+#include "scenarios/WindowShape.h"
 
 namespace tl::test {
 namespace {
-
-// A window shape, and where a world point of the 16:9 picture lands in it: the picture as large as
-// fits, centred, 108 reference pixels to a world unit, y up.
-struct Shape {
-    int w, h;
-    float scale() const { return std::min(w / 1920.0f, h / 1080.0f); }
-    float windowX(float worldX) const { return (w - 1920 * scale()) / 2 + (960 + worldX * 108) * scale(); }
-    float windowY(float worldY) const { return (h - 1080 * scale()) / 2 + (540 - worldY * 108) * scale(); }
-    // One window pixel in world units.
-    float pixel() const { return 1.0f / (scale() * 108); }
-    std::string name() const { return std::to_string(w) + "x" + std::to_string(h); }
-};
-
-void PrintTo(const Shape& s, std::ostream* os) {
-    *os << s.name();
-}
-
-std::string at(const Shape& s, float x, float y) {
-    return std::to_string(s.windowX(x)) + " " + std::to_string(s.windowY(y));
-}
 
 // A finger lifted where it went down, on the middle of the object at `path`.
 void fingerTap(RunnerProcess& game, const Shape& s, const nlohmann::json& dump, const std::string& path) {
@@ -35,12 +16,6 @@ void fingerTap(RunnerProcess& game, const Shape& s, const nlohmann::json& dump, 
     const std::string where = at(s, p[0].get<float>(), p[1].get<float>());
     game.send("finger down " + where);
     game.send("finger up " + where);
-}
-
-// The game in a window that is then given this shape.
-void shapeWindow(RunnerProcess& game, const Shape& s) {
-    game.send("window " + std::to_string(s.w) + " " + std::to_string(s.h));
-    game.send("frames 2");
 }
 
 class FingerInEveryShape : public ::testing::TestWithParam<Shape> {};

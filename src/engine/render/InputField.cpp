@@ -56,6 +56,11 @@ void InputField::onPointerDown(const PointerEvent&) {
     engine().input().setTextFocus(this);
 }
 
+void InputField::typeKey(const InputEvent& e) {
+    engine().input().setTextFocus(this);
+    onTextInput(e);
+}
+
 void InputField::onDisable() {
     if (focused()) engine().input().setTextFocus(nullptr);
 }

@@ -34,6 +34,8 @@ class InputField : public ComponentOf<InputField>, public Drawable {
     bool wantsPointer() const override { return true; }
     void onPointerDown(const PointerEvent& e) override;
     void onTextInput(const InputEvent& e) override;
+    // A key of an on-screen pad: the field takes the focus, as a tap on it would, and the key.
+    void typeKey(const InputEvent& e);
     void onDisable() override;
     int drawOrder() const override { return order; }
     std::optional<WorldRect> worldRect() const override;
