@@ -75,7 +75,8 @@ void BM_PromoArrival(benchmark::State& state) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         long frame = 0;
-        ImageDecoder decoder([&frame] { return frame; });
+        WorkerPool workers;
+        ImageDecoder decoder(workers, [&frame] { return frame; });
         PromoImages images;
         images.setUp(log, dir, "tapalong", decoder);
         images.clear();

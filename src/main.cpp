@@ -45,9 +45,6 @@ int run(const tl::CommandLine& cl) {
     if (cl.headless) tl::ScriptRunner::installSignalHandlers();  // before SDL's, which then stay out
     tl::SdlRuntime sdl(cl.headless ? tl::SdlRuntime::Display::Headless : tl::SdlRuntime::Display::Window);
     if (!sdl.ok()) return fail(1, "SDL could not start: " + sdl.error());
-    // SDL_mixer is opened on a thread of its own beside the rest of the start, before the sound
-    // needs it: after SDL's own start (and a window's), which open libraries too and would wait.
-    if (cl.headless) tl::MixerLibrary::preload();
     const tl::EngineOptions eo = cl.engineOptions();
     if (!std::filesystem::is_directory(eo.assets))
         return fail(2, "no assets folder at " + eo.assets.string());
@@ -55,10 +52,13 @@ int run(const tl::CommandLine& cl) {
     std::filesystem::create_directories(eo.dataDir, ec);
 
     tl::Engine engine(eo);
+    // SDL_mixer is opened on a worker beside the rest of the start, before the sound needs it:
+    // after SDL's own start (and a window's), which open libraries too and would wait.
+    if (cl.headless) tl::MixerLibrary::preload(engine.workers());
     if (cl.trace && !engine.trace().openFile(*cl.trace))
         return fail(2, "cannot write the trace " + *cl.trace);
     std::string first = cl.scene.value_or(tl::firstScene());
-    const auto installApp = [&](std::shared_future<std::shared_ptr<tl::StoreDatabase>> store = {}) {
+    const auto installApp = [&](std::shared_ptr<tl::StoreDatabase::Opening> store = {}) {
         tl::installApp(engine, {.settingsFile = cl.settingsFile(eo),
                                 .openLinks = !cl.headless,
                                 .store = std::move(store),
@@ -87,15 +87,15 @@ int run(const tl::CommandLine& cl) {
         // The first scene's pictures are made (or read) on worker threads for the window's size;
         // those it shows at once are read into memory too, so its first frame reads no file. They
         // start before the app is set up, and its other pictures wait until that frame is shown.
-        // The store opens on a thread of its own beside them.
-        std::shared_future<std::shared_ptr<tl::StoreDatabase>> store;
+        // The store opens on a worker beside them.
+        std::shared_ptr<tl::StoreDatabase::Opening> store;
         const auto startAhead = [&] {
             if (first == tl::firstScene()) {
                 sprites.holdLaterUntilShown();
                 sprites.showFirst(tl::firstScenePictures());
                 sprites.startShownFirst();
             }
-            store = tl::StoreDatabase::openAhead(eo.dataDir);
+            store = tl::StoreDatabase::openAhead(engine.workers(), eo.dataDir);
         };
         // Where the game ran before, its pictures wait in the disk cache: the window opens first,
         // while the process still has one thread. (Xlib's input method reads its compose table a
@@ -108,13 +108,13 @@ int run(const tl::CommandLine& cl) {
         if (!drewBefore) {
             sprites.setSvgDensity(tl::Renderer::newWindowPictureScale());
             startAhead();
-            tl::MixerLibrary::preload();
+            tl::MixerLibrary::preload(engine.workers());
         }
         if (!(renderer = tl::Renderer::createWindow(engine, "Tapalong")))
             return fail(1, std::string("no renderer: ") + SDL_GetError());
         if (drewBefore) {
             startAhead();
-            tl::MixerLibrary::preload();
+            tl::MixerLibrary::preload(engine.workers());
         }
         installApp(store);
         if (const auto why = chooseChild()) return fail(2, *why);

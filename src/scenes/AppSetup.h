@@ -1,15 +1,15 @@
 #pragma once
 
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/store/StoreDatabase.h"
+
 namespace tl {
 
 class Engine;
-class StoreDatabase;
 
 // How the app's services are set up for a run.
 struct AppSetup {
@@ -20,7 +20,7 @@ struct AppSetup {
     // Open outbound links in the browser; otherwise they are only recorded in the trace.
     bool openLinks = false;
     // The store, when already being opened (StoreDatabase::openAhead).
-    std::shared_future<std::shared_ptr<StoreDatabase>> store{};
+    std::shared_ptr<StoreDatabase::Opening> store{};
     // The language asked for (--lang); otherwise the family's choice, else the system's.
     std::optional<std::string> language{};
 };

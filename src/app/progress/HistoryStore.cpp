@@ -2,7 +2,6 @@
 
 #include "app/contracts/Games.h"
 #include "engine/core/Engine.h"
-#include "engine/core/WorkerThread.h"
 #include "engine/store/StoreDatabase.h"
 
 namespace tl {
@@ -248,32 +247,22 @@ HistoryStore::Summary HistoryStore::summary(int64_t today, size_t missedLimit, s
     return readSummary(*db_, today, missedLimit, masteredLimit);
 }
 
-std::shared_ptr<const HistoryStore::Reading> HistoryStore::summaryLater(WorkerThread& worker, int64_t today,
-                                                                        size_t missedLimit,
-                                                                        size_t masteredLimit) const {
-    auto reading = std::make_shared<Reading>();
-#ifdef __EMSCRIPTEN__
-    constexpr bool kOneThread = true;  // the worker would run it at once anyway, on this thread
-#else
-    constexpr bool kOneThread = false;
-#endif
-    if (!ready_ || db_->inMemory() || kOneThread) {
-        reading->summary = summary(today, missedLimit, masteredLimit);
-        reading->read = true;
-        reading->ready = true;
-        return reading;
-    }
+Task<std::optional<HistoryStore::Summary>> HistoryStore::summaryLater(WorkerPool& workers, int64_t today,
+                                                                      size_t missedLimit,
+                                                                      size_t masteredLimit) const {
+    if (!ready_ || db_->inMemory() || workers.threads() == 0)
+        return Task<std::optional<Summary>>::ofValue(summary(today, missedLimit, masteredLimit));
     // Every write is committed as it is made, so the worker's own connection reads what this one has.
-    worker.post(
-        [reading, file = db_->file(), today, missedLimit, masteredLimit](const std::atomic<bool>& stopping) {
-            if (!stopping)
-                if (const auto reader = StoreDatabase::openReader(file)) {
-                    reading->summary = readSummary(*reader, today, missedLimit, masteredLimit);
-                    reading->read = true;
-                }
-            reading->ready = true;
-        });
-    return reading;
+    return workers.submit(
+        JobPriority::Background,
+        [](const JobContext& job, std::filesystem::path file, int64_t day, size_t missed,
+           size_t mastered) -> std::optional<Summary> {
+            if (job.stopRequested()) return std::nullopt;
+            const auto reader = StoreDatabase::openReader(file);
+            if (!reader) return std::nullopt;
+            return readSummary(*reader, day, missed, mastered);
+        },
+        db_->file(), today, missedLimit, masteredLimit);
 }
 
 void HistoryStore::noteSkipped(int rows, Engine& engine) {

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/WorkerPool.h"
+
 namespace tl {
 
 class Engine;
 class StoreDatabase;
-class WorkerThread;
 
 // What the child answered, kept on the device in tables of their own in the store's file, as
 // counts per day and per asked item, so a year of daily play stays far below a megabyte. Each
@@ -71,12 +72,6 @@ class HistoryStore {
 
     // A summary being read on a worker: `ready` once `summary` may be taken (on the frame thread);
     // `read` false then when the worker could not open the file (read it on the frame thread).
-    struct Reading {
-        std::atomic<bool> ready{false};
-        bool read = false;
-        Summary summary;
-    };
-
     // `db` must outlive the store (both are services of one engine).
     explicit HistoryStore(StoreDatabase& db);
 
@@ -91,10 +86,11 @@ class HistoryStore {
     bool record(int64_t day, const Answer& answer, std::optional<int> finishedSet = std::nullopt);
 
     Summary summary(int64_t today, size_t missedLimit = 8, size_t masteredLimit = 12) const;
-    // The same read on `worker` from a connection of its own, so no frame waits for it; a store
-    // kept in memory (or the browser's one thread) reads it at once.
-    std::shared_ptr<const Reading> summaryLater(WorkerThread& worker, int64_t today, size_t missedLimit = 8,
-                                                size_t masteredLimit = 12) const;
+    // The same read on a worker from a connection of its own, so no frame waits for it; a store
+    // kept in memory (or a pool without threads) reads it at once. Nothing when the worker could
+    // not open the file.
+    Task<std::optional<Summary>> summaryLater(WorkerPool& workers, int64_t today, size_t missedLimit = 8,
+                                              size_t masteredLimit = 12) const;
     // Writes the log line about skipped rows, the first time there are any.
     void noteSkipped(int rows, Engine& engine);
     // The items most often missed at the first tap and not mastered, the most missed first.

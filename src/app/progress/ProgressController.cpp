@@ -1,6 +1,7 @@
 #include "app/progress/ProgressController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/contracts/Games.h"
 #include "app/contracts/Messages.h"
@@ -8,7 +9,6 @@
 #include "app/family/Children.h"
 #include "app/progress/Practice.h"
 #include "engine/core/Engine.h"
-#include "engine/core/WorkerThread.h"
 #include "engine/render/Image.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
@@ -108,18 +108,17 @@ void ProgressController::onFrame() {
         (void)unmade_.back()->worldRect();  // the text is made when its size is asked for
         unmade_.pop_back();
     }
-    if (!reading_) return;
+    if (!reading()) return;
     // A headless run waits for it at the next frame, as for every background load, so a script
     // sees the same frames on any machine.
-    if (!reading_->ready && engine().options().waitForBackgroundLoads)
-        WorkerThread::install(engine()).drain();
-    if (!reading_->ready) return;
-    const auto done = std::move(reading_);
+    if (!reading_->ready() && engine().options().waitForBackgroundLoads) reading_->wait();
+    if (!reading_->ready()) return;
+    const std::optional<HistoryStore::Summary> done = std::exchange(reading_, nullptr)->take();
     const HistoryStore* store = shownHistory();
-    if (!done->read && store)  // the worker could not open the file: read it here after all
+    if (!done && store)  // the worker could not open the file: read it here after all
         show(store->summary(readingToday_, missed.size(), mastered.size()), readingToday_);
     else
-        show(done->summary, readingToday_);
+        show(done.value_or(HistoryStore::Summary{}), readingToday_);
 }
 
 void ProgressController::describe(nlohmann::json& j) const {
@@ -261,8 +260,9 @@ void ProgressController::refresh() {
     }
     // The history is read on the worker: the panel is up at once, and fills in when it is read.
     readingToday_ = today;
-    reading_ = store->summaryLater(WorkerThread::install(engine()), today, missed.size(), mastered.size());
-    if (reading_->ready) {
+    reading_ = std::make_shared<Task<std::optional<HistoryStore::Summary>>>(
+        store->summaryLater(engine().workers(), today, missed.size(), mastered.size()));
+    if (reading_->ready()) {
         onFrame();
         return;
     }

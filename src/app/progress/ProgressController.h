@@ -83,7 +83,7 @@ class ProgressController : public ComponentOf<ProgressController> {
     // Fills the panel from the store: at once with what is quick, the figures when the worker has
     // read them (until then they read "…").
     void refresh();
-    bool reading() const { return reading_ != nullptr; }
+    bool reading() const { return reading_ && reading_->valid(); }
     bool practiceOn() const;
 
     // How an item is shown: letters as capitals, the odd one out by its game's name.
@@ -101,7 +101,8 @@ class ProgressController : public ComponentOf<ProgressController> {
     // The panel's words, made ahead a few a frame while the gate asks for the year, so the frame
     // that opens the panel does not make them all at once.
     std::vector<TextLabel*> unmade_;
-    std::shared_ptr<const HistoryStore::Reading> reading_;
+    std::shared_ptr<Task<std::optional<HistoryStore::Summary>>>
+        reading_;  // shared by a copy, as a template's
     int64_t readingToday_ = 0;
 };
 

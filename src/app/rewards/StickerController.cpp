@@ -13,7 +13,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/WorkerThread.h"
 #include "engine/render/SpriteLayer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/store/PrefStore.h"
@@ -30,7 +29,7 @@ constexpr std::string_view kSpriteInfix = "ListNumber";
 // The book as read on another thread when the scene was asked for; empty when it could not be.
 struct BookPrefetch {
     std::filesystem::path file;  // whose book: each child has one
-    std::shared_future<std::optional<StickerController::Records>> records;
+    Task<std::optional<StickerController::Records>> records;
 };
 
 // A record number as the book writes it: decimal, without sign or leading zeros.
@@ -45,21 +44,19 @@ std::optional<int> recordNumber(std::string_view digits) {
 }
 
 #ifndef __EMSCRIPTEN__  // the browser reads the book as the scene is built
-// Ends early, with nothing, when the engine ends meanwhile.
-std::optional<StickerController::Records> readBookFile(const std::filesystem::path& file,
-                                                       const std::atomic<bool>& stopping) {
+// Ends early, with nothing, when nobody wants the book any more (the engine ends meanwhile).
+std::optional<StickerController::Records> readBookFile(const JobContext& job, std::filesystem::path file) {
     StickerController::Records book;
     // The count first: records beyond it may be written meanwhile and are left out.
-    const bool counted = PrefStore::scanFile(
-        file, StickerController::kCountKey,
-        [&](const auto& key, const auto& v) {
+    const bool counted =
+        !job.stopRequested() &&
+        PrefStore::scanFile(file, StickerController::kCountKey, [&](const auto& key, const auto& v) {
             if (key == StickerController::kCountKey) book.count = StoreDatabase::asInt(v, 0);
-        },
-        &stopping);
-    if (!counted) return std::nullopt;
+        });
+    if (!counted || job.stopRequested()) return std::nullopt;
     const bool read = PrefStore::scanFile(
         file, std::string(kRecordPrefix),
-        [&](const auto& key, const auto& v) { StickerController::takeRecordKey(key, v, book); }, &stopping);
+        [&](const auto& key, const auto& v) { StickerController::takeRecordKey(key, v, book); });
     if (!read) return std::nullopt;
     return book;
 }
@@ -77,14 +74,10 @@ void StickerController::prepareBook(Engine& engine) {
     if (auto* pending = engine.service<BookPrefetch>();
         pending && pending->records.valid() && pending->file == file)
         return;
-    // On the engine's worker, which ends with the engine: the job touches nothing but its own
-    // connection and result.
-    auto read = std::make_shared<std::promise<std::optional<Records>>>();
+    // On the engine's workers, which end with the engine: the job has its own connection.
     auto& prefetch = engine.addService(std::make_shared<BookPrefetch>());
     prefetch.file = file;
-    prefetch.records = read->get_future().share();
-    WorkerThread::install(engine).post(
-        [file, read](const std::atomic<bool>& stopping) { read->set_value(readBookFile(file, stopping)); });
+    prefetch.records = engine.workers().submit(JobPriority::Background, &readBookFile, file);
 #else
     (void)engine;
 #endif
@@ -174,7 +167,7 @@ StickerController::Records StickerController::readRecords() {
     std::optional<Records> read;
     PrefStore* prefs = Children::currentPrefs(engine());
     if (auto* prefetch = engine().service<BookPrefetch>(); prefetch && prefetch->records.valid()) {
-        if (prefs && prefetch->file == prefs->file()) read = prefetch->records.get();  // long done, or soon
+        if (prefs && prefetch->file == prefs->file()) read = prefetch->records.take();  // long done, or soon
         prefetch->records = {};
     }
     Records book = read.value_or(Records{});

@@ -4,7 +4,6 @@
 #include <SDL2/SDL_thread.h>
 
 #include "engine/core/Engine.h"
-#include "engine/core/WorkerThread.h"
 
 namespace tl {
 
@@ -75,8 +74,10 @@ std::shared_future<std::shared_ptr<const AudioClip>> AudioSystem::loadSoon(const
     auto result = std::make_shared<std::promise<ClipPtr>>();
     auto future = result->get_future().share();
     clips_->decoding.emplace(assetPath, future);
-    WorkerThread::install(engine_).post(
-        [clips = clips_, device = device_, assetPath, file = *file, result](const std::atomic<bool>&) {
+    engine_.workers().post(
+        JobPriority::Background,
+        [](std::shared_ptr<Clips> clips, std::shared_ptr<AudioDevice> device, std::string assetPath,
+           std::filesystem::path file, std::shared_ptr<std::promise<ClipPtr>> result) {
             std::string failure;
             auto clip = decode(assetPath, file, device, failure);
             // SDL keeps its error text per thread, and frees it only for threads it made itself.
@@ -86,7 +87,8 @@ std::shared_future<std::shared_ptr<const AudioClip>> AudioSystem::loadSoon(const
             clips->decoded.emplace(assetPath, clip);
             clips->decoding.erase(assetPath);
             result->set_value(clip);
-        });
+        },
+        clips_, device_, assetPath, *file, result);
     return future;
 #endif
 }

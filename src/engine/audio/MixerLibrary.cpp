@@ -1,8 +1,10 @@
 #include "engine/audio/MixerLibrary.h"
 
-#include <future>
+#include <memory>
 #include <mutex>
 #include <type_traits>
+
+#include "engine/core/WorkerPool.h"
 
 #ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
@@ -39,9 +41,12 @@ std::unique_ptr<MixerLibrary> openMixer() {
 }
 #endif
 
+// Opened once for the process, whichever engine's workers began it: a task left unrun by an
+// engine that ended is run by the first get().
 struct Opening {
-    std::once_flag started;
-    std::shared_future<std::unique_ptr<MixerLibrary>> library;
+    std::once_flag started, taken;
+    Task<std::unique_ptr<MixerLibrary>> task;
+    std::unique_ptr<MixerLibrary> library;
 };
 
 Opening& opening() {
@@ -49,24 +54,18 @@ Opening& opening() {
     return o;
 }
 
-void start(std::launch how) {
-    Opening& o = opening();
-    std::call_once(o.started, [&] { o.library = std::async(how, openMixer).share(); });
-}
-
 }  // namespace
 
-void MixerLibrary::preload() {
-#ifdef __EMSCRIPTEN__
-    start(std::launch::deferred);  // one thread: opened when first asked for
-#else
-    start(std::launch::async);
-#endif
+void MixerLibrary::preload(WorkerPool& workers) {
+    Opening& o = opening();
+    std::call_once(o.started, [&] { o.task = workers.submit(JobPriority::Frame, &openMixer); });
 }
 
 const MixerLibrary* MixerLibrary::get() {
-    start(std::launch::deferred);
-    return opening().library.get().get();
+    Opening& o = opening();
+    std::call_once(o.started, [&] { o.task = Task<std::unique_ptr<MixerLibrary>>::ofValue(openMixer()); });
+    std::call_once(o.taken, [&] { o.library = o.task.take(); });
+    return o.library.get();
 }
 
 }  // namespace tl

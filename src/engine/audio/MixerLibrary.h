@@ -4,11 +4,14 @@
 
 namespace tl {
 
+class WorkerPool;
+
 // SDL_mixer's functions as the engine uses them. On the desktop the library is opened (dlopen),
 // not linked: bound at start, it and the codec libraries it brings (FluidSynth with GLib and
 // JACK, modplug, Opus, FLAC, mpg123, ...) cost every start milliseconds of loading and symbol
-// lookups before the first frame. `preload()` opens it on a thread of its own as the process
-// starts, so that cost runs beside the start's other work; `get()` waits for it.
+// lookups before the first frame. `preload()` opens it on a worker as the process starts, so
+// that cost runs beside the start's other work; `get()` waits for it (or opens it, if no worker
+// has begun).
 struct MixerLibrary {
 // clang-format off
 #define TL_MIXER_FUNCTIONS(X) \
@@ -22,8 +25,8 @@ struct MixerLibrary {
     TL_MIXER_FUNCTIONS(TL_MIXER_POINTER)
 #undef TL_MIXER_POINTER
 
-    // Starts opening the library off the calling thread (once; later calls do nothing).
-    static void preload();
+    // Starts opening the library on `workers` (once; later calls do nothing).
+    static void preload(WorkerPool& workers);
     // The library, opened now if preload() was not called; nullptr where it cannot be opened
     // (the game then runs silent). Thread-safe.
     static const MixerLibrary* get();

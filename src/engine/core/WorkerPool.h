@@ -190,11 +190,29 @@ struct JobOf final : JobOutcome<R> {
     std::optional<std::tuple<A...>> args_;
 };
 
+// A result there already, as a task (work done at once where it needs no worker).
+template <class R>
+struct JobDone final : JobOutcome<R> {
+    explicit JobDone(R v) {
+        this->value.emplace(std::move(v));
+        this->state = JobCore::Done;
+    }
+
+  private:
+    void run(const JobContext&) override {}
+    void release() override {}
+};
+
 // A job's result to come. Move-only; dropping it before the job began means it never runs.
 template <class R>
 class Task {
   public:
     Task() = default;
+    // A task whose result is `value`, ready now.
+    template <class V>
+    requires(!std::is_void_v<R> && std::is_constructible_v<R, V&&>) static Task ofValue(V&& value) {
+        return Task(std::make_shared<JobDone<R>>(R(std::forward<V>(value))));
+    }
     // (Made by the pool.)
     explicit Task(std::shared_ptr<JobOutcome<R>> job) : job_(std::move(job)) {}
     ~Task() {

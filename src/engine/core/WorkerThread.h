@@ -4,27 +4,29 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace tl {
 
 class Engine;
+class WorkerPool;
 
-// One thread of the engine's that does slow work off the frame (reading a store, writing a file),
-// a job at a time in the order asked. It ends with the engine, which waits for the jobs asked for;
-// from then on `stopping` is set, so a job that may end early (a read nobody will use) does. The
-// browser build has no other thread: there a job runs as it is asked for.
+// Slow work off the frame (a file written) a job at a time in the order asked, on the engine's
+// workers. It ends with the engine, which waits for the jobs asked for; from then on `stopping` is
+// set, so a job that may end early does. Without worker threads (the browser) a job runs as it is
+// asked for. New work goes on the pool itself (WorkerPool::post), where the types say what a job
+// may touch; this is for jobs written as closures before it.
 class WorkerThread {
   public:
     using Job = std::function<void(const std::atomic<bool>& stopping)>;
 
-    WorkerThread() = default;
+    explicit WorkerThread(WorkerPool& pool);
     ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
-    // The engine's worker, added on first use.
+    // The engine's, added on first use.
     static WorkerThread& install(Engine& engine);
 
     void post(Job job);
@@ -33,15 +35,11 @@ class WorkerThread {
     // Waits until every job asked for so far is done (tests, tools).
     void drain();
 
-  private:
-    void run();
+    struct Line;  // the jobs in their order, shared with the pool's job that runs them
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::deque<Job> jobs_;
-    size_t busy_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
+  private:
+    WorkerPool& pool_;
+    std::shared_ptr<Line> line_;
 };
 
 }  // namespace tl

@@ -1,27 +1,23 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "engine/core/WorkerPool.h"
 #include "engine/render/ImageCodec.h"
 
 namespace tl {
 
 class Engine;
 
-// Pictures from outside (bytes in memory or a file), decoded by ImageCodec on worker threads and
-// handed back as RGBA surfaces; a decoded one may be kept as a PNG file there too. An engine
-// service. The frame thread asks, polls its job once a frame and takes the surface when done, so
-// however large a picture is, no frame waits for its decode. The browser build has no worker
-// threads: there a job is done as it is asked for.
+// Pictures from outside (bytes in memory or a file), decoded by ImageCodec on the engine's
+// workers and handed back as RGBA surfaces; a decoded one may be kept as a PNG file there too. An
+// engine service. The frame thread asks, polls its job once a frame and takes the surface when
+// done, so however large a picture is, no frame waits for its decode. Without worker threads (the
+// browser build) a job is done as it is asked for.
 //
 // With `waitForResults` (headless runs) a job asked for in one frame is done by the next: the
 // first poll in a later frame waits for it, so a script sees the same frames every run.
@@ -59,17 +55,14 @@ class ImageDecoder {
 
       private:
         friend class ImageDecoder;
-        Request request_;
+        Task<Result> task_;
         std::function<long()> frame_;
         long asked_ = 0;
         bool wait_ = false;
-        std::mutex mutex_;
-        std::condition_variable ready_;
-        std::optional<Result> result_;
+        bool taken_ = false;
     };
 
-    explicit ImageDecoder(std::function<long()> frame = {}, bool waitForResults = false);
-    ~ImageDecoder();
+    explicit ImageDecoder(WorkerPool& workers, std::function<long()> frame = {}, bool waitForResults = false);
     ImageDecoder(const ImageDecoder&) = delete;
     ImageDecoder& operator=(const ImageDecoder&) = delete;
 
@@ -82,15 +75,9 @@ class ImageDecoder {
     static Result run(const Request& request);
 
   private:
-    void work();
-
+    WorkerPool& workers_;
     std::function<long()> frame_;
     bool wait_ = false;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::shared_ptr<Job>> queue_;
-    bool stopping_ = false;
-    std::vector<std::thread> workers_;
 };
 
 }  // namespace tl

@@ -74,8 +74,8 @@ StoreDatabase::~StoreDatabase() {
     close();
 }
 
-void StoreDatabase::install(Engine& engine, std::shared_future<std::shared_ptr<StoreDatabase>> ahead) {
-    std::shared_ptr<StoreDatabase> db = ahead.valid() ? ahead.get() : nullptr;
+void StoreDatabase::install(Engine& engine, const std::shared_ptr<Opening>& ahead) {
+    std::shared_ptr<StoreDatabase> db = ahead && ahead->valid() ? ahead->take() : nullptr;
     if (db)
         db->attach(engine.log());
     else
@@ -85,13 +85,10 @@ void StoreDatabase::install(Engine& engine, std::shared_future<std::shared_ptr<S
     engine.addService(std::make_shared<SaveStore>(db));
 }
 
-std::shared_future<std::shared_ptr<StoreDatabase>> StoreDatabase::openAhead(const fs::path& dataDir) {
-#ifdef __EMSCRIPTEN__
-    constexpr auto how = std::launch::deferred;  // one thread: opened when it is taken
-#else
-    constexpr auto how = std::launch::async;
-#endif
-    return std::async(how, [dataDir] { return std::make_shared<StoreDatabase>(dataDir); }).share();
+std::shared_ptr<StoreDatabase::Opening> StoreDatabase::openAhead(WorkerPool& workers,
+                                                                 const fs::path& dataDir) {
+    return std::make_shared<Opening>(workers.submit(
+        JobPriority::Frame, [](fs::path dir) { return std::make_shared<StoreDatabase>(dir); }, dataDir));
 }
 
 void StoreDatabase::attach(Log& log) {

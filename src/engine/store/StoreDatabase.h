@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "engine/core/WorkerPool.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -37,13 +38,15 @@ class StoreDatabase {
     StoreDatabase(const StoreDatabase&) = delete;
     StoreDatabase& operator=(const StoreDatabase&) = delete;
 
+    // A database being opened on a worker.
+    using Opening = Task<std::shared_ptr<StoreDatabase>>;
     // Creates the database on the engine's data directory and installs it with its PrefStore and
-    // SaveStore as engine services. `ahead`, when valid, is that database being opened already
+    // SaveStore as engine services. `ahead`, when given, is that database being opened already
     // (openAhead), taken instead.
-    static void install(Engine& engine, std::shared_future<std::shared_ptr<StoreDatabase>> ahead = {});
-    // Opens the data directory's database on a thread of its own: a first run creates the file,
-    // several syncs to the disk, while the window opens.
-    static std::shared_future<std::shared_ptr<StoreDatabase>> openAhead(const std::filesystem::path& dataDir);
+    static void install(Engine& engine, const std::shared_ptr<Opening>& ahead = {});
+    // Opens the data directory's database on a worker: a first run creates the file, several
+    // syncs to the disk, while the window opens.
+    static std::shared_ptr<Opening> openAhead(WorkerPool& workers, const std::filesystem::path& dataDir);
     // Warnings go to `log` from now on, those held first.
     void attach(Log& log);
 

@@ -23,7 +23,10 @@ namespace fs = std::filesystem;
 // frame is done by the next.
 class PromoImagesTest : public ::testing::Test {
   protected:
-    PromoImagesTest() : log(trace), decoder([this] { return frame; }, true) {
+    PromoImagesTest()
+        : log(trace),
+          decoder(
+              workers, [this] { return frame; }, true) {
         log.setEcho(false);
         images.setUp(log, dir.path(), "tapalong", decoder);
         images.clear();
@@ -51,6 +54,7 @@ class PromoImagesTest : public ::testing::Test {
     Trace trace;
     Log log;
     long frame = 0;
+    WorkerPool workers;
     ImageDecoder decoder;
     PromoImages images;
 };

@@ -51,7 +51,8 @@ class Promo : public ::testing::Test {
         values.update(settings);
         // Decodes asked for in a frame are done by the next, as in a headless run.
         Engine& engine = **te;
-        engine.addService(std::make_shared<ImageDecoder>([&engine] { return engine.frame(); }, true));
+        engine.addService(std::make_shared<ImageDecoder>(
+            engine.workers(), [&engine] { return engine.frame(); }, true));
         wireApp(*te, {.settings = values, .scenes = false});
         te->build(buildPromoPanel, "Promo");
         longestFrame = {};

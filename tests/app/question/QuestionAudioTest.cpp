@@ -9,7 +9,6 @@
 #include "app/question/QuestionAudioManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/WorkerThread.h"
 #include "support/AppWiring.h"
 
 namespace tl::test {
@@ -137,7 +136,7 @@ TEST(QuestionAudioOnADevice, APhraseIsSaidOnceDecodedUnlessTheVoiceHasMovedOn) {
     const double praisedAt = te->time();
     te->bus().publish(nullptr, "PositiveAudio", 1);
     for (int i = 0; i < 60 && phrases(before).empty(); ++i) {
-        WorkerThread::install(*te).drain();
+        te->workers().drain();
         te.frames(1);
     }
     ASSERT_EQ(phrases(before).size(), 1u) << "the praise was never said";
@@ -149,7 +148,7 @@ TEST(QuestionAudioOnADevice, APhraseIsSaidOnceDecodedUnlessTheVoiceHasMovedOn) {
         before = te.mark();
         te->bus().publish(nullptr, "PositiveAudio", 1);
         te->bus().publish(nullptr, "QuestionAudio", StringPair{"ColorGame", "Red"});
-        WorkerThread::install(*te).drain();
+        te->workers().drain();
         te.frames(3);
         const auto plays = te.playsSince(before, "QuestionAudio");
         const auto opening = std::find_if(plays.begin(), plays.end(), [](const auto& p) {

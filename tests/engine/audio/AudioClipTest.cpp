@@ -7,7 +7,6 @@
 #include <future>
 
 #include "engine/audio/AudioTestSupport.h"
-#include "engine/core/WorkerThread.h"
 
 namespace tl {
 namespace {
@@ -110,7 +109,7 @@ TEST_F(AudioLoadTest, SoonDecodesOnTheWorkerOnceAndReportsAFailureOnce) {
     EXPECT_EQ(audio.loadSoon("audio/fx/pop").get(), loaded);
 
     auto ding = audio.loadSoon("audio/fx/ding");
-    WorkerThread::install(*te).drain();
+    te->workers().drain();
     ASSERT_TRUE(ready(ding));
     ASSERT_NE(ding.get(), nullptr);
     EXPECT_NEAR(ding.get()->length(), 0.1, 0.002);
@@ -120,7 +119,7 @@ TEST_F(AudioLoadTest, SoonDecodesOnTheWorkerOnceAndReportsAFailureOnce) {
     EXPECT_EQ(missing.get(), nullptr);
 
     auto torn = audio.loadSoon("audio/fx/torn");
-    WorkerThread::install(*te).drain();
+    te->workers().drain();
     EXPECT_EQ(torn.get(), nullptr);
     EXPECT_EQ(te.logLines("Could not decode"), 0) << "the worker wrote to the log";
     EXPECT_EQ(audio.loadSoon("audio/fx/torn").get(), nullptr);

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/WorkerPool.h"
 #include "engine/core/WorkerThread.h"
 
 namespace tl {
@@ -20,7 +21,8 @@ TEST(WorkerThread, RunsJobsInTurnAndItsEndWaitsForThemWithStoppingSet) {
     std::vector<Seen> seen;
     std::atomic<bool> firstStarted{false};
     {
-        WorkerThread worker;
+        WorkerPool pool;
+        WorkerThread worker(pool);
         worker.post([&](const std::atomic<bool>& stopping) {
             firstStarted = true;
             while (!stopping) std::this_thread::yield();  // a long job that ends when told to
@@ -40,7 +42,8 @@ TEST(WorkerThread, RunsJobsInTurnAndItsEndWaitsForThemWithStoppingSet) {
 }
 
 TEST(WorkerThread, DrainWaitsForWhatWasAsked) {
-    WorkerThread worker;
+    WorkerPool pool;
+    WorkerThread worker(pool);
     std::atomic<int> done{0};
     for (int i = 0; i < 5; ++i) worker.post([&](const auto&) { ++done; });
     worker.drain();

@@ -31,7 +31,8 @@ bool pollUntilDone(ImageDecoder::Job& job) {
 TEST(ImageDecoder, ALargePictureIsDecodedAndKeptOffTheAskingThread) {
     TempDir dir;
     const std::string png = pngBytes(4096, 2048, 4);
-    ImageDecoder decoder;
+    WorkerPool workers;
+    ImageDecoder decoder(workers);
     auto job = decoder.decode(Request::ofBytes(png, {}, dir.path() / "big.png"));
     ASSERT_TRUE(pollUntilDone(*job));
     const ImageDecoder::Result r = job->take();
@@ -64,7 +65,8 @@ TEST(ImageDecoder, RefusesWhatTheCodecRefusesAndKeepsOnlyPictures) {
         {"truncated", Request::ofBytes(png.substr(0, png.size() - 20), {}, dir.path() / "cut"), false},
         {"over the limits", Request::ofBytes(png, ImageLimits{25, 1LL << 20}, dir.path() / "wide"), false},
     };
-    ImageDecoder decoder;
+    WorkerPool workers;
+    ImageDecoder decoder(workers);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto job = decoder.decode(c.request);
@@ -85,7 +87,9 @@ TEST(ImageDecoder, RefusesWhatTheCodecRefusesAndKeepsOnlyPictures) {
 // at the first poll of the next, whatever the machine's speed.
 TEST(ImageDecoder, WaitingForResultsDoneByTheNextFrame) {
     long frame = 1;
-    ImageDecoder decoder([&frame] { return frame; }, true);
+    WorkerPool workers;
+    ImageDecoder decoder(
+        workers, [&frame] { return frame; }, true);
     std::vector<std::shared_ptr<ImageDecoder::Job>> jobs;
     jobs.reserve(12);
     for (int k = 0; k < 12; ++k) jobs.push_back(decoder.decode(Request::ofBytes(pngBytes(300 + k, 200, k))));
@@ -102,7 +106,8 @@ TEST(ImageDecoder, ClosingWithWorkQueuedStopsCleanly) {
     std::vector<std::shared_ptr<ImageDecoder::Job>> jobs;
     const std::string png = pngBytes(1024, 1024, 3);
     {
-        ImageDecoder decoder;
+        WorkerPool workers;
+        ImageDecoder decoder(workers);
         for (int k = 0; k < 8; ++k) jobs.push_back(decoder.decode(Request::ofBytes(png)));
     }
     for (auto& job : jobs)
