@@ -108,6 +108,11 @@ TEST(Runner, ScreenshotReplacesOnlyRegularFiles) {
 // SIGINT and SIGTERM stop a run with 128 + the signal: in a long run of frames, and while the
 // runner waits for its next line.
 TEST(Runner, SignalsStopARunAtOnce) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer runs a signal's handler at its own next safe point, after the blocked read has
+    // already returned: the game then sees a plain end of its input, which no other build does.
+    GTEST_SKIP() << "signal handlers run late under ThreadSanitizer";
+#endif
     // A run that ignored the signal would go on for hours; the bound only has to outlast a
     // machine busy with other builds.
     constexpr double kPatience = 30.0;
