@@ -24,6 +24,9 @@ bool keepToOneCoreUnderQuota();
 // keepToOneCoreUnderQuota() did.
 bool keptToOneCore();
 
+// The processor time the calling thread has used, in seconds.
+double threadSeconds();
+
 // The calling thread does background work (pictures for the next scene, a file read): under a
 // quota it runs only while no frame wants the core; elsewhere nothing changes. False puts it back
 // (a worker that goes on to work the frame waits for).

@@ -1,6 +1,7 @@
 #include "engine/core/WorkerPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <thread>
 #include <vector>
@@ -8,6 +9,10 @@
 #include "engine/base/CpuShare.h"
 
 namespace tl {
+
+namespace {
+constexpr double kBackgroundShare = 0.1;  // of a core, under a CPU quota
+}  // namespace
 
 // The queues and threads; jobs know it weakly, so one waited for after the pool ended runs on
 // the waiting thread, and what it asks for meanwhile too.
@@ -21,6 +26,11 @@ struct PoolCore {
     size_t queued() const;    // under the lock
 
     const unsigned limit;
+    // Under a CPU quota (one core, a share of its time) background jobs are spaced out so that
+    // they use at most kBackgroundShare of the core: the quota then always has time left for the
+    // frame, which otherwise waits for the next period whenever the workers spent this one's.
+    const bool paced = cpu::keptToOneCore();
+    std::chrono::steady_clock::time_point resumeAt{};
     std::atomic<bool> ending{false};
     std::mutex mutex;
     std::condition_variable wake, idle;
@@ -102,7 +112,7 @@ std::shared_ptr<JobCore> PoolCore::next() {
 }
 
 void PoolCore::work() {
-    bool background = false;
+    bool lowered = false;  // this thread runs at background priority
     std::unique_lock lock(mutex);
     for (;;) {
         std::shared_ptr<JobCore> job = next();
@@ -114,15 +124,28 @@ void PoolCore::work() {
             --waiting;
             continue;
         }
+        const bool paced = this->paced && job->priority == JobPriority::Background && !ending;
+        if (paced && std::chrono::steady_clock::now() < resumeAt) {
+            // Not yet: back in its queue, and a frame job asked for meanwhile goes first.
+            background.push_front(std::move(job));
+            wake.wait_until(lock, resumeAt, [this] { return ending || !frame.empty(); });
+            continue;
+        }
         ++running;
         lock.unlock();
-        if (const bool b = job->priority == JobPriority::Background; b != background) {
-            background = b;
+        if (const bool b = job->priority == JobPriority::Background; b != lowered) {
+            lowered = b;
             cpu::backgroundThread(b);
         }
+        const double cpuBefore = paced ? cpu::threadSeconds() : 0;
         job->claimAndRun();
         job.reset();  // what it held goes before it counts as done
+        const double used = paced ? cpu::threadSeconds() - cpuBefore : 0;
         lock.lock();
+        if (paced)
+            resumeAt = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(used * (1 / kBackgroundShare - 1)));
         --running;
     }
 }
