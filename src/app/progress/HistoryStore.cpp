@@ -46,12 +46,12 @@ constexpr const char* kSetVersion = "INSERT INTO progress_version(version) VALUE
 // level's sets as 6. Those numbers stay these names for good, whatever the games are now.
 constexpr const char* kFirstLayoutGame =
     "CASE WHEN typeof(game) = 'integer' THEN CASE game WHEN 0 THEN 'colors' WHEN 1 THEN 'letters' WHEN 2 "
-    "THEN 'different' WHEN 3 THEN 'shapes' WHEN 4 THEN 'sizes' WHEN 5 THEN 'numbers' ELSE game END ELSE "
-    "game END";
+    "THEN 'different' WHEN 3 THEN 'shapes' WHEN 4 THEN 'sizes' WHEN 5 THEN 'numbers' ELSE game END WHEN "
+    "typeof(game) = 'text' THEN CAST(game AS BLOB) ELSE game END";
 constexpr const char* kFirstLayoutSetGame =
     "CASE WHEN typeof(game) = 'integer' THEN CASE game WHEN 0 THEN 'colors' WHEN 1 THEN 'letters' WHEN 2 "
     "THEN 'different' WHEN 3 THEN 'shapes' WHEN 4 THEN 'sizes' WHEN 5 THEN 'numbers' WHEN 6 THEN 'mixed' "
-    "ELSE game END ELSE game END";
+    "ELSE game END WHEN typeof(game) = 'text' THEN CAST(game AS BLOB) ELSE game END";
 // Layout 1's tables with a game, their columns after it, and the game as layout 2 keeps it.
 struct FirstLayoutTable {
     const char* name;
