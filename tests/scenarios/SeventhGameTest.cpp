@@ -25,8 +25,9 @@ TEST(SeventhGame, IsOnTheLevelScreenDecidedSpokenRecordedAndShownInProgress) {
     fs::create_directories(data);
     fs::copy_file(fs::path(TAPALONG_SOURCE_DIR) / "tests/fixtures/history-layout1/tapalong.db",
                   data / "tapalong.db");
-    RunnerProcess game({"--data-dir", data.string(), "--trace", trace.string(), "--clock", "639000000000000000"},
-                       RunnerProcess::Display::Headless, builtSeventhGame());
+    RunnerProcess game(
+        {"--data-dir", data.string(), "--trace", trace.string(), "--clock", "639000000000000000"},
+        RunnerProcess::Display::Headless, builtSeventhGame());
     game.send("frames 2");
     nlohmann::json d = game.dump();
     ASSERT_EQ(d["scene"], "LevelScreen");
@@ -34,7 +35,8 @@ TEST(SeventhGame, IsOnTheLevelScreenDecidedSpokenRecordedAndShownInProgress) {
     const auto stars = [&](int level) {
         int n = 0;
         for (const auto& o : d["objects"])
-            if (o["path"].get<std::string>().rfind("LevelButton" + std::to_string(level) + "/Star", 0) == 0) ++n;
+            if (o["path"].get<std::string>().rfind("LevelButton" + std::to_string(level) + "/Star", 0) == 0)
+                ++n;
         return n;
     };
     EXPECT_EQ(stars(11), 1);
@@ -106,7 +108,8 @@ TEST(SeventhGame, IsOnTheLevelScreenDecidedSpokenRecordedAndShownInProgress) {
     for (const auto& e : readTrace(trace)) {
         if (e["event"] == "publish" && e["type"] == "FindGame") ++started;
         if (e["event"] == "publish" && e["type"] == "QuestionAudio" && e["data"][0] == "FindGame") ++said;
-        if (e["event"] == "audio" && e["source"] == "QuestionAudio" && e["action"] == "play") clips.push_back(e["clip"]);
+        if (e["event"] == "audio" && e["source"] == "QuestionAudio" && e["action"] == "play")
+            clips.push_back(e["clip"]);
         EXPECT_NE(e["event"], "unhandled") << e.dump();
     }
     EXPECT_EQ(started, 5);
@@ -125,8 +128,9 @@ TEST(SeventhGame, IsOnTheLevelScreenDecidedSpokenRecordedAndShownInProgress) {
     EXPECT_EQ(sets, (std::map<std::string, int64_t>{
                         {"colors", 2}, {"different", 1}, {"find", 1}, {"mixed", 1}, {"sizes", 1}}));
     int64_t answered = -1;
-    db.query("SELECT SUM(answered) FROM progress_answers WHERE game = 'find'", {},
-             [&](const std::vector<StoreDatabase::Value>& row) { answered = StoreDatabase::asInt(row[0], -1); });
+    db.query(
+        "SELECT SUM(answered) FROM progress_answers WHERE game = 'find'", {},
+        [&](const std::vector<StoreDatabase::Value>& row) { answered = StoreDatabase::asInt(row[0], -1); });
     EXPECT_EQ(answered, 5);
 }
 

@@ -21,17 +21,18 @@ constexpr std::array<T, N + 1> withOneMore(const std::array<T, N>& rows, const T
     return out;
 }
 
-constexpr auto kSevenGames = withOneMore(kAppGames, GameInfo{"FindGame",
-                                                             "FindBoard",
-                                                             BoardShape::FourCards,
-                                                             "find",
-                                                             {"audio/questions/which-shape-is-a", "audio/shapes/"},
-                                                             {{{"shapes", kFindShapes}}},
-                                                             "Find the {name}!",
-                                                             "Find it",
-                                                             6,
-                                                             nullptr,
-                                                             &test::addFindGame});
+constexpr auto kSevenGames =
+    withOneMore(kAppGames, GameInfo{"FindGame",
+                                    "FindBoard",
+                                    BoardShape::FourCards,
+                                    "find",
+                                    {"audio/questions/which-shape-is-a", "audio/shapes/"},
+                                    {{{"shapes", kFindShapes}}},
+                                    "Find the {name}!",
+                                    "Find it",
+                                    6,
+                                    nullptr,
+                                    &test::addFindGame});
 static_assert(test::FindGame::kRow == kAppGames.size());
 
 constexpr auto kSevenLevels = withOneMore(kAppLevels, Level{test::FindGame::kRow, 1});
