@@ -149,6 +149,17 @@ inline constexpr std::array<GameInfo, 6> kAppGames{{
      &addNumberGame},
 }};
 
+// A game's name is a word of lower-case letters: the history's queries name it as it is.
+consteval bool namesAreWords() {
+    for (const GameInfo& g : kAppGames) {
+        if (!g.name || !*g.name) return false;
+        for (const char* c = g.name; *c; ++c)
+            if (*c < 'a' || *c > 'z') return false;
+    }
+    return true;
+}
+static_assert(namesAreWords());
+
 // The games this build plays: kAppGames, unless a build links a table of its own in place of
 // games/GameTable.cpp (the tests add a small game that way).
 extern const std::span<const GameInfo> kGames;

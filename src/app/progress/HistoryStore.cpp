@@ -21,7 +21,7 @@ using Value = StoreDatabase::Value;
 // the tricky items never need the whole history read. The mixed table counts the mixed level's
 // questions per day (they count under their own games as well). A game's column has no type, so
 // SQLite keeps what is in it as it was written: a row the game did not write stays what it was.
-// One statement each, so the layout's step can run them in its transaction.
+// One statement each, so the step from an earlier layout can run them in its transaction.
 constexpr const char* kTables[] = {
     "CREATE TABLE IF NOT EXISTS progress_answers(day INTEGER NOT NULL, game NOT NULL, difficulty INTEGER "
     "NOT NULL, item TEXT NOT NULL, answered INTEGER NOT NULL, first_try INTEGER NOT NULL, wrong_taps "
@@ -38,7 +38,8 @@ constexpr const char* kTables[] = {
     "CREATE TABLE IF NOT EXISTS progress_version(version INTEGER NOT NULL)"};
 
 // The layout's version, the one row of progress_version. A file with progress tables and no
-// version holds layout 1; each later layout is one step from the one before (see migrate).
+// version holds layout 1; a later layout is one step from the one before (migrateFirstLayout
+// is the first), run in one transaction when the store opens the file.
 constexpr int kVersion = 2;
 constexpr const char* kSetVersion = "INSERT INTO progress_version(version) VALUES(?1)";
 
