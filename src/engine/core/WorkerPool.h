@@ -27,7 +27,9 @@
 //
 // The pool ends with the engine: queued posts run (stopRequested() true), queued tasks are left to
 // whoever waits for them, and every thread is joined. A pool of 0 threads (the browser build,
-// where there is one thread) runs each job as it is asked for.
+// where there is one thread) runs each job as it is asked for. Under a CPU quota of less than a
+// core the pool has one thread and spaces background jobs out, so the quota keeps time for the
+// frame (CpuShare).
 
 #include <atomic>
 #include <condition_variable>
