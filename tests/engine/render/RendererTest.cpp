@@ -15,6 +15,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "engine/render/TurnedCopy.h"
 
 namespace tl {
 namespace {
