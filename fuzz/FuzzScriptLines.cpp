@@ -7,7 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/headless/ScriptRunner.h"
-#include "engine/render/Button.h"
+#include "engine/ui/Button.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace {

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "engine/core/Drawable.h"
-#include "engine/render/Button.h"
-#include "engine/render/InputField.h"
+#include "engine/platform/EventPump.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/render/TextLabel.h"
 #include "engine/render/TurnedCopy.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/TextLabel.h"
 
 namespace tl {
 namespace {
@@ -289,7 +290,7 @@ class RenderWindowTest : public RenderTest, public ::testing::Test {
         SDL_PushEvent(&e);
     }
     bool pump() {
-        const bool open = renderer->pumpEvents(*te);
+        const bool open = pumpEvents(*te);
         te.frames(1);
         return open;
     }
@@ -362,7 +363,7 @@ TEST_F(RenderWindowTest, TheLetterboxFollowsTheDrawableSizeEvenWhenSdlMissedTheC
              key.key.windowID = SDL_GetWindowID(window);
              key.key.keysym.sym = SDLK_F11;
              SDL_PushEvent(&key);
-             renderer->pumpEvents(*te);
+             pumpEvents(*te);
          }},
     };
     for (const Change& c : changes) {

@@ -1,4 +1,4 @@
-#include "engine/render/InputField.h"
+#include "engine/ui/InputField.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/render/Button.h"
+#include "engine/ui/Button.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/SpriteRenderer.h"

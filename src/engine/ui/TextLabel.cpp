@@ -1,4 +1,4 @@
-#include "engine/render/TextLabel.h"
+#include "engine/ui/TextLabel.h"
 
 #include <algorithm>
 #include <cmath>
