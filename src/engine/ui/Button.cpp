@@ -1,3 +1,5 @@
+// A button: a press and a release over its object run its bindings.
+
 #include "engine/ui/Button.h"
 
 #include "engine/core/SceneObject.h"

@@ -1,3 +1,5 @@
+// A one-line text box that takes the text focus when pressed.
+
 #include "engine/ui/InputField.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Text in the literacy font, centred on its object.
+
 #include "engine/ui/TextLabel.h"
 
 #include <algorithm>
