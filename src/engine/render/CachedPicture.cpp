@@ -7,7 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/base/CpuShare.h"
+#include "engine/core/Engine.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/render/SpritePieces.h"
 
 namespace tl {
@@ -36,8 +37,7 @@ class CachedPicture final : public PixelSource {
             // Made ahead and kept on disk: read back at the size made, the one sure to be there.
             onDisk_ = false;
             if (reading_.valid()) {
-                pixels_ = reading_.get();
-                reading_ = {};
+                pixels_ = reading_.take();
             } else {
                 std::string error;
                 pixels_ = makePixels(shared_->making, *src_, scale_, error);
@@ -56,26 +56,22 @@ class CachedPicture final : public PixelSource {
             restDensity_ = shared_->density;
         }
         if (pixels_ && want <= scale_ * kRemakeAbove) return pixels_;
-        if (pixels_ && (shared_->threads || shared_->pieces) && !shared_->onDemand) {
+        if (pixels_ && (workers() || shared_->pieces) && !shared_->onDemand) {
             // Drawn larger than made: the larger pixels are made off the main thread, and the
             // picture is drawn as it is meanwhile. One at a time: a window dragged larger asks
             // again when that one is in.
-            if (!larger_.valid()) {
+            if (!larger_.valid() && !largerPiece_.valid()) {
                 // (A larger window asks at a new scale: that is its size there, made as asked.)
                 const bool growing = restScale_ > 0 && want > restScale_ * kRemakeAbove;
                 const float ahead =
                     growing ? std::min(kMaxScale, std::ceil(want * kGrowAhead / kScaleStep) * kScaleStep)
                             : want;
                 largerScale_ = ahead;
-                if (shared_->threads) {
-                    larger_ = std::async(std::launch::async, [src = src_, making = shared_->making, ahead] {
-                                  cpu::backgroundThread();
-                                  std::string error;
-                                  return makePixels(making, *src, ahead, error);
-                              }).share();
+                if (WorkerPool* pool = workers()) {
+                    larger_ = pool->submit(JobPriority::Background, makeJob, shared_->making, src_, ahead);
                 } else {
                     std::promise<SurfacePtr> made;
-                    larger_ = made.get_future().share();
+                    largerPiece_ = made.get_future().share();
                     shared_->pieces->tasks.push_back(
                         std::make_shared<LargerInPieces>(src_, ahead, std::move(made)));
                 }
@@ -99,26 +95,23 @@ class CachedPicture final : public PixelSource {
 
     void readAhead() override {
         takeStored();
-        if (!onDisk_ || reading_.valid() || !shared_->threads || shared_->onDemand) return;
-        reading_ = std::async(std::launch::async, [src = src_, making = shared_->making, scale = scale_] {
-            cpu::backgroundThread();
-            std::string error;
-            return makePixels(making, *src, scale, error);
-        });
+        WorkerPool* pool = workers();
+        if (!onDisk_ || reading_.valid() || !pool || shared_->onDemand) return;
+        // Drawn soon: taken before the background's work.
+        reading_ = pool->submit(JobPriority::Frame, makeJob, shared_->making, src_, scale_);
     }
 
     ~CachedPicture() override {
-        if (!shared_->threads) return;  // nothing runs elsewhere: a piece task left unheard is harmless
-        if (reading_.valid()) reading_.wait();  // a read of a few milliseconds
-        // The job holds the shared part: parked with it, it would keep itself alive once the
-        // cache, which clears the parked ones, is gone. Then it is waited for here instead.
-        if (larger_.valid() && !shared_->engine) larger_.wait();
-        if (larger_.valid() && larger_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            std::erase_if(shared_->orphans, [](const auto& f) {
-                return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-            });
-            shared_->orphans.push_back(std::move(larger_));
+        // A read ahead nobody draws is let go (dropped before a worker takes it, it never runs).
+        // Larger pixels go on being made, into the disk cache: the cache waits for them at its
+        // end, or, gone already, this does. (A piece task left unheard is harmless.)
+        if (!larger_.valid()) return;
+        if (!shared_->engine) {
+            larger_.wait();
+            return;
         }
+        std::erase_if(shared_->orphans, [](const Task<SurfacePtr>& t) { return t.ready(); });
+        if (!larger_.ready()) shared_->orphans.push_back(std::move(larger_));
     }
     CachedPicture(const CachedPicture&) = delete;
     CachedPicture& operator=(const CachedPicture&) = delete;
@@ -142,22 +135,42 @@ class CachedPicture final : public PixelSource {
     }
 
     void takeLarger() {
-        if (!larger_.valid() || larger_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        SurfacePtr s;
+        if (larger_.ready()) {
+            s = larger_.take();
+        } else if (largerPiece_.valid() &&
+                   largerPiece_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            s = largerPiece_.get();
+            largerPiece_ = {};
+        } else {
             return;
-        if (SurfacePtr s = larger_.get(); s && largerScale_ > scale_) {
+        }
+        if (s && largerScale_ > scale_) {
             pixels_ = std::move(s);
             scale_ = largerScale_;
         }
-        larger_ = {};
+    }
+
+    // The engine's workers, while the cache is there and uses them.
+    WorkerPool* workers() const {
+        return shared_->threads && shared_->engine ? &shared_->engine->workers() : nullptr;
+    }
+
+    // A picture's pixels at a scale, on a worker.
+    static SurfacePtr makeJob(const PixelMaking& making, const std::shared_ptr<const PictureSource>& src,
+                              float scale) {
+        std::string error;
+        return makePixels(making, *src, scale, error);
     }
 
     std::shared_ptr<SpriteCache::Shared> shared_;
     std::shared_ptr<const PictureSource> src_;
     SurfacePtr pixels_;
-    float scale_ = 0;  // what pixels_ were made at
-    std::shared_future<SurfacePtr> larger_;
-    std::future<SurfacePtr> reading_;  // pixels kept on disk, being read for a draw soon
-    std::shared_future<bool> stored_;  // pixels a worker is making into the disk cache
+    float scale_ = 0;                             // what pixels_ were made at
+    Task<SurfacePtr> larger_;                     // larger pixels a worker makes
+    std::shared_future<SurfacePtr> largerPiece_;  // or the main thread, a piece at a time
+    Task<SurfacePtr> reading_;                    // pixels kept on disk, being read for a draw soon
+    std::shared_future<bool> stored_;             // pixels a worker is making into the disk cache
     float largerScale_ = 0;
     float restScale_ = 0;    // the scale first asked for at the window's present scale
     float restDensity_ = 0;  // that window scale

@@ -8,8 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/WorkerPool.h"
 #include "engine/render/PicturePixels.h"
 #include "engine/render/SpriteCache.h"
+#include "engine/render/SpriteWarming.h"
 
 namespace tl {
 
@@ -27,20 +29,16 @@ struct SpriteCache::Shared {
     std::unordered_map<uint64_t, float> drawnNow;  // the largest drawn this run
     // Larger pixels still being made for pictures already let go: nobody waits for them but the
     // cache at its end.
-    std::vector<std::shared_future<SurfacePtr>> orphans;
-    // Worker threads make the pictures; without them (`pieces` set) the main thread makes them a
-    // piece at a time between frames.
-    bool threads = buildHasWorkerThreads();
+    std::vector<Task<SurfacePtr>> orphans;
+    // The engine's workers make the pictures; without them (`pieces` set) the main thread makes
+    // them a piece at a time between frames.
+    bool threads = false;
     std::shared_ptr<SpritePieces> pieces;
-    // Pictures made for later wait for this (set once the window shows the first frame, or the
-    // cache ends); open unless held.
-    std::promise<void> laterMayRun;
-    std::shared_future<void> laterGate;
-    void openLaterGate() {
-        if (laterGate.valid() && laterGate.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-            return;
-        laterMayRun.set_value();
-    }
+    // Pictures made for later wait here while held (until the window shows the first frame, or
+    // the cache ends), and are then handed to the workers.
+    bool laterHeld = false;
+    std::vector<LaterPicture> laterParked;
+    std::vector<Task<void>> laterJobs;
 };
 
 // The pixels of a picture the cache hands out. `onDisk`: no pixels yet, but those at `scale` are

@@ -8,26 +8,13 @@
 #include <cmath>
 
 #include "engine/base/Files.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/render/ImageHeader.h"
 #include "engine/render/SpriteDiskCache.h"
 #include "engine/render/SvgRaster.h"
 #include "engine/render/SvgSizing.h"
 
 namespace tl {
-
-namespace {
-
-#ifdef __EMSCRIPTEN__
-constexpr bool kWorkerThreads = false;  // the browser build has one thread
-#else
-constexpr bool kWorkerThreads = true;
-#endif
-
-}  // namespace
-
-bool buildHasWorkerThreads() {
-    return kWorkerThreads;
-}
 
 float PixelMaking::defaultScale(uint64_t content, float density) const {
     const auto it = drawnBefore->find(content);
@@ -100,8 +87,8 @@ SurfacePtr makePixels(const PixelMaking& making, const PictureSource& src, float
                 return s;
             }
         ++counter;
-        out = kWorkerThreads && src.plainSize && tw * th >= kBandedAbove
-                  ? rasteriseInBands(src.bytes, tw, th, kBands)
+        out = making.bands && making.bands->threads() > 0 && src.plainSize && tw * th >= kBandedAbove
+                  ? rasteriseInBands(*making.bands, src.bytes, tw, th, kBands)
                   : rasterise(src.bytes, tw, th);
         if (out && !cached.empty() && writePixels(cached, *out, src.content) && stored) *stored = true;
     } else {

@@ -14,6 +14,8 @@
 
 namespace tl {
 
+class WorkerPool;
+
 // Output pixels per reference pixel: at most this (a picture drawn much larger than its own
 // size), and asked scales are rounded up to a step so that nearly equal sizes share pixels.
 inline constexpr float kMaxScale = 2.0f;
@@ -25,9 +27,6 @@ inline constexpr float kRemakeAbove = 1.1f;
 // made this much larger than asked, so growing to twice its size makes it again twice, not at
 // every tenth.
 inline constexpr float kGrowAhead = 1.5f;
-
-// Whether this build runs work on threads of its own (the browser build has one thread).
-bool buildHasWorkerThreads();
 
 // A picture's file, read once.
 struct PictureSource {
@@ -49,6 +48,9 @@ struct PixelMaking {
     std::shared_ptr<const std::unordered_map<uint64_t, float>> drawnBefore =
         std::make_shared<const std::unordered_map<uint64_t, float>>();
     std::shared_ptr<std::atomic<int>> decodes = std::make_shared<std::atomic<int>>(0);
+    // The engine's pool, where a big picture's bands are rasterised side by side; null (or a pool
+    // without threads): whole, on the thread that makes it.
+    WorkerPool* bands = nullptr;
 
     // The scale a picture is made at before it is drawn.
     float defaultScale(uint64_t content, float density) const;

@@ -114,12 +114,14 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     }) != 0;
     // clang-format on
 #endif
-#ifndef __EMSCRIPTEN__  // the browser has one thread, and a read back from WebGL waits for the GPU
-    if (r->keepsWindowPixels_)
-        r->startPixels();
-    else
-        r->warmPipeline();
-#endif
+    // Only where there are workers to start the pixels on: the browser has none (and a read back
+    // from WebGL, which the warming ends with, waits for the GPU).
+    if (engine.workers().threads() > 0) {
+        if (r->keepsWindowPixels_)
+            r->startPixels();
+        else
+            r->warmPipeline();
+    }
     auto installed = install(engine, std::move(r));
     installed->context_->setSpreadsWork(true);
     // Pictures are rasterised for the window's pixels, not the larger reference screen: less to
@@ -170,14 +172,14 @@ void Renderer::startPixels() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || !surface->pixels) return;
     // The first frame's clear would otherwise take every page on the main thread (a few ms for
-    // a 1280×720 window).
-    pixelsStarting_ = std::async(std::launch::async, [pixels = surface->pixels,
-                                                      bytes = static_cast<size_t>(surface->pitch) *
-                                                              surface->h] { std::memset(pixels, 0, bytes); });
+    // a 1280×720 window). The frame waits for it soon.
+    pixelsStarting_ = engine_.workers().submit(
+        JobPriority::Frame, [](FreshPixels p) { std::memset(p.at, 0, p.bytes); },
+        FreshPixels{surface->pixels, static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h)});
 }
 
 void Renderer::pixelsStarted() {
-    if (pixelsStarting_.valid()) pixelsStarting_.get();
+    if (pixelsStarting_.valid()) pixelsStarting_.take();
 }
 
 float Renderer::pictureScale(int outputW, int outputH) {

@@ -4,12 +4,12 @@
 
 #include <SDL2/SDL.h>
 
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Sprite.h"
 
@@ -104,8 +104,8 @@ class Renderer final : public Presenter, public std::enable_shared_from_this<Ren
     // The output pixels a rectangle of the reference screen covers, whole pixels outwards.
     SDL_Rect toOutput(const SDL_Rect& reference) const;
     // The window's surface is fresh memory the system hands over a page at a time as it is first
-    // written: a thread writes it through while the app sets up (startPixels), and anything that
-    // may touch or replace it waits for that first (pixelsStarted).
+    // written: a worker writes it through while the app sets up (startPixels), and anything that
+    // may touch or replace it (a frame, the events, the end) waits for that first (pixelsStarted).
     void startPixels();
     void pixelsStarted();
     // Draws of every kind the frames make, off the screen, once: a GL driver's first use of each
@@ -126,7 +126,12 @@ class Renderer final : public Presenter, public std::enable_shared_from_this<Ren
     // The browser's WebGL canvas keeps its pixels from frame to frame (the page asks for that): the
     // changed part is repainted on it, with no frame texture to copy.
     bool keepsCanvasPixels_ = false;
-    std::future<void> pixelsStarting_;
+    // The window surface's memory, which only the job starting it touches until pixelsStarted().
+    struct FreshPixels {
+        void* at;
+        size_t bytes;
+    };
+    Task<void> pixelsStarting_;
     // The part of the window a partial repaint changed, to send only that (see drawFrame).
     std::optional<SDL_Rect> presented_;
     std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> frame_{nullptr, SDL_DestroyTexture};

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <future>
-#include <thread>
 
 #include "engine/base/CpuShare.h"
 #include "engine/render/CachedPicture.h"
@@ -18,8 +17,8 @@ namespace tl {
 SpriteCache::SpriteCache(Engine& engine)
     : engine_(engine), fonts_(engine), shared_(std::make_shared<Shared>()) {
     shared_->engine = &engine;
-    shared_->laterGate = shared_->laterMayRun.get_future().share();
-    shared_->laterMayRun.set_value();
+    shared_->threads = engine.workers().threads() > 0;
+    shared_->making.bands = &engine.workers();
     if (!shared_->threads) shared_->pieces = std::make_shared<SpritePieces>();
 #ifndef __EMSCRIPTEN__
     // Not in the browser: what it keeps goes to IndexedDB, which is for what the child saves, not
@@ -32,9 +31,11 @@ SpriteCache::SpriteCache(Engine& engine)
 }
 
 SpriteCache::~SpriteCache() {
-    shared_->openLaterGate();
+    openLaterGate();
     // The workers write into the futures' shared state; pictures may outlive the cache.
-    for (auto& job : jobs_) job.wait();
+    for (auto& [path, entry] : entries_)
+        if (entry.job.valid()) entry.job.wait();
+    for (auto& job : shared_->laterJobs) job.wait();
     // The pictures only the cache holds go first: their unfinished jobs join the parked ones.
     entries_.clear();
     for (auto& job : shared_->orphans) job.wait();
@@ -116,6 +117,7 @@ bool SpriteCache::drewBefore() const {
 
 SpriteRef SpriteCache::finish(const std::string& assetPath, Entry& entry, Made made) {
     entry.pending = {};
+    entry.job = {};
     if (!made.source) {
         engine_.warn("Cannot decode sprite \"" + assetPath + "\": " + made.error);
         return nullptr;
@@ -138,6 +140,7 @@ SpriteRef SpriteCache::get(const std::string& assetPath) {
                 task != shared_->pieces->byPath.end())
                 shared_->pieces->finish(*task->second, shared_->making,
                                         shared_->density);  // asked for before its turn: now
+        if (e.job.valid()) e.job.wait();                    // made here if no worker has begun it
         if (e.pending.valid()) return finish(assetPath, e, e.pending.get());
         return e.sprite;
     }
@@ -206,12 +209,18 @@ void SpriteCache::startShownFirst() {
 
 void SpriteCache::holdLaterUntilShown() {
     if (shared_->onDemand) return;
-    shared_->laterMayRun = {};
-    shared_->laterGate = shared_->laterMayRun.get_future().share();
+    shared_->laterHeld = true;
 }
 
 void SpriteCache::shown() {
-    shared_->openLaterGate();
+    openLaterGate();
+}
+
+void SpriteCache::openLaterGate() {
+    shared_->laterHeld = false;
+    for (LaterPicture& later : shared_->laterParked)
+        shared_->laterJobs.push_back(makeLaterOnWorker(engine_.workers(), shared_->making, std::move(later)));
+    shared_->laterParked.clear();
 }
 
 std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& assetPaths) {
@@ -237,10 +246,7 @@ std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& a
         uintmax_t bytes = 0;
         bool intoMemory = false;
         bool later = false;  // made into the disk cache after every picture was handed out
-        std::promise<bool> stored;
-        std::shared_future<PictureMade> handedOut;    // the result, once its turn has read it
-        std::shared_ptr<const PictureSource> source;  // what `later` makes, at `scale` (set before handedOut)
-        float scale = 0;
+        std::shared_future<PictureMade> handedOut;  // the result, once its job has read it
     };
     // A scene with pictures shown at once (the first, while the window opens) waits for those
     // alone: its others are read for their sizes and handed out, and made into the disk cache
@@ -291,60 +297,28 @@ std::shared_future<void> SpriteCache::warmInto(const std::vector<std::string>& a
         pieces.batches.push_back(std::move(batch));
         return all;
     }
-#ifdef __EMSCRIPTEN__
-    return ready();  // no worker threads in the browser: always made in pieces above
-#else
-    const float density = shared_->density;
-    std::erase_if(jobs_, [](const auto& j) {
-        return j.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    // A few workers take the pictures in turn; the last one to finish says all are ready.
-    struct Turns {
-        std::atomic<size_t> next{0};
-        std::atomic<size_t> running{0};
-        std::promise<void> done;
-    };
-    auto turns = std::make_shared<Turns>();
-    std::shared_future<void> all = turns->done.get_future().share();
-    const size_t workers =
-        std::min<size_t>(work->size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4));
-    turns->running = workers;
-    // Turns 0..n-1 hand each picture out (made, or for `later` ones read); turns n..2n-1 make the
-    // `later` ones.
-    const auto take = [work, density](size_t turn, Shared& shared) {
-        const size_t n = work->size();
-        if (turn >= n) {
-            Job& j = (*work)[turn - n];
-            // Its first turn may still be running on another worker.
-            j.handedOut.wait();
-            shared.laterGate.wait();
-            if (!j.source) return;
-            bool stored = false;
-            std::string error;
-            makePixels(shared.making, *j.source, j.scale, error, &stored);
-            j.stored.set_value(stored);
-            return;
-        }
-        Job& j = (*work)[turn];
-        PictureMade made =
-            readPicture(shared.making, j.assetPath, j.file, true, density, j.intoMemory, j.later);
-        if (j.later && made.source && !made.pixels && !made.onDisk) {
-            j.source = made.source;
-            j.scale = made.scale;
-            made.stored = j.stored.get_future().share();
-        }
-        j.result.set_value(std::move(made));
-    };
-    for (size_t w = 0; w < workers; ++w) {
-        jobs_.push_back(std::async(std::launch::async, [work, turns, take, shared = shared_] {
-                            cpu::backgroundThread();
-                            for (size_t i = turns->next++; i < 2 * work->size(); i = turns->next++)
-                                take(i, *shared);
-                            if (--turns->running == 0) turns->done.set_value();
-                        }).share());
+    // A job per picture on the engine's workers, the biggest first; the later ones after them.
+    std::erase_if(shared_->laterJobs, [](const Task<void>& t) { return t.ready(); });
+    const size_t laters =
+        static_cast<size_t>(std::count_if(work->begin(), work->end(), [](const Job& j) { return j.later; }));
+    auto count = std::make_shared<WarmCount>(work->size() + laters);
+    std::shared_future<void> all = count->done.get_future().share();
+    std::vector<LaterPicture> later;
+    for (Job& j : *work) {
+        WarmPicture picture{j.assetPath, j.file, j.intoMemory, j.later, std::move(j.result), {}, count};
+        std::promise<bool> stored;
+        if (j.later) picture.stored = stored.get_future().share();
+        entries_[j.assetPath].job =
+            handOutOnWorker(engine_.workers(), shared_->making, std::move(picture), shared_->density);
+        if (j.later) later.push_back(LaterPicture{j.handedOut, std::move(stored), count});
+    }
+    for (LaterPicture& l : later) {
+        if (shared_->laterHeld)
+            shared_->laterParked.push_back(std::move(l));
+        else
+            shared_->laterJobs.push_back(makeLaterOnWorker(engine_.workers(), shared_->making, std::move(l)));
     }
     return all;
-#endif
 }
 
 }  // namespace tl

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/PicturePixels.h"
 #include "engine/render/Sprite.h"
@@ -98,6 +99,7 @@ class SpriteCache final : public AssetWarmer {
     using Made = PictureMade;
     struct Entry {
         std::shared_future<Made> pending;  // valid while a worker owns the decode
+        Task<void> job;                    // that worker's job, while it may not have begun
         SpriteRef sprite;
     };
 
@@ -105,6 +107,8 @@ class SpriteCache final : public AssetWarmer {
     std::shared_future<void> warmInto(const std::vector<std::string>& assetPaths, bool intoMemory);
     std::vector<std::string> expand(const std::vector<std::string>& assetPaths) const;
     void releaseUnused();
+    // The pictures made for later go to the workers.
+    void openLaterGate();
 
     Engine& engine_;
     FontCache fonts_;
@@ -112,7 +116,6 @@ class SpriteCache final : public AssetWarmer {
     uintmax_t diskBudget_ = kDiskBudget;
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, SpriteRef> glyphs_;
-    std::vector<std::shared_future<void>> jobs_;
     std::function<void()> releaseListener_;
     std::unordered_set<std::string> shownFirst_;
 };

@@ -8,11 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <future>
 #include <sstream>
 #include <utility>
 #include <vector>
 
+#include "engine/core/WorkerPool.h"
 #include "engine/render/SvgBand.h"
 #include "engine/render/SvgSizing.h"
 
@@ -77,7 +77,7 @@ void copyRows(SDL_Surface& into, const SDL_Surface& band, int y0) {
                     static_cast<size_t>(band.w) * 4);
 }
 
-SurfacePtr rasteriseInBands(const std::string& svg, int tw, int th, int bands) {
+SurfacePtr rasteriseInBands(WorkerPool& pool, const std::string& svg, int tw, int th, int bands) {
     bands = std::clamp(bands, 1, th);
     std::vector<std::pair<int, int>> rows;  // first row, count
     for (int b = 0; b < bands; ++b) {
@@ -90,13 +90,17 @@ SurfacePtr rasteriseInBands(const std::string& svg, int tw, int th, int bands) {
         if (!text) return rasterise(svg, tw, th);
         texts.push_back(std::move(*text));
     }
-    std::vector<std::future<SurfacePtr>> others;
+    // The first band here, the others on workers (a band no worker has begun by then is made here
+    // too).
+    std::vector<Task<SurfacePtr>> others;
     for (size_t b = 1; b < texts.size(); ++b)
-        others.push_back(std::async(
-            std::launch::async, [&texts, &rows, tw, b] { return rasterise(texts[b], tw, rows[b].second); }));
+        others.push_back(pool.submit(
+            JobPriority::Background,
+            [](const std::string& text, int w, int h) { return rasterise(text, w, h); }, std::move(texts[b]),
+            tw, rows[b].second));
     std::vector<SurfacePtr> parts;
     parts.push_back(rasterise(texts[0], tw, rows[0].second));
-    for (auto& f : others) parts.push_back(f.get());
+    for (auto& t : others) parts.push_back(t.take());
     SurfacePtr out = adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!out) return nullptr;
     for (size_t b = 0; b < parts.size(); ++b) {
