@@ -3,10 +3,6 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL2/SDL_image.h>
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#include <emscripten/html5.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -20,6 +16,7 @@
 #include "engine/base/Files.h"
 #include "engine/core/Drawable.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderPlatform.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SpriteCache.h"
 #include "engine/render/SpriteRenderer.h"
@@ -105,15 +102,7 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     SDL_StopTextInput();                            // until a field takes the focus
     // For measuring start and idle costs: end the run after this many frames.
     if (const char* n = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES")) r->quitAfterFrames_ = std::atol(n);
-#ifdef __EMSCRIPTEN__
-    // A canvas whose WebGL context preserves its drawing buffer (tapalong-page.js asks for it).
-    // clang-format off
-    r->keepsCanvasPixels_ = !r->keepsWindowPixels_ && EM_ASM_INT({
-        const gl = typeof GLctx === 'undefined' ? null : GLctx;
-        return gl && gl.getContextAttributes().preserveDrawingBuffer ? 1 : 0;
-    }) != 0;
-    // clang-format on
-#endif
+    r->keepsCanvasPixels_ = !r->keepsWindowPixels_ && canvasKeepsPixels();
     // Only where there are workers to start the pixels on: the browser has none (and a read back
     // from WebGL, which the warming ends with, waits for the GPU).
     if (engine.workers().threads() > 0) {
@@ -218,9 +207,7 @@ bool Renderer::followDrawableSize() {
     vp = outputViewport();
     if (context_) {
         context_->setPixelGrid(static_cast<float>(vp.w) / kRefWidth, static_cast<float>(vp.h) / kRefHeight);
-#ifdef __EMSCRIPTEN__
-        context_->setMotionStep(static_cast<int>(std::floor(emscripten_get_device_pixel_ratio())));
-#endif
+        context_->setMotionStep(motionStepPixels());
         // Pictures drawn from now on ask for pixels at the new size (larger ones come off the
         // main thread).
         if (w > 0 && h > 0) context_->sprites().setSvgDensity(pictureScale(w, h));

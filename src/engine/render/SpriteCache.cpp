@@ -9,6 +9,7 @@
 
 #include "engine/base/CpuShare.h"
 #include "engine/render/CachedPicture.h"
+#include "engine/render/RenderPlatform.h"
 #include "engine/render/SpriteDiskCache.h"
 #include "engine/render/SpritePieces.h"
 
@@ -20,11 +21,8 @@ SpriteCache::SpriteCache(Engine& engine)
     shared_->threads = engine.workers().threads() > 0;
     shared_->making.bands = &engine.workers();
     if (!shared_->threads) shared_->pieces = std::make_shared<SpritePieces>();
-#ifndef __EMSCRIPTEN__
-    // Not in the browser: what it keeps goes to IndexedDB, which is for what the child saves, not
-    // for megabytes of rasterised pictures.
-    if (!engine.options().cacheDir.empty()) shared_->making.pixelDir = engine.options().cacheDir / "pictures";
-#endif
+    if (keepsPictureFiles() && !engine.options().cacheDir.empty())
+        shared_->making.pixelDir = engine.options().cacheDir / "pictures";
     if (!shared_->making.pixelDir.empty())
         shared_->making.drawnBefore = std::make_shared<const std::unordered_map<uint64_t, float>>(
             readDrawnSizes(shared_->making.pixelDir / kDrawnSizes));

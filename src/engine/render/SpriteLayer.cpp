@@ -15,6 +15,7 @@
 #include "engine/core/WorkerThread.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LayerPixels.h"
+#include "engine/render/RenderPlatform.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace tl {
@@ -217,13 +218,9 @@ uint64_t SpriteLayer::keyOf(RenderContext& ctx, const std::vector<Picture>& pict
 }
 
 bool SpriteLayer::keeps() const {
-#ifdef __EMSCRIPTEN__
     // The browser copies the data directory whole into its storage: that is for what the child
-    // saves, not for megabytes of pixels made again at the next visit (and it has no other thread).
-    return false;
-#else
-    return !cacheFile.empty();
-#endif
+    // saves, not for megabytes of pixels made again at the next visit.
+    return keepsPictureFiles() && !cacheFile.empty();
 }
 
 bool SpriteLayer::loadKept(RenderContext& ctx, uint64_t key) {
