@@ -142,6 +142,11 @@ TEST_F(RenderScreenshotTest, APictureIsCopiedWithoutBlendingOnlyWhenEveryPixelIs
     }
 }
 
+TEST_F(RenderScreenshotTest, HeadlessThereIsNoEventPumpAndNothingToRead) {
+    EXPECT_TRUE(pumpEvents(*te));
+    EXPECT_EQ(te->service<EventSource>(), nullptr);
+}
+
 TEST_F(RenderScreenshotTest, UnwritablePathFailsAndLogs) {
     EXPECT_FALSE(renderer->screenshot((te.scratch() / "no/such/dir/shot.png").string()));
     EXPECT_EQ(te.logLines("Screenshot"), 1);
@@ -484,6 +489,21 @@ TEST_F(RenderWindowTest, MouseAndFingerLandOnTheSameWorldPointInEveryWindowShape
             }
         }
     }
+}
+
+TEST_F(RenderWindowTest, TheEnginesEventPumpFollowsAWindowMadeAfterIt) {
+    mouse(SDL_MOUSEBUTTONDOWN, {2, 1});
+    mouse(SDL_MOUSEBUTTONUP, {2, 1});
+    pump();
+    ASSERT_EQ(clicks, 1);
+    // The first window goes; the pump the engine had reads the one it has now.
+    renderer = Renderer::createWindow(*te, "again");
+    ASSERT_TRUE(renderer);
+    window = renderer->window();
+    mouse(SDL_MOUSEBUTTONDOWN, {2, 1});
+    mouse(SDL_MOUSEBUTTONUP, {2, 1});
+    pump();
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(RenderWindowTest, TypingReachesTheFocusedFieldAndQuitEndsThePump) {
