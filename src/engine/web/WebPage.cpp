@@ -44,6 +44,10 @@ Loop loop;
 // first scene is on the screen (the loading screen is up) in bigger pieces.
 constexpr double kFrameWithPiecesMs = 14;
 constexpr double kPiecesWhileLoadingMs = 250;
+// Each frame the page draws costs the browser a copy of the whole canvas, however little changed,
+// so a screen at rest (a breathing mascot, swaying stickers) shows its slow endless motion in
+// steps of this many a second, shared by everything that moves that way.
+constexpr int kAmbientFps = 10;
 
 // Set by the page once a part of the assets it fetched is written (tapalong_assets_arrived).
 bool assetsArrived = false;
@@ -98,6 +102,7 @@ void runMainLoop(Engine& engine, FrameLoop& frames) {
     loop.engine = &engine;
     loop.frames = &frames;
     loop.fps = std::max(1, engine.targetFrameRate());
+    engine.setAmbientRate(kAmbientFps);
     forwardTrace(engine);
     EM_ASM({
         if (Module.tapalongStarted) Module.tapalongStarted();
