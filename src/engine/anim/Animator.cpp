@@ -59,7 +59,7 @@ float Animator::loopTime(const AnimState& s) const {
     // on the engine's clock: every loop of one length (each mascot's breath) moves in the same
     // frames, and so does anything timed to a multiple of it. Until its first beat the state
     // shows its first pose, which is at rest.
-    const double now = e.ambientElapsed(e.time());
+    const double now = e.ambientElapsed(e.time(), s.ambientSteps);
     const double d = s.duration;
     const double firstBeat = std::ceil(enteredAt_ / d - 1e-6) * d;
     return now < firstBeat ? 0.0f : static_cast<float>(std::fmod(now, d));

@@ -20,6 +20,9 @@ struct AnimState {
     bool loop = false;
     std::string spriteName;  // informational
     std::function<void(float t, Animator&)> apply;
+    // A looping state moves in this many of the engine's ambient steps (a motion of a few pixels
+    // needs fewer; Engine::ambientElapsed).
+    int ambientSteps = 1;
 };
 
 // A small state machine of procedural animations. A state that does not loop returns to the

@@ -118,12 +118,14 @@ class Engine {
     // motion needs are then shared by everything moving that way. 0 (the default): every frame.
     void setAmbientRate(int fps) { ambientFps_ = std::max(0, fps); }
     int ambientRate() const { return ambientFps_; }
-    // `elapsed` seconds of such a motion as of the last step (a multiple of 1/fps of the engine's
-    // clock), so that it changes only when the clock crosses one.
-    double ambientElapsed(double elapsed) const {
+    // `elapsed` seconds of such a motion as of the last step (a multiple of `steps`/fps of the
+    // engine's clock: a motion of a few pixels needs fewer), so that it changes only when the
+    // clock crosses one; the slower steps fall on the faster ones.
+    double ambientElapsed(double elapsed, int steps = 1) const {
         if (ambientFps_ <= 0) return elapsed;
+        const double step = static_cast<double>(std::max(1, steps)) / ambientFps_;
         // (a clock summed from frame times lands a hair short of a step it means to reach)
-        const double sinceStep = time_ - std::floor(time_ * ambientFps_ + 1e-6) / ambientFps_;
+        const double sinceStep = time_ - std::floor(time_ / step + 1e-6) * step;
         return std::max(0.0, elapsed - sinceStep);
     }
     // Every component hears onQuit, then both scenes unload; later steps do nothing.

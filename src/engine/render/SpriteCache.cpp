@@ -112,8 +112,13 @@ constexpr float kRemakeAbove = 1.1f;
 constexpr float kGrowAhead = 1.5f;
 #ifdef __EMSCRIPTEN__
 constexpr bool kWorkerThreads = false;  // the browser build has one thread
+// The page has that one thread and keeps no pictures from one start to the next: its first frame
+// shows them made at this fraction of the density (a quarter of the pixels to make), and right
+// after they are made at the full one, a piece at a time, and take their place.
+constexpr float kFirstFrameDensity = 0.5f;
 #else
 constexpr bool kWorkerThreads = true;
+constexpr float kFirstFrameDensity = 1.0f;
 #endif
 
 // The pixel size an SVG of the given reference size is rasterised at for a scale, within the limit.
@@ -401,7 +406,9 @@ struct SpriteCache::Shared {
     // is, and not changed after, so the workers read it freely.
     std::unordered_map<uint64_t, float> drawnBefore;
     // The rest on the main thread only.
-    float density = 1.0f;
+    float density = kFirstFrameDensity;
+    float fullDensity = 1.0f;  // what the screen asks for; `density` is less until the first frame
+    bool shownOnce = false;
     bool onDemand = false;
     Engine* engine = nullptr;                      // null once the cache is gone
     std::unordered_map<uint64_t, float> drawnNow;  // the largest drawn this run
@@ -752,7 +759,8 @@ class Picture final : public PixelSource {
                 } else {
                     std::promise<SurfacePtr> made;
                     larger_ = made.get_future().share();
-                    shared_->pieces->tasks.push_back(
+                    // before the pictures made for later: this one is on the screen
+                    shared_->pieces->tasks.push_front(
                         std::make_shared<LargerInPieces>(src_, ahead, std::move(made)));
                 }
             }
@@ -892,7 +900,8 @@ int SpriteCache::decodes() const {
 }
 
 void SpriteCache::setSvgDensity(float density) {
-    shared_->density = density;
+    shared_->fullDensity = density;
+    shared_->density = shared_->shownOnce ? density : density * kFirstFrameDensity;
 }
 
 float SpriteCache::svgDensity() const {
@@ -1087,6 +1096,12 @@ void SpriteCache::holdLaterUntilShown() {
 
 void SpriteCache::shown() {
     shared_->openLaterGate();
+}
+
+void SpriteCache::firstSceneShown() {
+    if (shared_->shownOnce) return;
+    shared_->shownOnce = true;
+    shared_->density = shared_->fullDensity;
 }
 
 std::shared_future<void> SpriteCache::warm(const std::vector<std::string>& assetPaths) {

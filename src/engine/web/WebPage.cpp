@@ -26,6 +26,7 @@ struct Loop {
     Engine* engine = nullptr;
     FrameLoop* frames = nullptr;
     int fps = 0;
+    bool firstShown = false;
 };
 // The page's own record of its slow frames (for the benchmark): the frame's work and the pieces
 // of pictures made after it, in ms, and the scene it ran in; the slowest few dozen over 30 ms.
@@ -72,6 +73,11 @@ void frame(void*) {
         sprites->work(loop.engine->scenes().current() ? std::max(0.0, kFrameWithPiecesMs - spent)
                                                       : kPiecesWhileLoadingMs);
     const double pieces = since(piecesStart);
+    // The first scene's first frame is drawn: its pictures are made sharp from the next frame on.
+    if (loop.engine->scenes().current() && !loop.firstShown) {
+        loop.firstShown = true;
+        if (auto* sprites = loop.engine->service<SpriteCache>()) sprites->firstSceneShown();
+    }
     if (spent + pieces > kSlowMs) {
         const Scene* scene = loop.engine->scenes().current();
         slowFrames.push_back({loop.engine->frame(), spent, pieces, scene ? scene->name() : ""});
