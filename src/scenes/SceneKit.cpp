@@ -81,7 +81,7 @@ SceneObject& mascot(Scene& scene, const std::string& name, const Vec3& at, float
     auto& anim = o.add<Animator>();
     AnimState breath = moodState(Animator::kIdle, sprite(e, "sprites/mascot/idle"), kIdlePeriod, true,
                                  [](float t, float) { return idleBob(t); });
-    breath.ambientSteps = 2;  // a bob of a few pixels: half the steps show it as well
+    breath.ambientSteps = 3;  // a bob of a few pixels: a third of the steps show it as well
     anim.addState(std::move(breath));
     anim.addState(moodState("Yes", sprite(e, "sprites/mascot/happy"), 1.2f, false, happyJump));
     anim.addState(moodState("No", sprite(e, "sprites/mascot/sad"), 1.2f, false, sadShake));
