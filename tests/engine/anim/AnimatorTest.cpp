@@ -196,6 +196,28 @@ TEST_F(AnimatorTest, LoopsInAmbientStepsKeepTheBeatOfTheirLength) {
     EXPECT_GT(at.back(), lateBeat + 1.0);
 }
 
+TEST_F(AnimatorTest, ALoopOfFewPixelsTakesCoarserAmbientStepsOnTheFinerOnes) {
+    te->setAmbientRate(10);
+    build(true, [this](Animator& a) {
+        AnimState slow = state("Idle", 2.0f, true);
+        slow.ambientSteps = 3;
+        a.addState(slow);
+    });
+    applied.clear();
+    std::vector<double> at;
+    for (int f = 0; f < 90; ++f) {
+        te.frames(1);
+        at.push_back(te->time());
+    }
+    int steps = 0;
+    for (size_t i = 0; i < at.size(); ++i) {
+        EXPECT_NEAR(applied[i].t, std::fmod(std::floor(at[i] / 0.3 + 1e-6) * 0.3, 2.0), 1e-3)
+            << "at " << at[i];
+        if (i > 0 && applied[i].t != applied[i - 1].t) ++steps;
+    }
+    EXPECT_NEAR(steps, 10, 1) << "a step every 0.3 s over 3 s";
+}
+
 TEST_F(AnimatorTest, ReactionsKeepTheirOwnTimeUnderAmbientSteps) {
     te->setAmbientRate(10);
     build();
