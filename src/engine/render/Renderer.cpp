@@ -380,6 +380,7 @@ SDL_Rect Renderer::repaint(const SDL_FRect& a) {
 void Renderer::repaint(const std::vector<SDL_FRect>& areas) {
     // Each part on its own: a frame costs the pixels that changed, not the box around them all.
     std::vector<SDL_Rect> clips;
+    clips.reserve(areas.size());
     for (const SDL_FRect& a : areas) clips.push_back(clipAround(a));
     context_->flush(clips, [this](const SDL_Rect& clip) { clearForRepaint(clip); });
     SDL_RenderSetClipRect(sdl_, nullptr);
