@@ -14,6 +14,7 @@
 #include "engine/core/FrameTimes.h"
 #include "engine/headless/ScriptRunner.h"
 #include "engine/platform/CommandLine.h"
+#include "engine/platform/EventPump.h"
 #include "engine/platform/SdlRuntime.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteCache.h"
@@ -112,6 +113,7 @@ int run(const tl::CommandLine& cl) {
         }
         if (!(renderer = tl::Renderer::createWindow(engine, "Tapalong")))
             return fail(1, std::string("no renderer: ") + SDL_GetError());
+        tl::EventPump::install(engine);  // a script's window commands read their events through it
         if (drewBefore) {
             startAhead();
             tl::MixerLibrary::preload();
@@ -136,7 +138,7 @@ int run(const tl::CommandLine& cl) {
 
     if (cl.script)
         return finish(runScript(engine, *cl.script));  // headless, or a window driven by the script
-    tl::FrameLoop loop(engine, [&](tl::Engine& e) { return renderer->pumpEvents(e); });
+    tl::FrameLoop loop(engine, [](tl::Engine& e) { return tl::pumpEvents(e); });
 #ifdef __EMSCRIPTEN__
     tl::web::runMainLoop(engine, loop);  // the browser calls every frame; never returns
 #else
