@@ -6,8 +6,8 @@
 #include "app/contracts/Messages.h"
 #include "app/family/Children.h"
 #include "app/question/GameDecider.h"
-#include "app/question/MainAppManager.h"
 #include "app/question/ScoreManager.h"
+#include "app/shell/MainAppManager.h"
 #include "engine/core/Engine.h"
 
 namespace tl {
