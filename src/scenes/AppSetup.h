@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/platform/CommandLine.h"
+
 namespace tl {
 
 class Engine;
@@ -25,8 +27,12 @@ struct AppSetup {
     std::optional<std::string> language{};
 };
 
-// Installs the app's services and registers its scenes on a fresh engine: the one wiring shared by
-// the binary, the tests and the benchmarks. A new service is one line in `installServices`.
+// The app's name, for its command line, its folders and its window.
+AppName appName();
+
+// Installs the app's services (the font its text is drawn in among them) and registers its scenes on a fresh
+// engine: the one wiring shared by the binary, the tests and the benchmarks. A new service is one line in
+// `installServices`.
 void installApp(Engine& engine, const AppSetup& setup = {});
 void installServices(Engine& engine, const AppSetup& setup);
 

@@ -1,6 +1,7 @@
 #include "app/progress/HistoryStore.h"
 
 #include "app/contracts/Games.h"
+#include "engine/base/Threads.h"
 #include "engine/core/Engine.h"
 #include "engine/core/WorkerThread.h"
 #include "engine/store/StoreDatabase.h"
@@ -252,12 +253,8 @@ std::shared_ptr<const HistoryStore::Reading> HistoryStore::summaryLater(WorkerTh
                                                                         size_t missedLimit,
                                                                         size_t masteredLimit) const {
     auto reading = std::make_shared<Reading>();
-#ifdef __EMSCRIPTEN__
-    constexpr bool kOneThread = true;  // the worker would run it at once anyway, on this thread
-#else
-    constexpr bool kOneThread = false;
-#endif
-    if (!ready_ || db_->inMemory() || kOneThread) {
+    // With one thread the worker would run it at once anyway, on this thread.
+    if (!ready_ || db_->inMemory() || !backgroundThreads()) {
         reading->summary = summary(today, missedLimit, masteredLimit);
         reading->read = true;
         reading->ready = true;

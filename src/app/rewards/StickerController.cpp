@@ -11,6 +11,7 @@
 #include "app/rewards/DragScript.h"
 #include "app/rewards/StickerOffer.h"
 #include "engine/anim/Animator.h"
+#include "engine/base/Threads.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/WorkerThread.h"
@@ -44,7 +45,6 @@ std::optional<int> recordNumber(std::string_view digits) {
     return n;
 }
 
-#ifndef __EMSCRIPTEN__  // the browser reads the book as the scene is built
 // Ends early, with nothing, when the engine ends meanwhile.
 std::optional<StickerController::Records> readBookFile(const std::filesystem::path& file,
                                                        const std::atomic<bool>& stopping) {
@@ -63,12 +63,11 @@ std::optional<StickerController::Records> readBookFile(const std::filesystem::pa
     if (!read) return std::nullopt;
     return book;
 }
-#endif
 
 }  // namespace
 
 void StickerController::prepareBook(Engine& engine) {
-#ifndef __EMSCRIPTEN__  // one thread in the browser: the book is read when the scene is built
+    if (!backgroundThreads()) return;  // with one thread the book is read when the scene is built
     const PrefStore* prefs = Children::currentPrefs(engine);
     const std::filesystem::path file = prefs ? prefs->file() : std::filesystem::path();
     if (file.empty()) return;
@@ -85,9 +84,6 @@ void StickerController::prepareBook(Engine& engine) {
     prefetch.records = read->get_future().share();
     WorkerThread::install(engine).post(
         [file, read](const std::atomic<bool>& stopping) { read->set_value(readBookFile(file, stopping)); });
-#else
-    (void)engine;
-#endif
 }
 
 void StickerController::takeRecordKey(const std::string& key,

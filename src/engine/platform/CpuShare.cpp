@@ -1,3 +1,5 @@
+// The desktop's processor share (engine/base/CpuShare.h): cgroup quotas, and on Linux the
+// affinity and idle priority that keep background threads off a frame's core time.
 #include "engine/base/CpuShare.h"
 
 #include <algorithm>
@@ -7,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#ifdef __linux__
 #include <sched.h>
 #endif
 
@@ -15,7 +17,7 @@ namespace tl::cpu {
 
 namespace {
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#ifdef __linux__
 std::atomic<bool> gUnderQuota{false};
 #endif
 
@@ -98,7 +100,7 @@ double quotaCores(const std::string& procCgroup, const std::string& root) {
 }
 
 bool keepToOneCoreUnderQuota() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#ifdef __linux__
     const double cores = quotaCores();
     if (!(cores > 0 && cores < 1)) return false;
     cpu_set_t allowed;
@@ -118,7 +120,7 @@ bool keepToOneCoreUnderQuota() {
 }
 
 void backgroundThread() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#ifdef __linux__
     if (!gUnderQuota) return;
     sched_param none{};
     sched_setscheduler(0, SCHED_IDLE, &none);  // this thread only (Linux applies it per thread)
