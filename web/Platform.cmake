@@ -27,9 +27,10 @@ add_link_options(-fexceptions)
 # Browser-only sources of the engine, and the desktop sources they stand in for.
 file(GLOB_RECURSE TAPALONG_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/engine/web/*.cpp)
 # libcurl -> WebHttpClient.cpp; every asset at once -> parts fetched when asked (WebAssetPacks.cpp);
-# the desktop's threads, processor share, data directory and frame loop -> the page's (Web*.cpp)
+# the desktop's threads, processor share, data directory, frame loop and SDL_mixer -> the page's
+# (Web*.cpp)
 set(TAPALONG_WEB_REPLACES
-    "/src/engine/net/HttpClient\\.cpp$|/src/engine/platform/(AssetPacks|Threads|CpuShare|DataSync|MainLoop)\\.cpp$")
+    "/src/engine/net/HttpClient\\.cpp$|/src/engine/platform/(AssetPacks|Threads|CpuShare|DataSync|MainLoop|MixerOpen)\\.cpp$")
 
 # Turns the executable into the page: emcc writes tapalong.js + .wasm + .data into a folder of its
 # own, and web/package.mjs makes the served page from them (content-hashed names, index.html, the
