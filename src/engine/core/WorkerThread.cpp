@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/base/CpuShare.h"
+#include "engine/base/Threads.h"
 #include "engine/core/Engine.h"
 
 namespace tl {
@@ -22,16 +23,16 @@ WorkerThread& WorkerThread::install(Engine& engine) {
 }
 
 void WorkerThread::post(Job job) {
-#ifdef __EMSCRIPTEN__
-    job(stopping_);
-#else
+    if (!backgroundThreads()) {
+        job(stopping_);  // one thread: the job runs now
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     }
     wake_.notify_one();
-#endif
 }
 
 size_t WorkerThread::pending() const {

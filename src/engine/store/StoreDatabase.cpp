@@ -9,6 +9,7 @@
 
 #include "engine/base/DataSync.h"
 #include "engine/base/Log.h"
+#include "engine/base/Threads.h"
 #include "engine/core/Engine.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/SaveStore.h"
@@ -86,11 +87,8 @@ void StoreDatabase::install(Engine& engine, std::shared_future<std::shared_ptr<S
 }
 
 std::shared_future<std::shared_ptr<StoreDatabase>> StoreDatabase::openAhead(const fs::path& dataDir) {
-#ifdef __EMSCRIPTEN__
-    constexpr auto how = std::launch::deferred;  // one thread: opened when it is taken
-#else
-    constexpr auto how = std::launch::async;
-#endif
+    // With one thread it is opened when it is taken.
+    const auto how = backgroundThreads() ? std::launch::async : std::launch::deferred;
     return std::async(how, [dataDir] { return std::make_shared<StoreDatabase>(dataDir); }).share();
 }
 
