@@ -25,8 +25,7 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
 # Browser-only sources of the engine. engine/web/Web<Name>.cpp stands in for the desktop's
-# engine/platform/<Name>.cpp (engine/net/<Name>.cpp for libcurl's client), which is left out; the
-# others (WebPage.cpp) are the browser's own.
+# engine/platform/<Name>.cpp, which is left out; the others (WebPage.cpp) are the browser's own.
 file(GLOB_RECURSE TAPALONG_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/engine/web/*.cpp)
 set(desktop_names "")
 foreach(source ${TAPALONG_WEB_SOURCES})
@@ -36,7 +35,7 @@ foreach(source ${TAPALONG_WEB_SOURCES})
   list(APPEND desktop_names ${name})
 endforeach()
 list(JOIN desktop_names "|" desktop_names)
-set(TAPALONG_WEB_REPLACES "/src/engine/(platform|net)/(${desktop_names})$")
+set(TAPALONG_WEB_REPLACES "/src/engine/platform/(${desktop_names})$")
 
 # Turns the executable into the page: emcc writes tapalong.js + .wasm + .data into a folder of its
 # own, and web/package.mjs makes the served page from them (content-hashed names, index.html, the
