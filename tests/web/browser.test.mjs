@@ -13,7 +13,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { openSite, sleep } from './cdp.mjs';
-import { activeBoard, object, playSetToStickers, rightButton, sceneLoaded } from './game.mjs';
+import { activeBoard, letterbox, object, pagePoint as pointOn, playSetToStickers, rightButton, sceneLoaded } from './game.mjs';
 import { decodePng, meanColour } from './png.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -23,8 +23,8 @@ const shotsDir = process.env.TAPALONG_WEB_SHOTS;  // keep the screenshots here w
 
 // Not 16:9, so the picture must letterbox: bars left and right.
 const W = 1024, H = 480;
-const scale = Math.min(W / 1920, H / 1080);
-const ox = (W - 1920 * scale) / 2, oy = (H - 1080 * scale) / 2;
+const box = letterbox(W, H);
+const { scale, ox, oy } = box;
 
 let site, page, url;
 
@@ -39,11 +39,7 @@ const events = () => page.evaluate('window.tapalong.events');
 const dump = () => page.evaluate('Module.dump()');
 
 // Where on the page the runner's `tap PATH` would press.
-async function pagePoint(path) {
-  const p = await page.evaluate(`Module.tapPoint(${JSON.stringify(path)})`);
-  assert.ok(p, `no object ${path} to tap`);
-  return { x: ox + p[0] * scale, y: oy + p[1] * scale };
-}
+const pagePoint = (path) => pointOn(page, box, path);
 
 async function save(name, png) {
   if (shotsDir) writeFileSync(join(shotsDir, name), png);
@@ -284,8 +280,7 @@ async function clickObject(path) {
   await page.click(at.x, at.y);
 }
 
-// The 1920x1080 reference screen shows the world 10 units high, centred, y up.
-const worldToPage = ([x, y]) => ({ x: ox + (960 + x * 108) * scale, y: oy + (540 - y * 108) * scale });
+const { worldToPage } = box;
 
 test('a sticker placed in the book is still there after a reload', { timeout: 120000 }, async () => {
   await playSetToStickers(page, clickObject);

@@ -8,15 +8,14 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { openSite, sleep } from './cdp.mjs';
-import { object, playSetToStickers, sceneLoaded } from './game.mjs';
+import { letterbox, object, pagePoint, playSetToStickers, sceneLoaded } from './game.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const pageDir = process.env.TAPALONG_WEB_OUT || join(root, 'build-web');
 const shotsDir = process.env.TAPALONG_WEB_SHOTS;
 
 const W = 960, H = 540;
-const scale = Math.min(W / 1920, H / 1080);
-const ox = (W - 1920 * scale) / 2, oy = (H - 1080 * scale) / 2;
+const box = letterbox(W, H);
 
 let site, page, url;
 before(async () => {
@@ -29,9 +28,8 @@ const dump = () => page.evaluate('Module.dump()');
 const shown = (name) => `Module.dump().objects.some(o => o.path.endsWith(${JSON.stringify(name)}) && o.activeInHierarchy)`;
 
 async function click(path) {
-  const p = await page.evaluate(`Module.tapPoint(${JSON.stringify(path)})`);
-  assert.ok(p, `no object ${path} to tap`);
-  await page.click(ox + p[0] * scale, oy + p[1] * scale);
+  const at = await pagePoint(page, box, path);
+  await page.click(at.x, at.y);
 }
 
 async function typeText(text) {

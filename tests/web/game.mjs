@@ -4,6 +4,27 @@ import assert from 'node:assert/strict';
 
 import { sleep } from './cdp.mjs';
 
+// The 16:9 reference screen (1920x1080) as large as fits a page of w x h CSS pixels, centred: its
+// scale, the bars' offsets, and where a reference-screen point or a world point lands on the page
+// (the reference screen shows the world 10 units high, centred, y up: 108 pixels a unit).
+export function letterbox(w, h) {
+  const scale = Math.min(w / 1920, h / 1080);
+  const ox = (w - 1920 * scale) / 2, oy = (h - 1080 * scale) / 2;
+  const refToPage = ([x, y]) => ({ x: ox + x * scale, y: oy + y * scale });
+  return {
+    scale, ox, oy, refToPage,
+    worldToPage: ([x, y]) => refToPage([960 + x * 108, 540 - y * 108]),
+    pageToWorld: ({ x, y }) => [((x - ox) / scale - 960) / 108, (540 - (y - oy) / scale) / 108],
+  };
+}
+
+// Where on the page the runner's `tap PATH` would press, in a page letterboxed as `box`.
+export async function pagePoint(p, box, path) {
+  const at = await p.evaluate(`Module.tapPoint(${JSON.stringify(path)})`);
+  assert.ok(at, `no object ${path} to tap`);
+  return box.refToPage(at);
+}
+
 // Expressions for page.evaluate / page.waitFor.
 export const sceneLoaded = (name) =>
   `window.tapalong.events.some(e => e.event === 'scene' && e.name === ${JSON.stringify(name)} && e.phase === 'loaded')`;

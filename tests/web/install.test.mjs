@@ -13,7 +13,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { launch, openSite, sleep } from './cdp.mjs';
-import { count as countEvents, playSetToStickers, sceneLoaded } from './game.mjs';
+import { count as countEvents, letterbox, pagePoint as pointOn, playSetToStickers, sceneLoaded } from './game.mjs';
 import { decodePng } from './png.mjs';
 import { makePage, writePage } from '../../web/package.mjs';
 
@@ -24,8 +24,7 @@ const webAssets = join(pageDir, '.cmake', 'web-assets');  // what the .data pack
 const shotsDir = process.env.TAPALONG_WEB_SHOTS;
 
 const W = 1024, H = 480;
-const scale = Math.min(W / 1920, H / 1080);
-const ox = (W - 1920 * scale) / 2, oy = (H - 1080 * scale) / 2;
+const box = letterbox(W, H);
 const LINES = {
   '10 Mbit/s, 40 ms': { latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 5e6 / 8 },
   '1.6 Mbit/s, 150 ms': { latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 },
@@ -72,11 +71,7 @@ async function start(p, how = () => p.navigate(url)) {
   return p.evaluate('window.tapalong.loading');
 }
 
-async function pagePoint(path) {
-  const p = await page.evaluate(`Module.tapPoint(${JSON.stringify(path)})`);
-  assert.ok(p, `no object ${path} to tap`);
-  return { x: ox + p[0] * scale, y: oy + p[1] * scale };
-}
+const pagePoint = (path) => pointOn(page, box, path);
 
 const count = (filter) => countEvents(page, filter);
 
@@ -215,7 +210,7 @@ test('offline, a reload starts the game with the sticker placed before', { timeo
   await playToStickers();
   const offered = (await page.evaluate('Module.dump()')).objects.find((o) => o.path === 'sticker2');
   const from = await pagePoint('sticker2');
-  const to = { x: ox + (960 - 4.5 * 108) * scale, y: oy + (540 - 2.25 * 108) * scale };
+  const to = box.worldToPage([-4.5, 2.25]);
   const synced = await page.evaluate('window.tapalong.syncs');
   await page.call('Input.dispatchMouseEvent', { type: 'mouseMoved', x: from.x, y: from.y });
   await page.call('Input.dispatchMouseEvent', { type: 'mousePressed', x: from.x, y: from.y, button: 'left', buttons: 1, clickCount: 1 });

@@ -11,7 +11,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { openSite, sleep } from './cdp.mjs';
-import { sceneLoaded } from './game.mjs';
+import { letterbox, pagePoint, sceneLoaded } from './game.mjs';
 import { makePage, writePage } from '../../web/package.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -20,8 +20,7 @@ const emccDir = join(pageDir, '.cmake', 'emcc-out');
 const builtPacks = join(pageDir, '.cmake', 'web-packs');
 
 const W = 1024, H = 480;
-const scale = Math.min(W / 1920, H / 1080);
-const ox = (W - 1920 * scale) / 2, oy = (H - 1080 * scale) / 2;
+const box = letterbox(W, H);
 
 const work = mkdtempSync(join(tmpdir(), 'tapalong-lang-'));
 const site = join(work, 'site');
@@ -51,9 +50,8 @@ after(async () => {
 });
 
 async function tap(path) {
-  const p = await page.evaluate(`Module.tapPoint(${JSON.stringify(path)})`);
-  assert.ok(p, `no object ${path} to tap`);
-  await page.click(ox + p[0] * scale, oy + p[1] * scale);
+  const at = await pagePoint(page, box, path);
+  await page.click(at.x, at.y);
   await sleep(150);
 }
 

@@ -7,7 +7,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { sleep } from './cdp.mjs';
-import { count, object, playSetToStickers } from './game.mjs';
+import { count, letterbox, object, playSetToStickers } from './game.mjs';
 import { decodePng } from './png.mjs';
 
 const shotsDir = process.env.TAPALONG_WEB_SHOTS;
@@ -28,13 +28,10 @@ export async function useScreen(p, w, h) {
   await p.call('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
 }
 
-// The 16:9 picture as large as fits, centred; a reference-screen point and a world point on the page.
-export const fit = () => {
-  const scale = Math.min(shape.w / 1920, shape.h / 1080);
-  return { scale, ox: (shape.w - 1920 * scale) / 2, oy: (shape.h - 1080 * scale) / 2 };
-};
-export const refToPage = ([x, y]) => { const f = fit(); return { x: f.ox + x * f.scale, y: f.oy + y * f.scale }; };
-export const worldToPage = ([x, y]) => refToPage([960 + x * 108, 540 - y * 108]);
+// The 16:9 picture on this file's screen; a reference-screen point and a world point on the page.
+export const fit = () => letterbox(shape.w, shape.h);
+export const refToPage = (at) => fit().refToPage(at);
+export const worldToPage = (at) => fit().worldToPage(at);
 
 export async function pointOf(p, path) {
   const at = await p.evaluate(`Module.tapPoint(${JSON.stringify(path)})`);
@@ -87,7 +84,7 @@ export async function playSetByTouch(p) {
   await playSetToStickers(p, (path) => touchObject(p, path), `${shape.w}x${shape.h}: `);
 }
 
-export const pageToWorld = ({ x, y }) => { const f = fit(); return [((x - f.ox) / f.scale - 960) / 108, (540 - (y - f.oy) / f.scale) / 108]; };
+export const pageToWorld = (at) => fit().pageToWorld(at);
 export const whole = ({ x, y }) => ({ x: Math.round(x), y: Math.round(y) });
 
 // In the book, sticker2 carried by a finger to about a world point and let go there. Returns the

@@ -423,15 +423,22 @@ TEST_P(PromoHostile, KeepsTheCacheSound) {
     // A frame that waited for a server that never answers would sit out a whole fetch limit
     // (30 s for the feed, 60 s for a picture); a busy machine alone stays well under 10 s.
     EXPECT_LT(longestFrame, std::chrono::seconds(10)) << "a frame waited for the network";
+    const bool feedCase = std::string(GetParam().name).starts_with("Feed");
+    if (feedCase) {
+        EXPECT_EQ(version(), "");
+    }
 
+    // The folder is read as the next start finds it, once this run has ended: a failed picture
+    // gives up the load, and the other pictures' decodes go on writing their files on the
+    // decoder's workers, each through a temporary file beside it, until the engine ends them.
+    te.reset();
     expectNothingOutsideTheDataFolder();
     const std::string cached = feedFile(data());
     if (!cached.empty()) {
         EXPECT_EQ(cached, feed.dump()) << "only a feed that parses is kept";
     }
-    if (std::string(GetParam().name).starts_with("Feed")) {
+    if (feedCase) {
         EXPECT_EQ(cached, "");
-        EXPECT_EQ(version(), "");
     }
     for (const auto& f : cacheFiles()) {
         if (f == "crosspromo.json") continue;
