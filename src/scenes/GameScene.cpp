@@ -1,6 +1,7 @@
 #include "scenes/GameScene.h"
 
 #include "app/contracts/Games.h"
+#include "app/contracts/Levels.h"
 #include "app/contracts/SceneNames.h"
 #include "app/games/CardReaction.h"
 #include "app/games/ChoiceBoard.h"
@@ -13,6 +14,7 @@
 #include "app/question/QuestionManager.h"
 #include "app/question/QuestionRepeater.h"
 #include "app/question/ScoreManager.h"
+#include "app/shell/MainAppManager.h"
 #include "app/shell/UIButtonScenes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -98,8 +100,8 @@ ProgressStars& progressStars(Scene& s) {
     auto& stars = row.add<ProgressStars>();
     stars.emptyStar = kit::sprite(s.engine(), "sprites/ui/star-empty");
     stars.fullStar = kit::sprite(s.engine(), "sprites/ui/star");
-    for (int k = 0; k < ScoreManager::kSetSize; ++k) {
-        const float x = kRightmost - kStep * static_cast<float>(ScoreManager::kSetSize - 1 - k);
+    for (int k = 0; k < kSetSize; ++k) {
+        const float x = kRightmost - kStep * static_cast<float>(kSetSize - 1 - k);
         stars.stars.push_back(&kit::picture(s, {.name = "ProgressStar" + std::to_string(k + 1),
                                                 .sprite = "sprites/ui/star-empty",
                                                 .at = {x, kY, 0},
@@ -183,8 +185,9 @@ void buildGameScene(Scene& s) {
 
     addRewardBurst(s);
 
-    // Keeps each answer for the grown-ups' progress panel.
-    s.create("ProgressRecorder").add<ProgressRecorder>();
+    // Keeps each answer for the grown-ups' progress panel, under the level chosen for this visit.
+    auto& recorder = s.create("ProgressRecorder").add<ProgressRecorder>();
+    if (const MainAppManager* manager = MainAppManager::Instance()) recorder.level = manager->levelNumber;
 
     // Created last: its first question is held for the bus's next step anyway.
     s.create("GameDecider").add<GameDecider>().gameList = list;

@@ -1,9 +1,11 @@
 #include "scenes/LevelScreen.h"
 
+#include <algorithm>
+
 #include "app/contracts/Games.h"
+#include "app/contracts/Levels.h"
 #include "app/contracts/SceneNames.h"
 #include "app/family/Children.h"
-#include "app/question/GameDecider.h"
 #include "app/shell/AudioManager.h"
 #include "app/shell/MainAppManager.h"
 #include "app/shell/MusicManager.h"
@@ -35,22 +37,26 @@ void createAppObjects(Scene& s) {
 
 namespace {
 
+// Three rows of four cards; more levels make more columns in the same width, the cards smaller.
 void levelButton(Scene& s, int level, UIButtonScenes& nav) {
-    const int col = level % 4, row = level / 4;
-    const Vec3 at{-4.5f + 3.3f * static_cast<float>(col), 2.85f - 3.05f * static_cast<float>(row), 0};
+    const int columns = std::max(4, (levelCount() + 2) / 3);
+    const float step = 3.3f * 3 / static_cast<float>(columns - 1), scale = std::min(1.0f, step / 3.3f);
+    const int col = level % columns, row = level / columns;
+    const Vec3 at{-4.5f + step * static_cast<float>(col), 2.85f - 3.05f * static_cast<float>(row), 0};
     SceneObject& b = kit::picture(s, {.name = "LevelButton" + std::to_string(level),
                                       .sprite = "sprites/ui/levelcard",
                                       .at = at,
                                       .height = 2.8f,
                                       .order = kit::kCard,
                                       .width = 2.8f});
+    if (scale < 1) b.setLocalScale({scale, scale, 1});
     b.add<Button>().bind<&UIButtonScenes::gameSelect>(nav, level);
 
     // Each card's picture says what it holds: a game with several levels has one picture a level
     // ("numbers", "numbers-2", "numbers-3"), so no two cards look alike.
-    const bool mixed = level == GameDecider::kMixedLevel;
-    const auto& info = GameDecider::kLevels[static_cast<size_t>(mixed ? 0 : level)];
-    std::string picture = mixed ? "mixed" : kGames[static_cast<size_t>(info.board)].picture;
+    const bool mixed = level == mixedLevel();
+    const Level& info = kLevels[static_cast<size_t>(mixed ? 0 : level)];
+    std::string picture = mixed ? "mixed" : kGames[static_cast<size_t>(info.board)].name;
     if (!mixed && info.difficulty > 1) picture += "-" + std::to_string(info.difficulty);
     kit::picture(s, {.name = "Picture",
                      .sprite = "sprites/levels/" + picture,
@@ -81,7 +87,7 @@ void buildLevelScreen(Scene& s) {
     control.add<TouchChangeScene>();
     auto& nav = control.add<UIButtonScenes>();
 
-    for (int level = 0; level < 12; ++level) levelButton(s, level, nav);
+    for (int level = 0; level < levelCount(); ++level) levelButton(s, level, nav);
     kit::mascot(s, "Mascot", {-7.55f, -3.0f, 0}, 2.9f);
 
     // The child playing, back to the choice of who plays; only in a family of several children.

@@ -1,6 +1,9 @@
 #include "scenes/ProgressPanel.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "app/contracts/Games.h"
 #include "app/contracts/Words.h"
@@ -22,19 +25,31 @@ constexpr SDL_Color kTrack{226, 230, 239, 255};
 constexpr SDL_Color kTricky{246, 233, 222, 255};
 constexpr SDL_Color kMastered{224, 240, 226, 255};
 
-// The games in the order a grown-up reads them, each with the name the panel gives it.
+// A line of the games table: a game (its row in kGames, or the mixed level), what the panel
+// calls it and its object's name ("ColorsRow" for "colors").
 struct GameName {
-    int game;  // board index, or the mixed level
-    const char* name;
-    const char* object;
+    int game;
+    const char* label;
+    std::string object;
 };
-constexpr GameName kRows[] = {{kColorBoard, N_("Colors"), "ColorsRow"},
-                              {kLettersBoard, N_("Letters"), "LettersRow"},
-                              {kNumberBoard, N_("Numbers"), "NumbersRow"},
-                              {kShapesBoard, N_("Shapes"), "ShapesRow"},
-                              {kDifferentBoard, N_("Odd one out"), "DifferentRow"},
-                              {kSizeBoard, N_("Sizes"), "SizesRow"},
-                              {HistoryStore::kMixed, N_("Rainbow mix"), "MixedRow"}};
+
+std::string rowObject(const char* name) {
+    std::string object = name;
+    if (!object.empty()) object[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(object[0])));
+    return object + "Row";
+}
+
+// The games in the order a grown-up reads them (each row's panelRow), the mixed level last.
+std::vector<GameName> tableRows() {
+    std::vector<GameName> rows;
+    for (size_t i = 0; i < kGames.size(); ++i)
+        rows.push_back({static_cast<int>(i), kGames[i].label, rowObject(kGames[i].name)});
+    std::stable_sort(rows.begin(), rows.end(), [](const GameName& a, const GameName& b) {
+        return kGames[static_cast<size_t>(a.game)].panelRow < kGames[static_cast<size_t>(b.game)].panelRow;
+    });
+    rows.push_back({HistoryStore::mixed(), N_("Rainbow mix"), "MixedRow"});
+    return rows;
+}
 
 SceneObject& bar(Scene& s, const std::string& name, SceneObject& parent, const Vec3& at, float width,
                  float height, SDL_Color color, int order) {
@@ -89,12 +104,15 @@ void gamesTable(Scene& s, SceneObject& p, ProgressController& pc) {
     text(s, "QuestionsHeading", tr("Questions"), {kQuestions, 3.1f, 0}, 28, kSoftInk, L + 2, &table);
     text(s, "FirstTryHeading", tr("Right first time"), {(kShare + kBarX + kBarWidth / 2) / 2, 3.1f, 0}, 28,
          kSoftInk, L + 2, &table);
-    for (size_t i = 0; i < std::size(kRows); ++i) {
-        const GameName& g = kRows[i];
-        const float y = 2.5f - 0.56f * static_cast<float>(i);
+    const std::vector<GameName> lines = tableRows();
+    // Seven lines fill the table's height; more games share it.
+    const float step = std::min(0.56f, 0.56f * 6 / static_cast<float>(std::max<size_t>(lines.size() - 1, 1)));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const GameName& g = lines[i];
+        const float y = 2.5f - step * static_cast<float>(i);
         SceneObject& row = s.create(g.object, &table);
         row.setLocalPosition({0, y, 0});
-        text(s, "Name", tr(g.name), {kName, 0, 0}, 34, kInk, L + 2, &row);
+        text(s, "Name", tr(g.label), {kName, 0, 0}, 34, kInk, L + 2, &row);
         ProgressController::Row& r = pc.rows[static_cast<size_t>(g.game)];
         r.sets = &text(s, "Sets", "0", {kSets, 0, 0}, 34, kInk, L + 2, &row);
         r.questions = &text(s, "Questions", "0", {kQuestions, 0, 0}, 34, kInk, L + 2, &row);

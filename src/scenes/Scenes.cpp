@@ -1,5 +1,8 @@
 #include "scenes/Scenes.h"
 
+#include <set>
+
+#include "app/contracts/Games.h"
 #include "app/contracts/SceneNames.h"
 #include "app/family/Children.h"
 #include "app/rewards/StickerController.h"
@@ -13,14 +16,26 @@
 namespace tl {
 
 namespace {
-const std::vector<std::string> kGameAssets{
-    "sprites/colors", "sprites/letters",          "sprites/numbers", "sprites/shapes",   "sprites/things",
-    "sprites/mascot", "sprites/backgrounds/game", "sprites/ui",      "sprites/particles"};
+
+// The games' picture folders (each once, by name) and what every game scene shows.
+std::vector<std::string> gameAssets() {
+    std::set<std::string> folders;
+    for (const GameInfo& g : kGames)
+        for (const PictureSet& set : g.sets)
+            if (set.folder) folders.insert(std::string("sprites/") + set.folder);
+    std::vector<std::string> out(folders.begin(), folders.end());
+    for (const char* shown :
+         {"sprites/mascot", "sprites/backgrounds/game", "sprites/ui", "sprites/particles"})
+        out.emplace_back(shown);
+    return out;
+}
+
 }  // namespace
 
 const std::vector<SceneEntry>& sceneTable() {
     // The assets to warm are decoded off the main thread before a load swaps the scene in; a test
     // builds every scene after warming exactly these and fails if the builder decodes anything more.
+    static const std::vector<std::string> kGameAssets = gameAssets();
     static const std::vector<SceneEntry> table{
         {scene::LevelScreen,
          buildLevelScreen,

@@ -1,13 +1,13 @@
 #include "app/BoardScene.h"
 
 #include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "app/contracts/Messages.h"
 #include "app/games/ColorGame.h"
-#include "app/games/DifferentGame.h"
-#include "app/games/LettersGame.h"
-#include "app/games/NumberGame.h"
-#include "app/games/ShapesGame.h"
-#include "app/games/SizeGame.h"
+
 #include "app/question/GameDecider.h"
 #include "app/question/QuestionManager.h"
 #include "app/question/ScoreManager.h"
@@ -46,33 +46,45 @@ void addButtons(Scene& s, SceneObject& parent, ChoiceBoard& game, int n) {
     }
 }
 
+// The pictures of our own for a game's sets: a prefix and a count per difficulty (see BoardScene.h);
+// a game not named here gets "<name><difficulty>-0".. with as many as its row names.
+struct OwnPictures {
+    const char* start;
+    std::vector<std::pair<std::string, int>> sets;
+};
+const OwnPictures kOwnPictures[] = {
+    {msg::ColorGame, {{"c", 5}, {"d", 6}}},
+    {msg::LettersGame, {{"la", 5}, {"lb", 6}, {"lc", 7}}},
+    {msg::DifferentGame, {{"o", 12}}},
+    {msg::ShapesGame, {{"s", 8}}},
+    {msg::SizeGame, {{"z", 6}}},
+    {msg::NumberGame, {{"na", 5}, {"nb", 6}, {"nc", 10}}},
+};
+
+std::vector<SpriteRef> ownSet(const GameInfo& g, size_t difficulty) {
+    for (const OwnPictures& own : kOwnPictures)
+        if (std::string_view(own.start) == g.start)
+            return difficulty < own.sets.size()
+                       ? namedSprites(own.sets[difficulty].first, own.sets[difficulty].second)
+                       : std::vector<SpriteRef>{};
+    return namedSprites(std::string(g.name) + std::to_string(difficulty + 1) + "-",
+                        static_cast<int>(g.sets[difficulty].names.size()));
+}
+
 void buildBoard(Scene& s, int level) {
     s.create("MainAppManager").add<MainAppManager>().levelNumber = level;
 
+    // Every game of the table on one object that stays shown, its board under "GameBoards".
     SceneObject& games = s.create("Games");
-    auto& color = games.add<ColorGame>();
-    color.ColorSprite = namedSprites("c", 5);
-    color.ColorSprite2 = namedSprites("d", 6);
-    auto& letters = games.add<LettersGame>();
-    letters.ColorSprite = namedSprites("la", 5);
-    letters.ColorSprite2 = namedSprites("lb", 6);
-    letters.ColorSprite3 = namedSprites("lc", 7);
-    auto& different = games.add<DifferentGame>();
-    different.ColorSprite = namedSprites("o", 12);
-    auto& shapes = games.add<ShapesGame>();
-    shapes.ColorSprite = namedSprites("s", 8);
-    auto& size = games.add<SizeGame>();
-    size.ColorSprite = namedSprites("z", 6);
-    auto& numbers = games.add<NumberGame>();
-    numbers.ColorSprite = namedSprites("na", 5);
-    numbers.ColorSprite2 = namedSprites("nb", 6);
-    numbers.ColorSprite3 = namedSprites("nc", 10);
-
     SceneObject& boards = s.create("GameBoards");
     std::vector<SceneObject*> list;
-    for (const GameInfo& b : kGames) list.push_back(&s.create(b.board, &boards));
-    ChoiceBoard* inOrder[] = {&color, &letters, &different, &shapes, &size, &numbers};
-    for (size_t i = 0; i < list.size(); ++i) addButtons(s, *list[i], *inOrder[i], i == 4 ? 2 : 4);
+    for (const GameInfo& g : kGames) {
+        ChoiceBoard& game = g.add(games);
+        const auto sets = game.pictureSets();
+        for (size_t d = 0; d < sets.size(); ++d) *sets[d] = ownSet(g, d);
+        list.push_back(&s.create(g.board, &boards));
+        addButtons(s, *list.back(), game, g.shape == BoardShape::SmallAndBig ? 2 : 4);
+    }
 
     SceneObject& caption = s.create("QuestionText");
     caption.setPosition({0.4f, 4.15f, 0});

@@ -13,13 +13,14 @@ class GameDecider;
 
 namespace tl::test {
 
-// The six boards with pictures of our own, so the tests do not depend on the shipped ones: the
-// colour game has five difficulty-1 pictures "c0".."c4" and six difficulty-2 pictures
+// Every board of kGames with pictures of our own, so the tests do not depend on the shipped ones:
+// the colour game has five difficulty-1 pictures "c0".."c4" and six difficulty-2 pictures
 // "d0".."d5"; letters "la"/"lb"/"lc" (5, 6, 7), numbers "na"/"nb"/"nc" (5, 6, 10), shapes
-// "s0".."s7", odd one out "o0".."o11", sizes "z0".."z5". Each board has its answer buttons
-// (btn0..btn3, the size board btn0 and a bigger btn1) and its flight spot "board"; then the
-// caption, the progress text and a decider over the six boards. The level manager is created first so the
-// decider finds it. A trivial "StickerScene" is registered next to it.
+// "s0".."s7", odd one out "o0".."o11", sizes "z0".."z5" (a game not named in BoardScene.cpp:
+// "<name><difficulty>-0".., as many as its row names). Each board has its answer buttons
+// (btn0..btn3; a small-and-big board btn0 and a bigger btn1) and its flight spot "board"; then the
+// caption, the progress text and a decider over the boards. The level manager is created first so
+// the decider finds it. A trivial "StickerScene" is registered next to it.
 void registerBoardScene(Engine& engine, int level);
 inline constexpr const char* kBoardScene = "Board";
 

@@ -241,13 +241,14 @@ TEST(ParentScreens, OneGateButtonTheSafeAnswerProminentAndThePanelsWords) {
         StoreDatabase db(data);
         const int64_t today = 639000000000000000LL / 864000000000LL;
         for (const char* row :
-             {"INSERT INTO progress_answers VALUES(?1, 0, 1, 'red', 5, 4, 1, 0)",
-              "INSERT INTO progress_answers VALUES(?1, 2, 1, 'different', 3, 0, 3, 0)",
-              "INSERT INTO progress_items VALUES(0, 'red', 1, 1)",
-              "INSERT INTO progress_items VALUES(2, 'different', 3, 1)",
-              "INSERT INTO progress_recent VALUES(0, 'red', 5, 30)",
-              "INSERT INTO progress_recent VALUES(2, 'different', 3, 0)",
-              "INSERT INTO progress_mixed VALUES(?1, 5, 4, 0)", "INSERT INTO progress_sets VALUES(?1, 6, 1)"})
+             {"INSERT INTO progress_answers VALUES(?1, 'colors', 1, 'red', 5, 4, 1, 0)",
+              "INSERT INTO progress_answers VALUES(?1, 'different', 1, 'different', 3, 0, 3, 0)",
+              "INSERT INTO progress_items VALUES('colors', 'red', 1, 1)",
+              "INSERT INTO progress_items VALUES('different', 'different', 3, 1)",
+              "INSERT INTO progress_recent VALUES('colors', 'red', 5, 30)",
+              "INSERT INTO progress_recent VALUES('different', 'different', 3, 0)",
+              "INSERT INTO progress_mixed VALUES(?1, 5, 4, 0)",
+              "INSERT INTO progress_sets VALUES(?1, 'mixed', 1)"})
             ASSERT_TRUE(db.execute(row, std::string(row).find("?1") != std::string::npos
                                             ? std::vector<StoreDatabase::Value>{today}
                                             : std::vector<StoreDatabase::Value>{}))

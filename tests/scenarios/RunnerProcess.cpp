@@ -23,8 +23,8 @@ struct OwnCacheFolder {
 const OwnCacheFolder ownCacheFolder;
 
 std::vector<std::string> commandOf(const TempDir& dir, const std::vector<std::string>& args,
-                                   RunnerProcess::Display display) {
-    std::vector<std::string> full{builtGame().string(), "--script", "-", "--data-dir",
+                                   RunnerProcess::Display display, const fs::path& game) {
+    std::vector<std::string> full{(game.empty() ? builtGame() : game).string(), "--script", "-", "--data-dir",
                                   (dir.path() / "data").string()};
     if (display == RunnerProcess::Display::Headless) full.insert(full.begin() + 1, "--headless");
     full.insert(full.end(), args.begin(), args.end());
@@ -32,8 +32,8 @@ std::vector<std::string> commandOf(const TempDir& dir, const std::vector<std::st
 }
 }  // namespace
 
-RunnerProcess::RunnerProcess(std::vector<std::string> args, Display display)
-    : child_(commandOf(dir_, args, display), {.input = true, .output = true, .errors = true}) {}
+RunnerProcess::RunnerProcess(std::vector<std::string> args, Display display, const fs::path& game)
+    : child_(commandOf(dir_, args, display, game), {.input = true, .output = true, .errors = true}) {}
 
 RunnerProcess::~RunnerProcess() = default;  // the child is killed (if still running) before the folder goes
 

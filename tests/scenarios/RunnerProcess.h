@@ -15,9 +15,11 @@ class RunnerProcess {
   public:
     // Starts `tapalong --headless --script - <args>` with its data in a fresh temporary folder;
     // with `Window`, without --headless: the game in a window (the dummy video driver's in tests),
-    // where the script's finger, mouse and window lines work.
+    // where the script's finger, mouse and window lines work. `game` is another build of the game
+    // beside it (builtTestGame()); empty for the game itself.
     enum class Display { Headless, Window };
-    explicit RunnerProcess(std::vector<std::string> args = {}, Display display = Display::Headless);
+    explicit RunnerProcess(std::vector<std::string> args = {}, Display display = Display::Headless,
+                           const std::filesystem::path& game = {});
     ~RunnerProcess();
     RunnerProcess(const RunnerProcess&) = delete;
     RunnerProcess& operator=(const RunnerProcess&) = delete;

@@ -44,7 +44,7 @@ TEST(Soak, TenThousandQuestionsOnTheMixedLevelKeepMemoryAndObjectsFlat) {
     Renderer* renderer = &te.renderer();
     te->scenes().loadNow("LevelScreen");
     te.frames(2);
-    openLevel(*te, GameDecider::kMixedLevel);
+    openLevel(*te, mixedLevel());
 
     double memoryAfterWarmUp = 0;
     int objectsAfterWarmUp = 0, mostObjects = 0;
@@ -52,7 +52,7 @@ TEST(Soak, TenThousandQuestionsOnTheMixedLevelKeepMemoryAndObjectsFlat) {
         for (int tries = 0; !gameOnShow(*te); ++tries) {
             ASSERT_LT(tries, 600) << "no question on show at question " << q;
             if (te->scenes().current() && te->scenes().current()->name() == "StickerScene")
-                openLevel(*te, GameDecider::kMixedLevel);
+                openLevel(*te, mixedLevel());
             te.frames(1);
         }
         ASSERT_TRUE(answerRight(*te));

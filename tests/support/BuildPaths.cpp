@@ -17,6 +17,10 @@ fs::path builtGame() {
     return buildRoot() / TAPALONG_GAME_FILE;
 }
 
+fs::path builtSeventhGame() {
+    return buildRoot() / "tapalong_seventh_game";
+}
+
 fs::path builtAssets() {
     return buildRoot() / "assets";
 }

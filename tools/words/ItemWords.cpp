@@ -25,7 +25,7 @@ std::string quoted(const std::string& s) {
 int main() {
     std::set<std::pair<std::string, std::string>> items;  // (context, word), sorted and once each
     for (const tl::GameInfo& g : tl::kGames) {
-        std::cout << "#. The caption of the " << g.picture << " game\nmsgid " << quoted(g.caption)
+        std::cout << "#. The caption of the " << g.name << " game\nmsgid " << quoted(g.caption)
                   << "\nmsgstr \"\"\n\n";
         for (const tl::PictureSet& set : g.sets)
             if (set.folder)

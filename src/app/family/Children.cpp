@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app/progress/HistoryStore.h"
 #include "engine/base/DataSync.h"
 #include "engine/core/Engine.h"
 #include "engine/store/PrefStore.h"
@@ -43,10 +42,9 @@ std::string firstCharacters(const std::string& s, size_t n, bool* cut = nullptr)
 }  // namespace
 
 struct Children::Stores {
-    // Declared so that the history goes first and the database last.
+    // Declared so that the preferences go first and the database last.
     std::shared_ptr<StoreDatabase> db;
     std::unique_ptr<PrefStore> prefs;
-    std::unique_ptr<HistoryStore> history;
 };
 
 Children::Children(Engine& engine) : engine_(engine) {
@@ -122,7 +120,6 @@ Children::Stores* Children::storesOf(size_t index) {
         open = std::make_unique<Stores>();
         open->db = std::make_shared<StoreDatabase>(folder, engine_.log());
         open->prefs = std::make_unique<PrefStore>(open->db);
-        open->history = std::make_unique<HistoryStore>(*open->db);
     }
     return open.get();
 }
@@ -133,10 +130,9 @@ PrefStore* Children::prefs(size_t index) {
     return s ? s->prefs.get() : nullptr;
 }
 
-HistoryStore* Children::history(size_t index) {
-    if (index == 0) return engine_.service<HistoryStore>();
+std::shared_ptr<StoreDatabase> Children::database(size_t index) {
     Stores* s = storesOf(index);
-    return s ? s->history.get() : nullptr;
+    return s ? s->db : nullptr;
 }
 
 std::optional<size_t> Children::add(const std::string& picture, const std::string& name) {
@@ -209,11 +205,6 @@ bool Children::remove(size_t index) {
 PrefStore* Children::currentPrefs(const Engine& engine) {
     Children* c = engine.service<Children>();
     return c ? c->prefs(c->current()) : engine.service<PrefStore>();
-}
-
-HistoryStore* Children::currentHistory(const Engine& engine) {
-    Children* c = engine.service<Children>();
-    return c ? c->history(c->current()) : engine.service<HistoryStore>();
 }
 
 }  // namespace tl

@@ -13,7 +13,6 @@
 namespace tl {
 
 class Engine;
-class HistoryStore;
 class PrefStore;
 class StoreDatabase;
 
@@ -53,7 +52,10 @@ class Children {
 
     // A child's stores, opened when first asked for; nullptr when there is no such child.
     PrefStore* prefs(size_t index);
-    HistoryStore* history(size_t index);
+    // The database of a child after the first (the first child's is the engine's StoreDatabase),
+    // where other stores of theirs keep their tables (the progress history); nullptr for the
+    // first child or one that does not exist. It ends when the child is removed.
+    std::shared_ptr<StoreDatabase> database(size_t index);
 
     // A new child at the end of the list, with its store; the index, or nothing when the family is
     // full, the picture unknown or the list could not be kept.
@@ -72,9 +74,8 @@ class Children {
     // At most kNameLength characters of a typed name, cut between characters.
     static std::string keptName(const std::string& name);
 
-    // The playing child's stores, or the engine's own when there is no family (a part tested alone).
+    // The playing child's preferences, or the engine's own when there is no family (a part tested alone).
     static PrefStore* currentPrefs(const Engine& engine);
-    static HistoryStore* currentHistory(const Engine& engine);
 
   private:
     struct Stores;

@@ -44,7 +44,7 @@ class ChoiceBoard : public Component {
     void remap(const CloneMap& map) override;
 
   protected:
-    explicit ChoiceBoard(BoardIndex game) : game_(game) {}
+    explicit ChoiceBoard(int game) : game_(game) {}
     ChoiceBoard(const ChoiceBoard&) = default;
 
     // Asks one question over `set` on the board's btn.size() slots: draws the target and fills
@@ -88,7 +88,7 @@ class ChoiceBoard : public Component {
     void openButtons();
     void setImage(size_t slot, const SpriteRef& sprite);
 
-    BoardIndex game_;
+    int game_;  // its row in kGames
 };
 
 }  // namespace tl

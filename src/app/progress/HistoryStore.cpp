@@ -1,6 +1,9 @@
 #include "app/progress/HistoryStore.h"
 
+#include <map>
+
 #include "app/contracts/Games.h"
+#include "app/family/Children.h"
 #include "engine/base/Threads.h"
 #include "engine/core/Engine.h"
 #include "engine/core/WorkerThread.h"
@@ -8,60 +11,140 @@
 
 namespace tl {
 
-// The mixed level's sets are kept under the number after the games; a new game needs a new one.
-static_assert(HistoryStore::kMixed == static_cast<int>(kGames.size()),
-              "the mixed level's number is a game's");
-
 namespace {
 
 using Value = StoreDatabase::Value;
 
-// Games are kept as small numbers and days as day numbers, so a row costs a few dozen bytes.
-// The recent table holds, per item, the outcome of its last answers as bits (newest lowest,
-// 1 = right at the first tap) and how often it was answered in all. The items table holds, per
-// item, the questions missed at the first tap and the highest difficulty it was asked at, kept as
-// the answers come, so the tricky items never need the whole history read. The mixed table counts
-// the mixed level's questions per day (they count under their own games as well).
-constexpr const char* kSchema =
-    "BEGIN;"
-    "CREATE TABLE IF NOT EXISTS progress_answers(day INTEGER NOT NULL, game INTEGER NOT NULL, "
-    "difficulty INTEGER NOT NULL, item TEXT NOT NULL, answered INTEGER NOT NULL, first_try INTEGER NOT "
-    "NULL, wrong_taps INTEGER NOT NULL, left_unanswered INTEGER NOT NULL, PRIMARY KEY(day, game, "
-    "difficulty, item)) WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS progress_sets(day INTEGER NOT NULL, game INTEGER NOT NULL, sets INTEGER "
-    "NOT NULL, PRIMARY KEY(day, game)) WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS progress_recent(game INTEGER NOT NULL, item TEXT NOT NULL, answered "
-    "INTEGER NOT NULL, last_answers INTEGER NOT NULL, PRIMARY KEY(game, item)) WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS progress_items(game INTEGER NOT NULL, item TEXT NOT NULL, missed INTEGER "
-    "NOT NULL, difficulty INTEGER NOT NULL, PRIMARY KEY(game, item)) WITHOUT ROWID;"
+// Games are kept by name and days as day numbers, so a row costs a few dozen bytes. The recent
+// table holds, per item, the outcome of its last answers as bits (newest lowest, 1 = right at the
+// first tap) and how often it was answered in all. The items table holds, per item, the questions
+// missed at the first tap and the highest difficulty it was asked at, kept as the answers come, so
+// the tricky items never need the whole history read. The mixed table counts the mixed level's
+// questions per day (they count under their own games as well). A game's column has no type, so
+// SQLite keeps what is in it as it was written: a row the game did not write stays what it was.
+// One statement each, so the step from an earlier layout can run them in its transaction.
+constexpr const char* kTables[] = {
+    "CREATE TABLE IF NOT EXISTS progress_answers(day INTEGER NOT NULL, game NOT NULL, difficulty INTEGER "
+    "NOT NULL, item TEXT NOT NULL, answered INTEGER NOT NULL, first_try INTEGER NOT NULL, wrong_taps "
+    "INTEGER NOT NULL, left_unanswered INTEGER NOT NULL, PRIMARY KEY(day, game, difficulty, item)) WITHOUT "
+    "ROWID",
+    "CREATE TABLE IF NOT EXISTS progress_sets(day INTEGER NOT NULL, game NOT NULL, sets INTEGER NOT NULL, "
+    "PRIMARY KEY(day, game)) WITHOUT ROWID",
+    "CREATE TABLE IF NOT EXISTS progress_recent(game NOT NULL, item TEXT NOT NULL, answered INTEGER NOT "
+    "NULL, last_answers INTEGER NOT NULL, PRIMARY KEY(game, item)) WITHOUT ROWID",
+    "CREATE TABLE IF NOT EXISTS progress_items(game NOT NULL, item TEXT NOT NULL, missed INTEGER NOT NULL, "
+    "difficulty INTEGER NOT NULL, PRIMARY KEY(game, item)) WITHOUT ROWID",
     "CREATE TABLE IF NOT EXISTS progress_mixed(day INTEGER NOT NULL PRIMARY KEY, answered INTEGER NOT "
-    "NULL, first_try INTEGER NOT NULL, left_unanswered INTEGER NOT NULL) WITHOUT ROWID;"
-    "COMMIT;";
+    "NULL, first_try INTEGER NOT NULL, left_unanswered INTEGER NOT NULL) WITHOUT ROWID",
+    "CREATE TABLE IF NOT EXISTS progress_version(version INTEGER NOT NULL)"};
+
+// The layout's version, the one row of progress_version. A file with progress tables and no
+// version holds layout 1; a later layout is one step from the one before (migrateFirstLayout
+// is the first), run in one transaction when the store opens the file.
+constexpr int kVersion = 2;
+constexpr const char* kSetVersion = "INSERT INTO progress_version(version) VALUES(?1)";
+
+// Layout 1 kept a game as its row in the table of the six games it had, and the mixed
+// level's sets as 6. Those numbers stay these names for good, whatever the games are now.
+constexpr const char* kFirstLayoutGame =
+    "CASE WHEN typeof(game) = 'integer' THEN CASE game WHEN 0 THEN 'colors' WHEN 1 THEN 'letters' WHEN 2 "
+    "THEN 'different' WHEN 3 THEN 'shapes' WHEN 4 THEN 'sizes' WHEN 5 THEN 'numbers' ELSE game END WHEN "
+    "typeof(game) = 'text' THEN CAST(game AS BLOB) ELSE game END";
+constexpr const char* kFirstLayoutSetGame =
+    "CASE WHEN typeof(game) = 'integer' THEN CASE game WHEN 0 THEN 'colors' WHEN 1 THEN 'letters' WHEN 2 "
+    "THEN 'different' WHEN 3 THEN 'shapes' WHEN 4 THEN 'sizes' WHEN 5 THEN 'numbers' WHEN 6 THEN 'mixed' "
+    "ELSE game END WHEN typeof(game) = 'text' THEN CAST(game AS BLOB) ELSE game END";
+// Layout 1's tables with a game, their columns after it, and the game as layout 2 keeps it.
+struct FirstLayoutTable {
+    const char* name;
+    const char* before;  // the columns before the game
+    const char* after;   // and after it
+    const char* game;
+};
+constexpr FirstLayoutTable kFirstLayout[] = {
+    {"progress_answers", "day, ", ", difficulty, item, answered, first_try, wrong_taps, left_unanswered",
+     kFirstLayoutGame},
+    {"progress_sets", "day, ", ", sets", kFirstLayoutSetGame},
+    {"progress_recent", "", ", item, answered, last_answers", kFirstLayoutGame},
+    {"progress_items", "", ", item, missed, difficulty", kFirstLayoutGame},
+};
+
+constexpr const char* kMixedName = "mixed";
+
+// A statement put together from fixed pieces of this file and the games' names (never from values).
+template <class... Parts>
+std::string sql(const Parts&... parts) {
+    std::string out;
+    (out += ... += std::string_view(parts));
+    return out;
+}
+
+// The games' names as an SQL list ('colors', 'letters', ...), and an expression giving each its
+// row in kGames, so lists keep the table's order. The names are the table's own (lower-case words).
+std::string nameList(bool withMixed) {
+    std::string out;
+    for (const GameInfo& g : kGames) out += std::string(out.empty() ? "'" : ", '") + g.name + "'";
+    if (withMixed) out += std::string(", '") + kMixedName + "'";
+    return out;
+}
+
+std::string gameOrder(const char* column) {
+    std::string out = sql("CASE ", column);
+    for (size_t i = 0; i < kGames.size(); ++i)
+        out += sql(" WHEN '", kGames[i].name, "' THEN ", std::to_string(i));
+    return out + " END";
+}
 
 // What the game writes, row by row. A count is a whole number from 0 up to far more than a day
-// (or a lifetime) can hold; a game is one of kGames (sets: or the mixed level); a difficulty one
-// the games have; an item a text. SQLite keeps a decimal or a word in an INTEGER column as it is
-// given, so the type is checked too.
-static_assert(kGames.size() == 6 && kGames[0].sets.size() == 3,
-              "the row checks name the games and difficulties");
-constexpr const char* kAnswerOk =
-    "typeof(day) = 'integer' AND typeof(game) = 'integer' AND game BETWEEN 0 AND 5 AND "
-    "typeof(difficulty) = 'integer' AND difficulty BETWEEN 1 AND 3 AND typeof(item) = 'text' "
-    "AND item <> '' AND typeof(answered) = 'integer' AND answered BETWEEN 0 AND 100000 AND "
-    "typeof(first_try) = 'integer' AND first_try BETWEEN 0 AND answered AND "
-    "typeof(wrong_taps) = 'integer' AND wrong_taps BETWEEN 0 AND 10000000 AND "
-    "typeof(left_unanswered) = 'integer' AND left_unanswered BETWEEN 0 AND 100000";
-constexpr const char* kSetOk =
-    "typeof(day) = 'integer' AND typeof(game) = 'integer' AND game BETWEEN 0 AND 6 AND "
-    "typeof(sets) = 'integer' AND sets BETWEEN 0 AND 100000";
-constexpr const char* kRecentOk =
-    "typeof(game) = 'integer' AND game BETWEEN 0 AND 5 AND typeof(item) = 'text' AND item <> "
-    "'' AND typeof(answered) = 'integer' AND answered BETWEEN 0 AND 1000000000 AND "
-    "typeof(last_answers) = 'integer' AND last_answers BETWEEN 0 AND 31";
-constexpr const char* kItemOk =
-    "typeof(game) = 'integer' AND game BETWEEN 0 AND 5 AND typeof(item) = 'text' AND item <> "
-    "'' AND typeof(missed) = 'integer' AND missed BETWEEN 0 AND 1000000000 AND "
-    "typeof(difficulty) = 'integer' AND difficulty BETWEEN 1 AND 3";
+// (or a lifetime) can hold; a game is the name of one of kGames (sets: or the mixed level); a
+// difficulty one the games have; an item a text. SQLite keeps a decimal or a word in an INTEGER
+// column as it is given, so the type is checked too.
+int mostDifficulties() {
+    size_t most = 1;
+    for (const GameInfo& g : kGames)
+        for (size_t i = 0; i < g.sets.size(); ++i)
+            if (g.sets[i].folder) most = std::max(most, i + 1);
+    return static_cast<int>(most);
+}
+
+const std::string& gameOk() {
+    static const std::string s = sql("typeof(game) = 'text' AND game IN (", nameList(false), ")");
+    return s;
+}
+
+const std::string& answerOk() {
+    static const std::string s =
+        sql("typeof(day) = 'integer' AND ", gameOk(),
+            " AND typeof(difficulty) = 'integer' AND difficulty BETWEEN 1 AND ",
+            std::to_string(mostDifficulties()),
+            " AND typeof(item) = 'text' AND item <> '' AND typeof(answered) = 'integer' AND answered BETWEEN "
+            "0 AND "
+            "100000 AND typeof(first_try) = 'integer' AND first_try BETWEEN 0 AND answered AND "
+            "typeof(wrong_taps) = 'integer' AND wrong_taps BETWEEN 0 AND 10000000 AND "
+            "typeof(left_unanswered) = 'integer' AND left_unanswered BETWEEN 0 AND 100000");
+    return s;
+}
+const std::string& setOk() {
+    static const std::string s =
+        sql("typeof(day) = 'integer' AND typeof(game) = 'text' AND game IN (", nameList(true),
+            ") AND typeof(sets) = 'integer' AND sets BETWEEN 0 AND 100000");
+    return s;
+}
+const std::string& recentOk() {
+    static const std::string s = sql(gameOk(),
+                                     " AND typeof(item) = 'text' AND item <> '' AND typeof(answered) = "
+                                     "'integer' AND answered BETWEEN 0 AND 1000000000 AND "
+                                     "typeof(last_answers) = 'integer' AND last_answers BETWEEN 0 AND 31");
+    return s;
+}
+const std::string& itemOk() {
+    static const std::string s = sql(
+        gameOk(),
+        " AND typeof(item) = 'text' AND item <> '' AND typeof(missed) = 'integer' AND missed BETWEEN 0 AND "
+        "1000000000 AND typeof(difficulty) = 'integer' AND difficulty BETWEEN 1 AND ",
+        std::to_string(mostDifficulties()));
+    return s;
+}
 constexpr const char* kMixedOk =
     "typeof(day) = 'integer' AND typeof(answered) = 'integer' AND answered BETWEEN 0 AND "
     "100000 AND typeof(first_try) = 'integer' AND first_try BETWEEN 0 AND answered AND "
@@ -101,12 +184,14 @@ std::string asText(const Value& v) {
     return s ? *s : std::string();
 }
 
-// A statement put together from fixed pieces of this file (never from values).
-template <class... Parts>
-std::string sql(const Parts&... parts) {
-    std::string out;
-    (out += ... += std::string_view(parts));
-    return out;
+// A kept game's row in kGames (HistoryStore::mixed() for the mixed level's sets), or -1.
+int rowOf(const Value& v) {
+    const auto* name = std::get_if<std::string>(&v);
+    if (!name) return -1;
+    if (*name == kMixedName) return HistoryStore::mixed();
+    for (size_t i = 0; i < kGames.size(); ++i)
+        if (*name == kGames[i].name) return static_cast<int>(i);
+    return -1;
 }
 
 // The tricky items, from the running totals: a handful of rows.
@@ -115,13 +200,14 @@ std::vector<HistoryStore::Item> readMostMissed(StoreDatabase& db, size_t limit) 
     static const std::string query = sql(
         "SELECT i.game, i.item, i.missed, i.difficulty FROM (SELECT game, item, missed, difficulty FROM "
         "progress_items WHERE ",
-        kItemOk, ") i LEFT JOIN (SELECT game, item, answered, last_answers FROM progress_recent WHERE ",
-        kRecentOk,
+        itemOk(), ") i LEFT JOIN (SELECT game, item, answered, last_answers FROM progress_recent WHERE ",
+        recentOk(),
         ") r ON r.game = i.game AND r.item = i.item WHERE i.missed > 0 AND NOT (COALESCE(r.answered, 0) >= "
-        "?1 AND COALESCE(r.last_answers, 0) = ?2) ORDER BY i.missed DESC, i.game, i.item LIMIT ?3");
+        "?1 AND COALESCE(r.last_answers, 0) = ?2) ORDER BY i.missed DESC, ",
+        gameOrder("i.game"), ", i.item LIMIT ?3");
     db.query(query, {int64_t{HistoryStore::kMasteredAfter}, kRecentMask, static_cast<int64_t>(limit)},
              [&](const std::vector<Value>& row) {
-                 out.push_back({asInt(row[0]), asText(row[1]), asInt(row[2]), asInt(row[3])});
+                 out.push_back({rowOf(row[0]), asText(row[1]), asInt(row[2]), asInt(row[3])});
              });
     return out;
 }
@@ -129,13 +215,14 @@ std::vector<HistoryStore::Item> readMostMissed(StoreDatabase& db, size_t limit) 
 HistoryStore::Summary readSummary(StoreDatabase& db, int64_t today, size_t missedLimit,
                                   size_t masteredLimit) {
     HistoryStore::Summary s;
+    s.games.resize(kGames.size() + 1);
     const auto gameAt = [&](const Value& v) -> HistoryStore::GameFigures* {
-        const int g = asInt(v);
+        const int g = rowOf(v);
         return g >= 0 && g < static_cast<int>(s.games.size()) ? &s.games[static_cast<size_t>(g)] : nullptr;
     };
     static const std::string games =
         sql("SELECT game, SUM(answered), SUM(first_try), SUM(left_unanswered) FROM progress_answers WHERE ",
-            kAnswerOk, " GROUP BY game");
+            answerOk(), " GROUP BY game");
     db.query(games, {}, [&](const std::vector<Value>& row) {
         if (HistoryStore::GameFigures* g = gameAt(row[0])) {
             g->answered = asInt(row[1]);
@@ -148,27 +235,28 @@ HistoryStore::Summary readSummary(StoreDatabase& db, int64_t today, size_t misse
             "progress_mixed WHERE ",
             kMixedOk);
     db.query(mixed, {}, [&](const std::vector<Value>& row) {
-        HistoryStore::GameFigures& m = s.games[HistoryStore::kMixed];
+        HistoryStore::GameFigures& m = s.games[static_cast<size_t>(HistoryStore::mixed())];
         m.answered = asInt(row[0]);
         m.firstTry = asInt(row[1]);
         m.left = asInt(row[2]);
     });
     static const std::string sets =
-        sql("SELECT game, SUM(sets) FROM progress_sets WHERE ", kSetOk, " GROUP BY game");
+        sql("SELECT game, SUM(sets) FROM progress_sets WHERE ", setOk(), " GROUP BY game");
     db.query(sets, {}, [&](const std::vector<Value>& row) {
         if (HistoryStore::GameFigures* g = gameAt(row[0])) g->sets = asInt(row[1]);
     });
     s.missed = readMostMissed(db, missedLimit);
     static const std::string mastered =
-        sql("SELECT game, item, answered FROM progress_recent WHERE ", kRecentOk,
-            " AND answered >= ?1 AND last_answers = ?2 ORDER BY answered DESC, game, item LIMIT ?3");
+        sql("SELECT game, item, answered FROM progress_recent WHERE ", recentOk(),
+            " AND answered >= ?1 AND last_answers = ?2 ORDER BY answered DESC, ", gameOrder("game"),
+            ", item LIMIT ?3");
     db.query(mastered,
              {int64_t{HistoryStore::kMasteredAfter}, kRecentMask, static_cast<int64_t>(masteredLimit)},
              [&](const std::vector<Value>& row) {
-                 s.mastered.push_back({asInt(row[0]), asText(row[1]), asInt(row[2])});
+                 s.mastered.push_back({rowOf(row[0]), asText(row[1]), asInt(row[2])});
              });
     static const std::string days =
-        sql("SELECT day, SUM(answered) FROM progress_answers WHERE day > ?1 AND day <= ?2 AND ", kAnswerOk,
+        sql("SELECT day, SUM(answered) FROM progress_answers WHERE day > ?1 AND day <= ?2 AND ", answerOk(),
             " GROUP BY day");
     db.query(days, {today - HistoryStore::kDays, today}, [&](const std::vector<Value>& row) {
         const int64_t day = std::get_if<int64_t>(&row[0]) ? std::get<int64_t>(row[0]) : -1;
@@ -176,10 +264,10 @@ HistoryStore::Summary readSummary(StoreDatabase& db, int64_t today, size_t misse
         if (at >= 0 && at < HistoryStore::kDays) s.days[static_cast<size_t>(at)] = asInt(row[1]);
     });
     static const std::string skipped =
-        sql("SELECT (SELECT COUNT(*) FROM progress_answers WHERE NOT (", kAnswerOk,
-            ")) + (SELECT COUNT(*) FROM progress_sets WHERE NOT (", kSetOk,
-            ")) + (SELECT COUNT(*) FROM progress_recent WHERE NOT (", kRecentOk,
-            ")) + (SELECT COUNT(*) FROM progress_items WHERE NOT (", kItemOk,
+        sql("SELECT (SELECT COUNT(*) FROM progress_answers WHERE NOT (", answerOk(),
+            ")) + (SELECT COUNT(*) FROM progress_sets WHERE NOT (", setOk(),
+            ")) + (SELECT COUNT(*) FROM progress_recent WHERE NOT (", recentOk(),
+            ")) + (SELECT COUNT(*) FROM progress_items WHERE NOT (", itemOk(),
             ")) + (SELECT COUNT(*) FROM progress_mixed WHERE NOT (", kMixedOk, "))");
     db.query(skipped, {}, [&](const std::vector<Value>& row) { s.skipped = asInt(row[0]); });
     return s;
@@ -194,10 +282,72 @@ bool HistoryStore::Summary::empty() const {
 }
 
 HistoryStore::HistoryStore(StoreDatabase& db) : db_(&db) {
-    // A file that can only be read still shows what it holds.
-    ready_ = db_->createTables(kSchema) ||
-             db_->query("SELECT 1 FROM progress_recent LIMIT 1", {}, [](const std::vector<Value>&) {});
+    const int kept = keptVersion();
+    if (kept > 0 && kept < kVersion && db_->readOnly()) {
+        // A file that can only be read still shows what it holds: read through views of this
+        // layout, in this connection only.
+        ready_ = showAsThisLayout();
+        viewsOnly_ = ready_;
+    } else {
+        ready_ = db_->transaction([&] {
+            if (kept == 1) migrateFirstLayout();
+            for (const char* table : kTables) db_->execute(table);
+            if (kept == 0 || kept == 1) db_->execute(kSetVersion, {int64_t{kVersion}});
+        });
+        ready_ = ready_ || (db_->readOnly() && db_->query("SELECT 1 FROM progress_recent LIMIT 1", {},
+                                                          [](const std::vector<Value>&) {}));
+    }
     if (ready_) fillItemTotals();
+}
+
+int HistoryStore::keptVersion() const {
+    bool tables = false, versioned = false;
+    db_->query(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('progress_answers', "
+        "'progress_version')",
+        {}, [&](const std::vector<Value>& row) {
+            (asText(row[0]) == "progress_version" ? versioned : tables) = true;
+        });
+    if (!versioned) return tables ? 1 : 0;
+    int version = 1;
+    db_->query("SELECT MAX(version) FROM progress_version", {},
+               [&](const std::vector<Value>& row) { version = std::max(version, asInt(row[0])); });
+    return version;
+}
+
+bool HistoryStore::tableExists(const char* name) const {
+    bool found = false;
+    db_->query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", {std::string(name)},
+               [&](const std::vector<Value>&) { found = true; });
+    return found;
+}
+
+// Layout 1 to 2: each game kept as its name. Every row is copied, the ones the game did not write
+// unchanged, so nothing is lost and none is counted under another game.
+void HistoryStore::migrateFirstLayout() {
+    for (const FirstLayoutTable& t : kFirstLayout) {
+        if (!tableExists(t.name)) continue;
+        const std::string old = sql(t.name, "_layout1");
+        db_->execute(sql("ALTER TABLE ", t.name, " RENAME TO ", old));
+    }
+    for (const char* table : kTables) db_->execute(table);
+    for (const FirstLayoutTable& t : kFirstLayout) {
+        const std::string old = sql(t.name, "_layout1");
+        if (!tableExists(old.c_str())) continue;
+        db_->execute(sql("INSERT INTO ", t.name, "(", t.before, "game", t.after, ") SELECT ", t.before,
+                         t.game, t.after, " FROM ", old));
+        db_->execute(sql("DROP TABLE ", old));
+    }
+}
+
+bool HistoryStore::showAsThisLayout() {
+    bool ok = true;
+    for (const FirstLayoutTable& t : kFirstLayout)
+        if (tableExists(t.name))
+            ok = db_->execute(sql("CREATE TEMP VIEW ", t.name, " AS SELECT ", t.before, t.game, " AS game",
+                                  t.after, " FROM main.", t.name)) &&
+                 ok;
+    return ok;
 }
 
 void HistoryStore::fillItemTotals() {
@@ -212,7 +362,7 @@ void HistoryStore::fillItemTotals() {
     static const std::string fill =
         sql("INSERT INTO progress_items(game, item, missed, difficulty) SELECT game, item, SUM(answered - "
             "first_try), MAX(difficulty) FROM progress_answers WHERE ",
-            kAnswerOk, " GROUP BY game, item");
+            answerOk(), " GROUP BY game, item");
     db_->transaction([&] { db_->execute(fill); });
 }
 
@@ -222,20 +372,59 @@ HistoryStore* HistoryStore::install(Engine& engine) {
     return &engine.addService(std::make_shared<HistoryStore>(*db));
 }
 
+namespace {
+
+// The further children's histories, each on its child's database while that lasts: a child
+// removed (and a new one given the same number) gets a store of its own.
+struct ChildHistories {
+    struct Open {
+        std::weak_ptr<StoreDatabase> db;
+        std::unique_ptr<HistoryStore> store;
+    };
+    std::map<int64_t, Open> open;
+};
+
+}  // namespace
+
+HistoryStore* HistoryStore::ofChild(Engine& engine, size_t index) {
+    if (index == 0) return engine.service<HistoryStore>();
+    Children* family = engine.service<Children>();
+    const std::shared_ptr<StoreDatabase> db = family ? family->database(index) : nullptr;
+    if (!db) return nullptr;
+    ChildHistories* kept = engine.service<ChildHistories>();
+    if (!kept) kept = &engine.addService(std::make_shared<ChildHistories>());
+    ChildHistories::Open& o = kept->open[family->list()[index].id];
+    if (!o.store || o.db.lock() != db) {
+        o.store = std::make_unique<HistoryStore>(*db);
+        o.db = db;
+    }
+    return o.store.get();
+}
+
+HistoryStore* HistoryStore::current(Engine& engine) {
+    const Children* family = engine.service<Children>();
+    return family ? ofChild(engine, family->current()) : engine.service<HistoryStore>();
+}
+
 bool HistoryStore::record(int64_t day, const Answer& a, std::optional<int> finishedSet) {
-    if (!ready_ || a.item.empty()) return false;
+    const auto nameOf = [](int row) -> const char* {
+        if (row == mixed()) return kMixedName;
+        return row >= 0 && row < mixed() ? kGames[static_cast<size_t>(row)].name : nullptr;
+    };
+    const char* set = finishedSet ? nameOf(*finishedSet) : nullptr;
+    if (!ready_ || a.item.empty() || a.game == mixed() || !nameOf(a.game) || (finishedSet && !set))
+        return false;
+    const Value game = std::string(nameOf(a.game));
     const bool firstTry = !a.left && a.wrongTaps == 0;
     const int64_t answered = a.left ? 0 : 1;
     return db_->transaction([&] {
-        db_->execute(kAddAnswer, {day, int64_t{a.game}, int64_t{a.difficulty}, a.item, answered,
+        db_->execute(kAddAnswer, {day, game, int64_t{a.difficulty}, a.item, answered,
                                   int64_t{firstTry ? 1 : 0}, int64_t{a.wrongTaps}, int64_t{a.left ? 1 : 0}});
-        db_->execute(kAddItem,
-                     {int64_t{a.game}, a.item, answered - (firstTry ? 1 : 0), int64_t{a.difficulty}});
-        if (!a.left)
-            db_->execute(kAddRecent, {int64_t{a.game}, a.item, int64_t{firstTry ? 1 : 0}, kRecentMask});
+        db_->execute(kAddItem, {game, a.item, answered - (firstTry ? 1 : 0), int64_t{a.difficulty}});
+        if (!a.left) db_->execute(kAddRecent, {game, a.item, int64_t{firstTry ? 1 : 0}, kRecentMask});
         if (a.mixed)
             db_->execute(kAddMixed, {day, answered, int64_t{firstTry ? 1 : 0}, int64_t{a.left ? 1 : 0}});
-        if (finishedSet) db_->execute(kAddSet, {day, int64_t{*finishedSet}});
+        if (finishedSet) db_->execute(kAddSet, {day, std::string(set)});
     });
 }
 
@@ -254,7 +443,7 @@ std::shared_ptr<const HistoryStore::Reading> HistoryStore::summaryLater(WorkerTh
                                                                         size_t masteredLimit) const {
     auto reading = std::make_shared<Reading>();
     // With one thread the worker would run it at once anyway, on this thread.
-    if (!ready_ || db_->inMemory() || !backgroundThreads()) {
+    if (!ready_ || db_->inMemory() || !backgroundThreads() || viewsOnly_) {
         reading->summary = summary(today, missedLimit, masteredLimit);
         reading->read = true;
         reading->ready = true;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/contracts/Games.h"
+
 namespace tl {
 
 class Engine;
@@ -22,14 +24,18 @@ class WorkerThread;
 // handful of rows however long the child has played. The whole summary reads every day, so the
 // panel asks for it on a worker (summaryLater) and fills in when it comes.
 //
+// A game is kept under its name (GameInfo::name), the mixed level's sets under "mixed", so games
+// may be added to the table without a kept row changing its meaning. The tables' layout has a
+// version; a file kept by an earlier layout is brought to this one, every row with it, when the
+// store opens it.
+//
 // Rows the game did not write (the file edited or damaged outside it: a count that is a decimal
-// or a text, a game that is a text or out of range, a negative count) are skipped: never shown,
-// never summed; the summary says how many there were.
+// or a text, a game it does not know, a negative count) are skipped: never shown, never summed;
+// the summary says how many there were.
 class HistoryStore {
   public:
-    // A game is kept as its row in kGames (stable: the level table uses it too); the mixed level's sets
-    // count under kMixed.
-    static constexpr int kMixed = 6;
+    // In this API a game is its row in kGames; the mixed level's figures and sets come after them.
+    static int mixed() { return static_cast<int>(kGames.size()); }
     // Right at the first tap this many times in a row: mastered.
     static constexpr int kMasteredAfter = 5;
     static constexpr int kDays = 14;
@@ -61,7 +67,7 @@ class HistoryStore {
 
     struct Summary {
         // By row in kGames, then the mixed level (its questions count under their games too).
-        std::array<GameFigures, kMixed + 1> games{};
+        std::vector<GameFigures> games = std::vector<GameFigures>(kGames.size() + 1);
         std::vector<Item> missed;       // most often missed first; mastered items are not among them
         std::vector<Item> mastered;     // right at the first tap the last kMasteredAfter times
         std::array<int, kDays> days{};  // questions answered per day, the oldest first, today last
@@ -83,11 +89,16 @@ class HistoryStore {
     // Makes the store on the engine's StoreDatabase service and adds it as a service; nullptr
     // (and nothing added) when there is no database.
     static HistoryStore* install(Engine& engine);
+    // A child's history (the first child's is the engine's service), opened on their database
+    // when first asked for; nullptr when there is no such child or nowhere to keep it.
+    static HistoryStore* ofChild(Engine& engine, size_t index);
+    // The playing child's, or the engine's own when there is no family (a part tested alone).
+    static HistoryStore* current(Engine& engine);
     // The local day number of a clock reading (days since 1 January of year 1).
     static int64_t dayOf(int64_t ticks) { return ticks / kTicksPerDay; }
 
     // Keeps one answer, and when it finished a set, that set under `finishedSet` (a row in kGames
-    // or kMixed), all in one transaction. False when it could not be stored.
+    // or mixed()), all in one transaction. False when it could not be stored.
     bool record(int64_t day, const Answer& answer, std::optional<int> finishedSet = std::nullopt);
 
     Summary summary(int64_t today, size_t missedLimit = 8, size_t masteredLimit = 12) const;
@@ -103,10 +114,16 @@ class HistoryStore {
     bool clear();
 
   private:
+    // The layout the file holds: 0 when it has no history yet.
+    int keptVersion() const;
+    bool tableExists(const char* name) const;
+    void migrateFirstLayout();
+    bool showAsThisLayout();
     void fillItemTotals();
 
     StoreDatabase* db_;
     bool ready_ = false;
+    bool viewsOnly_ = false;  // an earlier layout that can only be read, seen through views
     bool skippedNoted_ = false;
 };
 

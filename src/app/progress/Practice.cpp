@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "app/contracts/Games.h"
+#include "app/contracts/Levels.h"
 #include "app/contracts/QuestionHint.h"
 #include "app/family/Children.h"
 #include "app/progress/HistoryStore.h"
-#include "app/question/GameDecider.h"
 #include "engine/core/Engine.h"
 #include "engine/store/PrefStore.h"
 
@@ -30,7 +30,7 @@ bool Practice::set(Engine& engine, bool on) {
 
 int Practice::mixedLevel(Engine& engine, int drawnLevel) {
     if (!on(engine)) return drawnLevel;  // exactly the usual draw: nothing more is drawn
-    const HistoryStore* store = Children::currentHistory(engine);
+    const HistoryStore* store = HistoryStore::current(engine);
     if (!store) return drawnLevel;
     const std::vector<HistoryStore::Item> tricky = store->mostMissed(kTricky);
     if (tricky.empty()) return drawnLevel;
@@ -39,8 +39,8 @@ int Practice::mixedLevel(Engine& engine, int drawnLevel) {
     const int r = engine.random().range(0, kOneIn * n);
     if (r >= n) return drawnLevel;
     const HistoryStore::Item& pick = tricky[static_cast<size_t>(r)];
-    for (size_t level = 0; level < GameDecider::kLevels.size(); ++level) {
-        const GameDecider::Level& l = GameDecider::kLevels[level];
+    for (size_t level = 0; level < kLevels.size(); ++level) {
+        const Level& l = kLevels[level];
         if (l.board != pick.game || l.difficulty != pick.difficulty) continue;
         QuestionHint* hint = engine.service<QuestionHint>();
         if (!hint) hint = &engine.addService(std::make_shared<QuestionHint>());

@@ -166,8 +166,8 @@ PrefStore* ProgressController::shownPrefs() const {
 }
 
 HistoryStore* ProgressController::shownHistory() const {
-    Children* family = engine().service<Children>();
-    return family ? family->history(shown) : engine().service<HistoryStore>();
+    return engine().service<Children>() ? HistoryStore::ofChild(engine(), shown)
+                                        : engine().service<HistoryStore>();
 }
 
 bool ProgressController::practiceOn() const {

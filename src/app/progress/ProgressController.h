@@ -47,7 +47,8 @@ class ProgressController : public ComponentOf<ProgressController> {
     SceneObject* progressPanel = nullptr;
     SceneObject* settingsPanel = nullptr;
     SceneObject* clearConfirm = nullptr;
-    std::array<Row, HistoryStore::kMixed + 1> rows{};
+    // By row in kGames, then the mixed level (HistoryStore::mixed()).
+    std::vector<Row> rows = std::vector<Row>(kGames.size() + 1);
     std::vector<TextLabel*> missed;  // chips, most missed first; unused ones hidden
     std::vector<TextLabel*> mastered;
     TextLabel* missedNone = nullptr;  // shown when there is nothing to list

@@ -3,28 +3,14 @@
 #include <string_view>
 
 #include "app/contracts/Games.h"
+#include "app/contracts/Levels.h"
 #include "app/contracts/Messages.h"
-#include "app/family/Children.h"
-#include "app/question/GameDecider.h"
-#include "app/question/ScoreManager.h"
-#include "app/shell/MainAppManager.h"
 #include "engine/core/Engine.h"
 
 namespace tl {
 
-namespace {
-
-// The board whose game starts with this message or speaks under this key, or -1.
-int gameOf(std::string_view key) {
-    for (size_t i = 0; i < kGames.size(); ++i)
-        if (key == kGames[i].start) return static_cast<int>(i);
-    return -1;
-}
-
-}  // namespace
-
 void ProgressRecorder::onEnable() {
-    if (!Children::currentHistory(engine())) return;  // nowhere to keep anything
+    if (!HistoryStore::current(engine())) return;  // nowhere to keep anything
     for (const GameInfo& b : kGames) subscribe<&ProgressRecorder::OnStartMessage>(b.start);
     subscribe<&ProgressRecorder::OnQuestionAudio>(msg::QuestionAudio);
     subscribe<&ProgressRecorder::OnWrong>(msg::OnWrong);
@@ -41,7 +27,7 @@ void ProgressRecorder::onQuit() {
 }
 
 void ProgressRecorder::OnStartMessage(const BusMessage& message) {
-    const int game = gameOf(message.type);
+    const int game = gameRowByStart(message.type);
     // A game that heard its start before this component has already asked: its question is open
     // and takes the difficulty now. Otherwise the question follows within this delivery.
     if (open_ && open_->game == game && !difficultyKnown_) {
@@ -54,10 +40,10 @@ void ProgressRecorder::OnStartMessage(const BusMessage& message) {
 
 void ProgressRecorder::OnQuestionAudio(const BusMessage& message) {
     const StringPair said = message.asPair();
-    const int game = gameOf(said[0]);
+    const int game = gameRowByStart(said[0]);
     if (game < 0) return;
     std::string item = said[1];
-    if (game == kDifferentBoard) item = "different";  // the game names no picture
+    if (const char* kept = kGames[static_cast<size_t>(game)].keptItem) item = kept;  // it names no picture
     if (item.empty()) return;
     // The same question spoken again is not a new one.
     if (open_ && open_->game == game && open_->item == item) return;
@@ -65,7 +51,7 @@ void ProgressRecorder::OnQuestionAudio(const BusMessage& message) {
     HistoryStore::Answer a;
     a.game = game;
     a.item = std::move(item);
-    a.mixed = setGame() == HistoryStore::kMixed;
+    a.mixed = setGame() == HistoryStore::mixed();
     difficultyKnown_ = pendingStart_ && pendingStart_->first == game;
     if (difficultyKnown_) a.difficulty = pendingStart_->second;
     pendingStart_.reset();
@@ -79,7 +65,7 @@ void ProgressRecorder::OnWrong(const BusMessage&) {
 void ProgressRecorder::OnCorrect(const BusMessage&) {
     if (!open_) return;
     ++rightThisVisit_;
-    const bool setDone = rightThisVisit_ % ScoreManager::kSetSize == 0;
+    const bool setDone = rightThisVisit_ % kSetSize == 0;
     keep(*open_, setDone ? setGame() : std::nullopt);
     open_.reset();
 }
@@ -93,19 +79,16 @@ void ProgressRecorder::leaveOpenQuestion() {
 }
 
 void ProgressRecorder::keep(const HistoryStore::Answer& answer, std::optional<int> finishedSet) {
-    HistoryStore* store = Children::currentHistory(engine());
+    HistoryStore* store = HistoryStore::current(engine());
     if (!store) return;
     if (!store->record(HistoryStore::dayOf(engine().clock().localTicks()), answer, finishedSet))
         engine().log("Progress: an answer could not be kept");
 }
 
 std::optional<int> ProgressRecorder::setGame() const {
-    const MainAppManager* manager = MainAppManager::Instance();
-    if (!manager) return std::nullopt;
-    const int level = manager->levelNumber;
-    if (level == GameDecider::kMixedLevel) return HistoryStore::kMixed;
-    if (level < 0 || level >= static_cast<int>(GameDecider::kLevels.size())) return std::nullopt;
-    return GameDecider::kLevels[static_cast<size_t>(level)].board;
+    if (level == mixedLevel()) return HistoryStore::mixed();
+    if (level < 0 || level >= mixedLevel()) return std::nullopt;
+    return kLevels[static_cast<size_t>(level)].board;
 }
 
 void ProgressRecorder::describe(nlohmann::json& j) const {

@@ -15,6 +15,9 @@ namespace tl {
 // know nothing of it.
 class ProgressRecorder : public ComponentOf<ProgressRecorder> {
   public:
+    // Set in the scene: the level being played (the mixed one too), or -1 when none was chosen.
+    int level = -1;
+
     void onEnable() override;
     void onDisable() override;
     void onQuit() override;

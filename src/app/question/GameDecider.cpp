@@ -26,11 +26,13 @@ void GameDecider::OnStartGame() {
     MainAppManager* manager = mainAppManager.get();
     if (!manager) return;
     int level = manager->levelNumber;
-    if (level == kMixedLevel)
-        level = Practice::mixedLevel(engine(), kMixed[static_cast<size_t>(engine().random().range(0, 22))]);
+    if (level == mixedLevel()) {
+        const int drawn = engine().random().range(0, static_cast<int>(kMixedDraw.size()));
+        level = Practice::mixedLevel(engine(), kMixedDraw[static_cast<size_t>(drawn)]);
+    }
     for (SceneObject* board : gameList)
         if (board) board->setActive(false);
-    if (level < 0 || level >= static_cast<int>(kLevels.size())) return;
+    if (level < 0 || level >= mixedLevel()) return;
     const Level& l = kLevels[static_cast<size_t>(level)];
     if (static_cast<size_t>(l.board) < gameList.size() && gameList[static_cast<size_t>(l.board)])
         gameList[static_cast<size_t>(l.board)]->setActive(true);

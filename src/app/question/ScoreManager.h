@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/contracts/Levels.h"
 #include "engine/core/Component.h"
 #include "engine/core/SingleInstance.h"
 
@@ -14,7 +15,7 @@ class ProgressStars;
 // sticker scene.
 class ScoreManager : public ComponentOf<ScoreManager>, public SingleInstance<ScoreManager> {
   public:
-    static constexpr int kSetSize = 5;
+    static constexpr int kSetSize = tl::kSetSize;  // the one set size, kept where the score is
 
     TextLabel* tmp = nullptr;
     ProgressStars* stars = nullptr;  // the same progress as stars, set in the scene

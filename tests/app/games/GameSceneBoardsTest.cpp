@@ -4,8 +4,10 @@
 #include <cctype>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "app/BoardScene.h"
+#include "app/contracts/Levels.h"
 #include "app/games/ColorGame.h"
 #include "app/games/DifferentGame.h"
 #include "app/games/LettersGame.h"
@@ -63,6 +65,35 @@ TEST_F(ShippedBoards, EveryAskedPictureHasItsSpokenClip) {
     for (const char* clip : {"which-color-is", "which-letter-is", "which-number-is", "which-shape-is-a",
                              "which-one-is-different", "which", "is", "smaller", "bigger"})
         EXPECT_TRUE(te->assets().contains(std::string("audio/questions/") + clip)) << clip;
+}
+
+// Whatever the table holds: every game's spoken opening is shipped, and every card of the level
+// screen (one per level of the table, and the mixed one) shows a shipped picture.
+TEST(ShippedTables, EveryGamesOpeningAndEveryLevelsPictureAreShipped) {
+    TestEngine te;
+    wireApp(te, {.coarsePictures = true});
+    for (const GameInfo& g : kGames) {
+        for (const char* part : g.spoken) {
+            if (part && !std::string_view(part).ends_with('/')) {
+                EXPECT_TRUE(te->assets().contains(part)) << g.start << ": " << part;
+            }
+        }
+    }
+    te->scenes().loadNow("LevelScreen");
+    te.frames(1);
+    int cards = 0;
+    for (int level = 0;; ++level) {
+        SceneObject* card = te->scenes().find("LevelButton" + std::to_string(level));
+        if (!card) break;
+        ++cards;
+        const Image* picture = nullptr;
+        for (const auto& child : card->children())
+            if (child->name() == "Picture") picture = child->get<Image>();
+        ASSERT_TRUE(picture && picture->sprite) << "level " << level;
+        EXPECT_TRUE(te->assets().contains("sprites/levels/" + picture->sprite->name))
+            << picture->sprite->name;
+    }
+    EXPECT_EQ(cards, levelCount());
 }
 
 TEST_F(ShippedBoards, OddOneOutAndSizePicturesAreManyAndDistinct) {

@@ -56,7 +56,7 @@ TEST_F(History, FiguresPerGameCountAnswersFirstTriesSetsAndLeftQuestions) {
     answer(kNumberBoard, "7", 1);
     ASSERT_TRUE(store->record(kToday, {.game = kLettersBoard, .item = "B", .wrongTaps = 1, .left = true}));
     ASSERT_TRUE(store->record(kToday, {.game = kLettersBoard, .item = "C"}, kLettersBoard));
-    ASSERT_TRUE(store->record(kToday, {.game = kShapesBoard, .item = "star"}, HistoryStore::kMixed));
+    ASSERT_TRUE(store->record(kToday, {.game = kShapesBoard, .item = "star"}, HistoryStore::mixed()));
 
     const auto s = store->summary(kToday);
     const auto& letters = s.games[kLettersBoard];
@@ -66,7 +66,7 @@ TEST_F(History, FiguresPerGameCountAnswersFirstTriesSetsAndLeftQuestions) {
     EXPECT_EQ(letters.sets, 1);
     EXPECT_EQ(s.games[kNumberBoard].answered, 1);
     EXPECT_EQ(s.games[kNumberBoard].firstTry, 0);
-    EXPECT_EQ(s.games[HistoryStore::kMixed].sets, 1) << "a mixed set counts under the mixed level";
+    EXPECT_EQ(s.games[HistoryStore::mixed()].sets, 1) << "a mixed set counts under the mixed level";
     EXPECT_EQ(s.games[kShapesBoard].sets, 0);
     EXPECT_EQ(s.games[kShapesBoard].answered, 1) << "its question counts under its own game";
     EXPECT_EQ(s.days.back(), 6);
@@ -163,11 +163,11 @@ TEST_F(History, AYearOfDailyPlayStaysUnderAMegabyte) {
                                         .wrongTaps = static_cast<int>(rng() % 3)});
                 }
             for (int set = 0; set < 10; ++set)
-                store->record(day, {.game = kShapesBoard, .item = "star"}, HistoryStore::kMixed);
+                store->record(day, {.game = kShapesBoard, .item = "star"}, HistoryStore::mixed());
         }
     }));
     const auto s = store->summary(kToday);
-    EXPECT_EQ(s.games[HistoryStore::kMixed].sets, 3650);
+    EXPECT_EQ(s.games[HistoryStore::mixed()].sets, 3650);
     store.reset();
     db.reset();  // closing folds the write-ahead log into the file
     const auto size = fs::file_size(dir.path() / StoreDatabase::kFileName);
@@ -188,19 +188,22 @@ TEST_F(History, RowsTheGameDoesNotWriteAreSkippedNeverShownOrSummed) {
         const char* sql;  // ?1 is today
     };
     const Bad bad[] = {
-        {"a decimal count", "INSERT INTO progress_answers VALUES(?1, 0, 1, 'blue', 2.5, 1, 0, 0)"},
-        {"a text count", "INSERT INTO progress_answers VALUES(?1, 0, 1, 'green', 'lots', 1, 0, 0)"},
+        {"a decimal count", "INSERT INTO progress_answers VALUES(?1, 'colors', 1, 'blue', 2.5, 1, 0, 0)"},
+        {"a text count", "INSERT INTO progress_answers VALUES(?1, 'colors', 1, 'green', 'lots', 1, 0, 0)"},
         {"a text game", "INSERT INTO progress_answers VALUES(?1, 'colours', 1, 'pink', 9, 9, 0, 0)"},
-        {"a negative count", "INSERT INTO progress_answers VALUES(?1, 0, 1, 'gray', -999731, 0, 0, 0)"},
-        {"more right than asked", "INSERT INTO progress_answers VALUES(?1, 0, 1, 'white', 1, 5, 0, 0)"},
+        {"a negative count",
+         "INSERT INTO progress_answers VALUES(?1, 'colors', 1, 'gray', -999731, 0, 0, 0)"},
+        {"more right than asked",
+         "INSERT INTO progress_answers VALUES(?1, 'colors', 1, 'white', 1, 5, 0, 0)"},
         {"a game out of range", "INSERT INTO progress_answers VALUES(?1, 9, 1, 'x', 4, 0, 4, 0)"},
-        {"a text day", "INSERT INTO progress_answers VALUES('today', 0, 1, 'black', 4, 0, 4, 0)"},
-        {"negative sets", "INSERT INTO progress_sets VALUES(?1, 2, -5)"},
-        {"decimal sets", "INSERT INTO progress_sets VALUES(?1, 3, 0.5)"},
+        {"a game as a number", "INSERT INTO progress_answers VALUES(?1, 0, 1, 'blue', 1, 1, 0, 0)"},
+        {"a text day", "INSERT INTO progress_answers VALUES('today', 'colors', 1, 'black', 4, 0, 4, 0)"},
+        {"negative sets", "INSERT INTO progress_sets VALUES(?1, 'different', -5)"},
+        {"decimal sets", "INSERT INTO progress_sets VALUES(?1, 'shapes', 0.5)"},
         {"a text game's sets", "INSERT INTO progress_sets VALUES(?1, 'x', 3)"},
-        {"a negative miss total", "INSERT INTO progress_items VALUES(0, 'orange', -40, 1)"},
-        {"a text miss total", "INSERT INTO progress_items VALUES(0, 'purple', 'many', 1)"},
-        {"a recent row out of range", "INSERT INTO progress_recent VALUES(0, 'brown', 7, 999)"},
+        {"a negative miss total", "INSERT INTO progress_items VALUES('colors', 'orange', -40, 1)"},
+        {"a text miss total", "INSERT INTO progress_items VALUES('colors', 'purple', 'many', 1)"},
+        {"a recent row out of range", "INSERT INTO progress_recent VALUES('colors', 'brown', 7, 999)"},
         {"a decimal mixed count", "INSERT INTO progress_mixed VALUES(?1, 1.5, 0, 0)"},
     };
     answer(kColorBoard, "red", 1);
@@ -242,7 +245,8 @@ TEST_F(History, TotalsAreMadeOnceFromAnOlderHistory) {
     answer(kLettersBoard, "D", 2, kToday - 3, 2);
     answer(kLettersBoard, "D", 1, kToday - 1);
     answer(kLettersBoard, "G", 1);
-    ASSERT_TRUE(db->execute("INSERT INTO progress_answers VALUES(?1, 1, 1, 'Q', 'x', 0, 0, 0)", {kToday}));
+    ASSERT_TRUE(
+        db->execute("INSERT INTO progress_answers VALUES(?1, 'letters', 1, 'Q', 'x', 0, 0, 0)", {kToday}));
     const auto before = names(store->mostMissed(8));
     ASSERT_TRUE(db->execute("DELETE FROM progress_items"));
     open();

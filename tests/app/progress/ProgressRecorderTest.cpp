@@ -45,7 +45,8 @@ class Recorder : public ::testing::Test {
         ASSERT_TRUE(answerRight(*te));
         te.frames(1);
     }
-    // Every row of the answers table.
+    // Every row of the answers table, the game kept by its name read back as its row in kGames
+    // (-1 for anything else).
     std::vector<Row> rows() {
         std::vector<Row> out;
         te->service<StoreDatabase>()->query(
@@ -54,7 +55,11 @@ class Recorder : public ::testing::Test {
             "ORDER BY game, difficulty, item",
             {}, [&](const std::vector<StoreDatabase::Value>& r) {
                 const auto i = [&](size_t c) { return StoreDatabase::asInt(r[c], -1); };
-                out.emplace_back(i(0), i(1), std::get<std::string>(r[2]), i(3), i(4), i(5), i(6));
+                int game = -1;
+                for (size_t g = 0; g < kGames.size(); ++g)
+                    if (const auto* name = std::get_if<std::string>(&r[0]); name && *name == kGames[g].name)
+                        game = static_cast<int>(g);
+                out.emplace_back(game, i(1), std::get<std::string>(r[2]), i(3), i(4), i(5), i(6));
             });
         return out;
     }
@@ -131,9 +136,9 @@ TEST_F(Recorder, TheMixedLevelKeepsEachQuestionUnderItsGameAndDifficultyAndTheSe
     for (const Row& r : rows()) kept[{std::get<0>(r), std::get<1>(r), std::get<2>(r)}] += std::get<3>(r);
     EXPECT_EQ(kept, want);
     const auto s = store().summary(today());
-    EXPECT_EQ(s.games[HistoryStore::kMixed].sets, 1);
-    EXPECT_EQ(s.games[HistoryStore::kMixed].answered, 5) << "the rainbow mix counts its questions too";
-    EXPECT_EQ(s.games[HistoryStore::kMixed].firstTry, 5);
+    EXPECT_EQ(s.games[HistoryStore::mixed()].sets, 1);
+    EXPECT_EQ(s.games[HistoryStore::mixed()].answered, 5) << "the rainbow mix counts its questions too";
+    EXPECT_EQ(s.games[HistoryStore::mixed()].firstTry, 5);
     EXPECT_EQ(s.days.back(), 5) << "and each only once in the day";
 }
 

@@ -16,7 +16,7 @@ using Start = std::pair<std::string, int>;  // start message and difficulty
 const std::set<std::string>& startTypes() {
     static const std::set<std::string> types = [] {
         std::set<std::string> t;
-        for (const auto& l : GameDecider::kLevels) t.insert(kGames[static_cast<size_t>(l.board)].start);
+        for (const auto& l : kLevels) t.insert(kGames[static_cast<size_t>(l.board)].start);
         return t;
     }();
     return types;
@@ -95,17 +95,17 @@ TEST(GameDecider, FirstQuestionWaitsForTheBusFirstStep) {
 
 TEST(GameDecider, MixedLevelDrawsEveryFixedLevelAboutEquallyOften) {
     TestEngine te;
-    registerBoardScene(*te, GameDecider::kMixedLevel);
+    registerBoardScene(*te, mixedLevel());
     te->scenes().loadNow(kBoardScene);
     te.frames(1);
 
     std::map<Start, int> levelOf;
-    for (size_t i = 0; i < GameDecider::kLevels.size(); ++i)
-        levelOf[{kGames[static_cast<size_t>(GameDecider::kLevels[i].board)].start,
-                 GameDecider::kLevels[i].difficulty}] = static_cast<int>(i);
+    for (size_t i = 0; i < kLevels.size(); ++i)
+        levelOf[{kGames[static_cast<size_t>(kLevels[i].board)].start, kLevels[i].difficulty}] =
+            static_cast<int>(i);
 
     constexpr int kDraws = 2200;
-    std::vector<int> counts(GameDecider::kLevels.size(), 0);
+    std::vector<int> counts(kLevels.size(), 0);
     int repeats = 0, previous = -1;
     for (int d = 0; d < kDraws; ++d) {
         te.clock->advanceSeconds(3.1);  // each question reseeds from the clock
@@ -117,7 +117,7 @@ TEST(GameDecider, MixedLevelDrawsEveryFixedLevelAboutEquallyOften) {
         const int level = levelOf[starts[0]];
         ++counts[static_cast<size_t>(level)];
         // The drawn level's own board is the one shown.
-        ASSERT_EQ(activeBoards(*te), std::vector<int>{GameDecider::kLevels[static_cast<size_t>(level)].board})
+        ASSERT_EQ(activeBoards(*te), std::vector<int>{kLevels[static_cast<size_t>(level)].board})
             << "draw " << d;
         if (level == previous) ++repeats;
         previous = level;
