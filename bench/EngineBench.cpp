@@ -11,6 +11,7 @@
 
 #include "app/shell/MainAppManager.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/EventPump.h"
 #include "engine/render/Renderer.h"
 #include "scenes/AppSetup.h"
 #include "scenes/Scenes.h"
@@ -81,7 +82,7 @@ struct GameRun {
     }
     // One frame as a window runs it: the step, which ends by presenting.
     void frame() {
-        renderer->pumpEvents(engine);
+        pumpEvents(engine);
         engine.step(1.0 / 30.0);
     }
 };

@@ -17,6 +17,7 @@
 #include "app/shell/MainAppManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/platform/EventPump.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/PrefStore.h"
 #include "engine/store/StoreDatabase.h"
@@ -84,7 +85,7 @@ struct Game {
     // One frame as the game runs it, drawn and presented; its wall time in milliseconds.
     double frame() {
         const auto start = Steady::now();
-        renderer->pumpEvents(engine);
+        pumpEvents(engine);
         engine.step(1.0 / 30.0);
         return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
     }

@@ -7,6 +7,7 @@
 
 #include "app/shell/MainAppManager.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/EventPump.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/PrefStore.h"
 #include "scenes/AppSetup.h"
@@ -71,7 +72,7 @@ void BM_OpenStickerBookWithThousandPlacements(benchmark::State& state) {
         auto renderer = Renderer::createWindow(engine, "bench");
         if (!renderer) renderer = Renderer::createHeadless(engine);
         const auto frame = [&] {
-            renderer->pumpEvents(engine);
+            pumpEvents(engine);
             engine.step(1.0 / 30.0);
         };
         engine.scenes().loadNow("LevelScreen");

@@ -31,6 +31,7 @@
 #include "engine/base/Trace.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/platform/EventPump.h"
 #include "engine/platform/SdlRuntime.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteCache.h"
@@ -136,7 +137,7 @@ int child(const std::string& entry, const fs::path& data, int placements) {
     Figures f;
     auto deadline = Steady::now();
     auto frame = [&] {
-        renderer->pumpEvents(engine);
+        pumpEvents(engine);
         const auto t0 = Steady::now();
         engine.step(kFrame);
         const double ms = seconds(Steady::now() - t0) * 1000;

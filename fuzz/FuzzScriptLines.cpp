@@ -7,8 +7,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/headless/ScriptRunner.h"
-#include "engine/render/Button.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/FrameLoop.h"
 #include "engine/core/FrameTimes.h"
 #include "engine/headless/ScriptRunner.h"
 #include "engine/platform/CommandLine.h"
@@ -79,8 +78,7 @@ int run(const tl::CommandLine& cl) {
     };
 
     if (cl.script) return finish(runScript(engine, *cl.script));  // headless, or in the window
-    tl::FrameLoop loop(engine, [&](tl::Engine& e) { return started.renderer->pumpEvents(e); });
-    tl::runFrames(engine, loop);
+    tl::runFrames(engine);                                        // the window's, until it closes
     return finish(0);
 }
 

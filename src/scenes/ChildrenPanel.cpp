@@ -6,8 +6,8 @@
 #include "app/family/Children.h"
 #include "app/family/ChildrenController.h"
 #include "app/family/LetterPad.h"
-#include "engine/render/Button.h"
-#include "engine/render/InputField.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
 #include "scenes/ParentKit.h"
 #include "scenes/SceneKit.h"
 

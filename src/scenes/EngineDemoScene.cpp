@@ -1,7 +1,7 @@
 #include "scenes/EngineDemoScene.h"
 
 #include "app/contracts/Words.h"
-#include "engine/render/Button.h"
+#include "engine/ui/Button.h"
 #include "scenes/SceneKit.h"
 
 namespace tl {

@@ -18,7 +18,7 @@
 #include "app/shell/UIButtonScenes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/render/Button.h"
+#include "engine/ui/Button.h"
 #include "scenes/RewardBurst.h"
 #include "scenes/SceneKit.h"
 

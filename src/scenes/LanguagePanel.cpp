@@ -5,7 +5,7 @@
 #include "app/contracts/Words.h"
 #include "app/parent/LanguageController.h"
 #include "app/words/Languages.h"
-#include "engine/render/Button.h"
+#include "engine/ui/Button.h"
 #include "scenes/ParentKit.h"
 #include "scenes/SceneKit.h"
 

@@ -12,7 +12,7 @@
 #include "app/shell/TouchChangeScene.h"
 #include "app/shell/UIButtonScenes.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/render/Button.h"
+#include "engine/ui/Button.h"
 #include "scenes/ParentArea.h"
 #include "scenes/PromoPanel.h"
 #include "scenes/SceneKit.h"

@@ -1,6 +1,6 @@
 #include "scenes/ParentKit.h"
 
-#include "engine/render/Button.h"
+#include "engine/ui/Button.h"
 #include "scenes/SceneKit.h"
 
 namespace tl::parentkit {

@@ -9,7 +9,7 @@
 #include "app/contracts/Words.h"
 #include "app/family/Children.h"
 #include "app/progress/ProgressController.h"
-#include "engine/render/Button.h"
+#include "engine/ui/Button.h"
 #include "scenes/ParentKit.h"
 #include "scenes/SceneKit.h"
 

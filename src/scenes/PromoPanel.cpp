@@ -2,9 +2,9 @@
 
 #include "app/promo/CanvasCrossPromo.h"
 #include "engine/core/Settings.h"
-#include "engine/render/Button.h"
 #include "engine/render/Image.h"
-#include "engine/render/TextLabel.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextLabel.h"
 #include "scenes/SceneKit.h"
 
 namespace tl {

@@ -6,10 +6,10 @@
 #include "app/shell/UIButtonScenes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/render/Button.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteCache.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
 
 namespace tl::kit {
 

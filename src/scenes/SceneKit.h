@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Image.h"
 #include "engine/render/Sprite.h"
-#include "engine/render/TextLabel.h"
+#include "engine/ui/TextLabel.h"
 
 namespace tl {
 class UIButtonScenes;

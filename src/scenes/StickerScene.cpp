@@ -10,9 +10,9 @@
 #include "app/rewards/StickerOffer.h"
 #include "app/shell/UIButtonScenes.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/render/Button.h"
 #include "engine/render/SpriteLayer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
 #include "scenes/RewardBurst.h"
 #include "scenes/SceneKit.h"
 

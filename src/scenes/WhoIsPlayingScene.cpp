@@ -6,7 +6,7 @@
 #include "app/family/Children.h"
 #include "app/family/WhoIsPlaying.h"
 #include "engine/core/Engine.h"
-#include "engine/render/Button.h"
+#include "engine/ui/Button.h"
 #include "scenes/LevelScreen.h"
 #include "scenes/SceneKit.h"
 

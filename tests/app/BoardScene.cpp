@@ -12,10 +12,10 @@
 #include "app/question/QuestionManager.h"
 #include "app/question/ScoreManager.h"
 #include "app/shell/MainAppManager.h"
-#include "engine/render/Button.h"
 #include "engine/render/Image.h"
 #include "engine/render/Sprite.h"
-#include "engine/render/TextLabel.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextLabel.h"
 
 namespace tl::test {
 

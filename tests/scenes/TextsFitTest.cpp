@@ -13,7 +13,7 @@
 #include "app/words/Languages.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Image.h"
-#include "engine/render/TextLabel.h"
+#include "engine/ui/TextLabel.h"
 #include "scenes/Scenes.h"
 #include "support/AppWiring.h"
 #include "support/TestSupport.h"

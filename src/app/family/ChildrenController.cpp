@@ -6,10 +6,10 @@
 #include "app/contracts/Words.h"
 #include "app/family/Children.h"
 #include "engine/core/Engine.h"
-#include "engine/render/Button.h"
 #include "engine/render/Image.h"
-#include "engine/render/InputField.h"
-#include "engine/render/TextLabel.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/TextLabel.h"
 
 namespace tl {
 

@@ -1,7 +1,7 @@
 #include "app/family/LetterPad.h"
 
 #include "engine/core/InputRouter.h"
-#include "engine/render/InputField.h"
+#include "engine/ui/InputField.h"
 
 namespace tl {
 

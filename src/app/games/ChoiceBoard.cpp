@@ -6,8 +6,8 @@
 #include "app/games/CardReaction.h"
 #include "app/question/ScoreManager.h"
 #include "engine/core/Engine.h"
-#include "engine/render/Button.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
 
 namespace tl {
 

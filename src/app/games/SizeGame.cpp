@@ -5,7 +5,7 @@
 
 #include "app/question/ScoreManager.h"
 #include "engine/core/Engine.h"
-#include "engine/render/Button.h"
+#include "engine/ui/Button.h"
 
 namespace tl {
 

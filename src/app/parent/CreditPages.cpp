@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/SceneObject.h"
-#include "engine/render/TextLabel.h"
+#include "engine/ui/TextLabel.h"
 
 namespace tl {
 

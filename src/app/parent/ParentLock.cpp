@@ -7,7 +7,7 @@
 #include "app/contracts/Messages.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
-#include "engine/render/InputField.h"
+#include "engine/ui/InputField.h"
 
 namespace tl {
 

@@ -7,8 +7,8 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/AppVersion.h"
 #include "engine/platform/LinkOpener.h"
-#include "engine/render/TextLabel.h"
 #include "engine/store/SaveStore.h"
+#include "engine/ui/TextLabel.h"
 
 namespace tl {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/InputRouter.h"
-#include "engine/render/InputField.h"
+#include "engine/ui/InputField.h"
 
 namespace tl {
 

@@ -11,8 +11,8 @@
 #include "engine/core/WorkerThread.h"
 #include "engine/render/Image.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/render/TextLabel.h"
 #include "engine/store/PrefStore.h"
+#include "engine/ui/TextLabel.h"
 
 namespace tl {
 

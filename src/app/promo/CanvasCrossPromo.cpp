@@ -10,8 +10,8 @@
 #include "engine/platform/LinkOpener.h"
 #include "engine/render/Image.h"
 #include "engine/render/ImageDecoder.h"
-#include "engine/render/TextLabel.h"
 #include "engine/store/PrefStore.h"
+#include "engine/ui/TextLabel.h"
 
 namespace tl {
 

@@ -2,7 +2,7 @@
 
 #include "app/contracts/Messages.h"
 #include "engine/core/Engine.h"
-#include "engine/render/TextLabel.h"
+#include "engine/ui/TextLabel.h"
 
 namespace tl {
 

@@ -5,7 +5,7 @@
 #include "app/contracts/SceneNames.h"
 #include "app/question/ProgressStars.h"
 #include "engine/core/Engine.h"
-#include "engine/render/TextLabel.h"
+#include "engine/ui/TextLabel.h"
 
 namespace tl {
 

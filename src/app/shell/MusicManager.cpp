@@ -4,8 +4,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
-#include "engine/render/TextLabel.h"
 #include "engine/store/SaveStore.h"
+#include "engine/ui/TextLabel.h"
 
 namespace tl {
 

@@ -22,9 +22,13 @@ double quotaCores(const std::string& procCgroup = "/proc/self/cgroup",
 // every thread it starts later) to one of its cores. True when it did.
 bool keepToOneCoreUnderQuota();
 
+// keepToOneCoreUnderQuota() did.
+bool keptToOneCore();
+
 // The calling thread does background work (pictures for the next scene, a file read): under a
-// quota it runs only while no frame wants the core; elsewhere nothing changes.
-void backgroundThread();
+// quota it runs only while no frame wants the core; elsewhere nothing changes. False puts it back
+// (a worker that goes on to work the frame waits for).
+void backgroundThread(bool background = true);
 
 }  // namespace cpu
 }  // namespace tl

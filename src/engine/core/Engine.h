@@ -23,6 +23,7 @@
 #include "engine/core/SceneDirector.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tweener.h"
+#include "engine/core/WorkerPool.h"
 
 namespace tl {
 
@@ -81,6 +82,8 @@ class Engine {
     SceneDirector& scenes() { return scenes_; }
     const SceneDirector& scenes() const { return scenes_; }
     InputRouter& input() { return input_; }
+    // Where every job off the frame thread runs; it ends after the services.
+    WorkerPool& workers() { return workers_; }
 
     // Services owned by the engine but written elsewhere (renderer, audio, stores...).
     template <class T>
@@ -125,6 +128,7 @@ class Engine {
     void pace();
 
     EngineOptions options_;
+    WorkerPool workers_;  // ends after everything below, which may still wait for its jobs
     Trace trace_;
     Log log_;
     MessageBus bus_;

@@ -15,6 +15,7 @@
 
 #include "engine/core/Drawable.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EventSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 
@@ -228,6 +229,10 @@ void ScriptRunner::typeCommand(const Line& l) {
     frames(1);
 }
 
+void ScriptRunner::readEvents() {
+    if (EventSource* events = engine_.service<EventSource>()) events->pump(engine_);
+}
+
 Renderer& ScriptRunner::window(const Line& l) const {
     Renderer* r = engine_.service<Renderer>();
     if (!r || r->headless())
@@ -241,7 +246,7 @@ void ScriptRunner::windowCommand(const Line& l) {
         throw ScriptError("window takes a width and a height of 1 to 16384: " + l.text);
     Renderer& r = window(l);
     SDL_SetWindowSize(r.window(), static_cast<int>(w), static_cast<int>(h));
-    r.pumpEvents(engine_);
+    readEvents();
     frames(1);
 }
 
@@ -272,7 +277,7 @@ void ScriptRunner::fingerCommand(const Line& l) {
     e.tfinger.y = static_cast<float>(y / std::max(h, 1));
     e.tfinger.pressure = phase == 2 ? 0.0f : 1.0f;
     SDL_PushEvent(&e);
-    r.pumpEvents(engine_);
+    readEvents();
     frames(1);
 }
 
@@ -301,7 +306,7 @@ void ScriptRunner::mouseCommand(const Line& l) {
         e.button.y = y;
     }
     SDL_PushEvent(&e);
-    r.pumpEvents(engine_);
+    readEvents();
     frames(1);
 }
 

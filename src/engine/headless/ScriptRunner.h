@@ -89,6 +89,8 @@ class ScriptRunner {
     void frames(double n);
     // The window the finger, mouse and window lines act on; throws in a headless run.
     Renderer& window(const Line& l) const;
+    // The window's events read into the engine's input (a command's event, a new window size).
+    void readEvents();
     void pointer(InputEvent::Kind kind, const Vec3& world);
     bool readLine(std::string& line);
 

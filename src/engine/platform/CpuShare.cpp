@@ -119,11 +119,22 @@ bool keepToOneCoreUnderQuota() {
     return false;
 }
 
-void backgroundThread() {
+bool keptToOneCore() {
+#ifdef __linux__
+    return gUnderQuota;
+#else
+    return false;
+#endif
+}
+
+void backgroundThread(bool background) {
 #ifdef __linux__
     if (!gUnderQuota) return;
     sched_param none{};
-    sched_setscheduler(0, SCHED_IDLE, &none);  // this thread only (Linux applies it per thread)
+    // this thread only (Linux applies it per thread)
+    sched_setscheduler(0, background ? SCHED_IDLE : SCHED_OTHER, &none);
+#else
+    (void)background;
 #endif
 }
 

@@ -2,11 +2,12 @@
 #include "engine/platform/MainLoop.h"
 
 #include "engine/core/FrameLoop.h"
+#include "engine/platform/EventPump.h"
 
 namespace tl {
 
-void runFrames(Engine&, FrameLoop& loop) {
-    loop.run();
+void runFrames(Engine& engine) {
+    FrameLoop(engine, pumpEvents).run();
 }
 
 }  // namespace tl

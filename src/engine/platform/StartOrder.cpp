@@ -4,6 +4,7 @@
 #include "engine/base/CpuShare.h"
 #include "engine/core/Engine.h"
 #include "engine/headless/ScriptRunner.h"
+#include "engine/platform/EventPump.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteCache.h"
 #include "engine/store/StoreDatabase.h"
@@ -49,7 +50,9 @@ StartOrder::Window StartOrder::openWindow(Engine& engine, const std::string& tit
         startAhead();
     }
     window.renderer = Renderer::createWindow(engine, title);
-    if (window.renderer && drewBefore) startAhead();
+    if (!window.renderer) return window;
+    EventPump::install(engine);  // a script's window commands read their events through it
+    if (drewBefore) startAhead();
     return window;
 }
 

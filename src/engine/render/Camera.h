@@ -1,3 +1,5 @@
+// The reference screen pictures are laid out on, and the mapping between it and the world.
+
 #pragma once
 
 #include <SDL2/SDL_rect.h>

@@ -1,3 +1,5 @@
+// The literacy font, opened once per pixel size.
+
 #include "engine/render/FontCache.h"
 
 #include "engine/core/Engine.h"

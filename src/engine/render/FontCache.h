@@ -1,3 +1,5 @@
+// The literacy font, opened once per pixel size.
+
 #pragma once
 
 #include <SDL2/SDL_ttf.h>

@@ -1,3 +1,5 @@
+// A picture on the interface layer, drawn and hit like a SpriteRenderer.
+
 #pragma once
 
 #include "engine/render/SpriteRenderer.h"

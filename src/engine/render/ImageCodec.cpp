@@ -1,3 +1,5 @@
+// Pictures from outside decoded to RGBA, refused unless they are whole PNGs or JPEGs within limits.
+
 #include "engine/render/ImageCodec.h"
 
 #include "engine/render/ImageHeader.h"

@@ -1,3 +1,5 @@
+// Pictures from outside decoded to RGBA, refused unless they are whole PNGs or JPEGs within limits.
+
 #pragma once
 
 #include <SDL2/SDL_surface.h>

@@ -1,3 +1,5 @@
+// A picture file's size read from its header, before anything is decoded.
+
 #include "engine/render/ImageHeader.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// A picture file's size read from its header, before anything is decoded.
+
 #pragma once
 
 #include <optional>

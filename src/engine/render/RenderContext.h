@@ -1,3 +1,5 @@
+// What a drawable draws with: sprites, fills and baked layers recorded as a frame's draw calls.
+
 #pragma once
 
 #include <SDL2/SDL_render.h>
@@ -23,10 +25,6 @@ struct DrawPose {
     float scale = 1.0f;
     float angle = 0.0f;
 };
-
-// The picture (any 32-bit format) stretched across by `stretchX`, then turned clockwise on screen
-// by `degrees`, smoothed: ARGB8888 the size of the turned box and a clear pixel round it.
-SurfacePtr turnedCopy(SDL_Surface* source, float stretchX, float degrees);
 
 // What a Drawable draws with: the SDL renderer, the per-renderer textures made from sprites,
 // and the sprite cache (fonts included). Main thread only.
@@ -189,6 +187,10 @@ class RenderContext {
     // The textures of pictures no longer held, let go at once (a scene has gone).
     void releaseUnused();
     void record(Call call);
+    // The screen area a call can touch: rotated pictures by their turned corners, and a pixel
+    // more for the filtering at the edges.
+    static SDL_FRect reach(const SDL_FRect& r, float angleDegrees);
+    static bool touches(const SDL_FRect& r, const SDL_Rect& area);
     void play(const Call& c);
     void blit(const Call& c);
 

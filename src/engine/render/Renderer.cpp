@@ -1,13 +1,8 @@
+// Drawing the engine's drawables onto a window or an offscreen canvas, a frame at a time.
+
 #include "engine/render/Renderer.h"
 
 #include <SDL2/SDL_image.h>
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#include <emscripten/html5.h>
-#endif
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -21,14 +16,14 @@
 #include "engine/base/Files.h"
 #include "engine/core/Drawable.h"
 #include "engine/render/Camera.h"
-#include "engine/render/InputField.h"
+#include "engine/render/RenderPlatform.h"
+#include "engine/render/Screenshot.h"
 #include "engine/render/SpriteCache.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace tl {
 
 Renderer::~Renderer() {
-    if (textInput_) SDL_StopTextInput();
     frame_.reset();
     pixelsStarted();
     context_.reset();  // textures before their renderer
@@ -107,21 +102,15 @@ std::shared_ptr<Renderer> Renderer::createWindow(Engine& engine, const std::stri
     SDL_StopTextInput();                            // until a field takes the focus
     // For measuring start and idle costs: end the run after this many frames.
     if (const char* n = SDL_getenv("TAPALONG_QUIT_AFTER_FRAMES")) r->quitAfterFrames_ = std::atol(n);
-#ifdef __EMSCRIPTEN__
-    // A canvas whose WebGL context preserves its drawing buffer (tapalong-page.js asks for it).
-    // clang-format off
-    r->keepsCanvasPixels_ = !r->keepsWindowPixels_ && EM_ASM_INT({
-        const gl = typeof GLctx === 'undefined' ? null : GLctx;
-        return gl && gl.getContextAttributes().preserveDrawingBuffer ? 1 : 0;
-    }) != 0;
-    // clang-format on
-#endif
-#ifndef __EMSCRIPTEN__  // the browser has one thread, and a read back from WebGL waits for the GPU
-    if (r->keepsWindowPixels_)
-        r->startPixels();
-    else
-        r->warmPipeline();
-#endif
+    r->keepsCanvasPixels_ = !r->keepsWindowPixels_ && canvasKeepsPixels();
+    // Only where there are workers to start the pixels on: the browser has none (and a read back
+    // from WebGL, which the warming ends with, waits for the GPU).
+    if (engine.workers().threads() > 0) {
+        if (r->keepsWindowPixels_)
+            r->startPixels();
+        else
+            r->warmPipeline();
+    }
     auto installed = install(engine, std::move(r));
     installed->context_->setSpreadsWork(true);
     // Pictures are rasterised for the window's pixels, not the larger reference screen: less to
@@ -172,14 +161,14 @@ void Renderer::startPixels() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || !surface->pixels) return;
     // The first frame's clear would otherwise take every page on the main thread (a few ms for
-    // a 1280×720 window).
-    pixelsStarting_ = std::async(std::launch::async, [pixels = surface->pixels,
-                                                      bytes = static_cast<size_t>(surface->pitch) *
-                                                              surface->h] { std::memset(pixels, 0, bytes); });
+    // a 1280×720 window). The frame waits for it soon.
+    pixelsStarting_ = engine_.workers().submit(
+        JobPriority::Frame, [](FreshPixels p) { std::memset(p.at, 0, p.bytes); },
+        FreshPixels{surface->pixels, static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h)});
 }
 
 void Renderer::pixelsStarted() {
-    if (pixelsStarting_.valid()) pixelsStarting_.get();
+    if (pixelsStarting_.valid()) pixelsStarting_.take();
 }
 
 float Renderer::pictureScale(int outputW, int outputH) {
@@ -218,14 +207,21 @@ bool Renderer::followDrawableSize() {
     vp = outputViewport();
     if (context_) {
         context_->setPixelGrid(static_cast<float>(vp.w) / kRefWidth, static_cast<float>(vp.h) / kRefHeight);
-#ifdef __EMSCRIPTEN__
-        context_->setMotionStep(static_cast<int>(std::floor(emscripten_get_device_pixel_ratio())));
-#endif
+        context_->setMotionStep(motionStepPixels());
         // Pictures drawn from now on ask for pixels at the new size (larger ones come off the
         // main thread).
         if (w > 0 && h > 0) context_->sprites().setSvgDensity(pictureScale(w, h));
     }
     return true;
+}
+
+void Renderer::texturesLost() {
+    mustRedraw_ = true;
+    if (context_) context_->bakedTexturesLost();
+}
+
+void Renderer::resized() {
+    if (followDrawableSize()) mustRedraw_ = true;
 }
 
 void Renderer::render() {
@@ -454,62 +450,6 @@ SDL_Rect Renderer::outputViewport() const {
     return {(w - vw) / 2, 0, vw, h};
 }
 
-namespace {
-
-// A screenshot may replace a regular file or take a new name, nothing else: never a device,
-// a FIFO or whatever a symlink points at.
-bool mayReplace(const std::string& path, std::string& why) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return true;
-        why = std::strerror(errno);
-        return false;
-    }
-    if (S_ISREG(st.st_mode)) return true;
-    why = S_ISLNK(st.st_mode) ? "it is a symbolic link" : "it is not a regular file";
-    return false;
-}
-
-// Encodes the PNG in memory, then writes it whole under a fresh name renamed over the target: a
-// reader never sees half a file, and nothing already there is followed or truncated.
-bool writePngAtomically(SDL_Surface* shot, const std::string& path, std::string& why) {
-    std::string png;
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) {
-        why = SDL_GetError();
-        return false;
-    }
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &png;
-    rw->size = [](SDL_RWops* self) -> Sint64 {
-        return static_cast<std::string*>(self->hidden.unknown.data1)->size();
-    };
-    // Only appends: a writer asking where it is hears the end.
-    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
-        const auto end = static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
-        return offset == 0 && whence != RW_SEEK_SET ? end : -1;
-    };
-    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
-        static_cast<std::string*>(self->hidden.unknown.data1)
-            ->append(static_cast<const char*>(data), size * count);
-        return count;
-    };
-    rw->close = [](SDL_RWops* self) -> int {
-        SDL_FreeRW(self);
-        return 0;
-    };
-    if (IMG_SavePNG_RW(shot, rw, 1) != 0) {
-        why = IMG_GetError();
-        return false;
-    }
-    if (writeFileAtomically(path, png, nullptr, Durability::Cache)) return true;
-    why = std::strerror(errno);
-    return false;
-}
-
-}  // namespace
-
 bool Renderer::screenshot(const std::string& pngPath, std::string* why) {
     std::string reason;
     auto fail = [&](const std::string& r) {
@@ -517,137 +457,10 @@ bool Renderer::screenshot(const std::string& pngPath, std::string* why) {
         if (why) *why = r;
         return false;
     };
-    if (!mayReplace(pngPath, reason)) return fail(reason);
+    if (!screenshotMayReplace(pngPath, reason)) return fail(reason);
     render();
-    const SDL_Rect area = outputViewport();
-    SurfacePtr shot =
-        adoptSurface(SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_RGBA32));
-    if (!shot || SDL_RenderReadPixels(sdl_, &area, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0)
-        return fail(SDL_GetError());
-    // GPU back buffers may carry any alpha; a screenshot is opaque.
-    auto* px = static_cast<Uint8*>(shot->pixels);
-    for (int y = 0; y < shot->h; ++y)
-        for (int x = 0; x < shot->w; ++x) px[y * shot->pitch + x * 4 + 3] = 255;
-    if (!writePngAtomically(shot.get(), pngPath, reason)) return fail(reason);
+    if (!writeScreenshot(sdl_, outputViewport(), pngPath, reason)) return fail(reason);
     return true;
-}
-
-void Renderer::pointer(Engine& engine, InputEvent::Kind kind, float logicalX, float logicalY) {
-    engine.input().push(InputEvent{kind, screenToWorld(logicalX, logicalY), {}});
-}
-
-void Renderer::syncTextInput(Engine& engine) {
-    // The on-screen keyboard (where there is one) shows only while a field has the focus.
-    const bool want = dynamic_cast<InputField*>(engine.input().textFocus()) != nullptr;
-    if (want == textInput_) return;
-    textInput_ = want;
-    if (want) {
-        SDL_StartTextInput();
-    } else {
-        SDL_StopTextInput();
-    }
-}
-
-bool Renderer::pumpEvents(Engine& engine) {
-    if (headless()) return true;
-    pixelsStarted();  // a resize may replace the surface
-    if (closeRequested_) return false;
-    syncTextInput(engine);
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT:
-                return false;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
-                // The window system may have lost or stretched what was shown.
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
-                    e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    mustRedraw_ = true;
-                break;
-            case SDL_RENDER_TARGETS_RESET:
-            case SDL_RENDER_DEVICE_RESET:
-                mustRedraw_ = true;  // the frame texture's pixels are gone, and every baked one's
-                if (context_) context_->bakedTexturesLost();
-                break;
-            case SDL_KEYDOWN:
-            case SDL_TEXTINPUT:
-                keyEvent(engine, e);
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-            case SDL_MOUSEMOTION:
-                mouseEvent(engine, e);
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP:
-                touchEvent(engine, e);
-                break;
-            default:
-                break;
-        }
-    }
-    return true;
-}
-
-void Renderer::keyEvent(Engine& engine, const SDL_Event& e) {
-    using Kind = InputEvent::Kind;
-    if (e.type == SDL_TEXTINPUT) {
-        engine.input().push({Kind::Text, {}, e.text.text});
-        return;
-    }
-    const SDL_Keycode key = e.key.keysym.sym;
-    if (key == SDLK_F11 && window_) {
-        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        if (followDrawableSize()) mustRedraw_ = true;
-    } else if (key == SDLK_BACKSPACE) {
-        engine.input().push({Kind::Backspace, {}, {}});
-    } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-        engine.input().push({Kind::Enter, {}, {}});
-    }
-}
-
-void Renderer::mouseEvent(Engine& engine, const SDL_Event& e) {
-    using Kind = InputEvent::Kind;
-    // Touch is handled from the finger events; SDL's mouse copies of them are skipped.
-    if (e.type == SDL_MOUSEMOTION) {
-        if (!pointerDown_ || e.motion.which == SDL_TOUCH_MOUSEID) return;
-        pointer(engine, Kind::PointerMove, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-        return;
-    }
-    if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) return;
-    if (e.type == SDL_MOUSEBUTTONDOWN) {
-        pointerDown_ = true;
-        pointer(engine, Kind::PointerDown, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-    } else if (pointerDown_) {
-        pointerDown_ = false;
-        pointer(engine, Kind::PointerUp, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-    }
-}
-
-void Renderer::touchEvent(Engine& engine, const SDL_Event& e) {
-    using Kind = InputEvent::Kind;
-    // The mouse is read from its own events, never from SDL's finger copies of it.
-    if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
-    // One finger drives the pointer; the others are ignored until it lifts.
-    if (e.type == SDL_FINGERDOWN && !fingerDown_) {
-        fingerDown_ = true;
-        finger_ = e.tfinger.fingerId;
-    } else if (!fingerDown_ || e.tfinger.fingerId != finger_) {
-        return;
-    }
-    // SDL's renderer has already mapped the finger from the window onto the letterboxed picture,
-    // as it maps the mouse: the fraction is of the reference screen, not of the window. (Taken
-    // as a fraction of the window and mapped again, a finger landed off by the bars' size.)
-    const float lx = e.tfinger.x * kRefWidth, ly = e.tfinger.y * kRefHeight;
-    const Kind kind = e.type == SDL_FINGERDOWN ? Kind::PointerDown
-                      : e.type == SDL_FINGERUP ? Kind::PointerUp
-                                               : Kind::PointerMove;
-    if (kind == Kind::PointerUp) fingerDown_ = false;
-    pointer(engine, kind, lx, ly);
 }
 
 }  // namespace tl

@@ -1,13 +1,15 @@
+// Drawing the engine's drawables onto a window or an offscreen canvas, a frame at a time.
+
 #pragma once
 
 #include <SDL2/SDL.h>
 
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Sprite.h"
 
@@ -19,7 +21,7 @@ class SpriteRenderer;
 // Draws the engine's drawables onto a window or an offscreen canvas of the reference size.
 // Both factories register the renderer as an engine service and as the engine's presenter,
 // and install the SpriteCache.
-class Renderer final : public Presenter {
+class Renderer final : public Presenter, public std::enable_shared_from_this<Renderer> {
   public:
     // An offscreen software renderer: needs no display. present() draws nothing, so frames run
     // as fast as they can; render() or screenshot() draw on demand.
@@ -41,8 +43,16 @@ class Renderer final : public Presenter {
     // Draws the current frame and writes it as a PNG of the output size. Replaces only a
     // regular file; false (with the reason in `why`) for anything else or a failed write.
     bool screenshot(const std::string& pngPath, std::string* why = nullptr);
-    // Window events to engine input; false when the window is closed.
-    bool pumpEvents(Engine& engine);
+    // What the window's event pump (engine/platform/EventPump) tells the renderer: events are
+    // about to be read (nothing may still write the window's pixels, which a resize may replace);
+    // the window system may have lost or stretched what was shown; the textures' pixels are gone
+    // (the frame texture's and every baked one's); the window may have a new size.
+    void beforeEvents() { pixelsStarted(); }
+    void mustRedraw() { mustRedraw_ = true; }
+    void texturesLost();
+    void resized();
+    // True once the run should end as if the window was closed.
+    bool closeAsked() const { return closeRequested_; }
 
     bool headless() const { return window_ == nullptr; }
     // True while the window is taller than it is wide (a phone or a tablet held upright); never
@@ -76,11 +86,6 @@ class Renderer final : public Presenter {
     // Output pixels per reference pixel that pictures are made for, for an output size.
     static float pictureScale(int outputW, int outputH);
     SDL_Rect outputViewport() const;
-    void pointer(Engine& engine, InputEvent::Kind kind, float logicalX, float logicalY);
-    void syncTextInput(Engine& engine);
-    void keyEvent(Engine& engine, const SDL_Event& e);
-    void mouseEvent(Engine& engine, const SDL_Event& e);
-    void touchEvent(Engine& engine, const SDL_Event& e);
     // Re-fits the letterbox whenever the drawable size changed since the last frame; true then.
     bool followDrawableSize();
     // Records the frame and draws it when it changed (or always); true when drawn.
@@ -99,8 +104,8 @@ class Renderer final : public Presenter {
     // The output pixels a rectangle of the reference screen covers, whole pixels outwards.
     SDL_Rect toOutput(const SDL_Rect& reference) const;
     // The window's surface is fresh memory the system hands over a page at a time as it is first
-    // written: a thread writes it through while the app sets up (startPixels), and anything that
-    // may touch or replace it waits for that first (pixelsStarted).
+    // written: a worker writes it through while the app sets up (startPixels), and anything that
+    // may touch or replace it (a frame, the events, the end) waits for that first (pixelsStarted).
     void startPixels();
     void pixelsStarted();
     // Draws of every kind the frames make, off the screen, once: a GL driver's first use of each
@@ -114,10 +119,6 @@ class Renderer final : public Presenter {
     SDL_Renderer* sdl_ = nullptr;
     bool ownsVideo_ = false;
     std::unique_ptr<RenderContext> context_;
-    bool pointerDown_ = false;
-    SDL_FingerID finger_ = 0;
-    bool fingerDown_ = false;
-    bool textInput_ = false;
     int outputW_ = 0;
     int outputH_ = 0;
     bool mustRedraw_ = true;
@@ -125,7 +126,12 @@ class Renderer final : public Presenter {
     // The browser's WebGL canvas keeps its pixels from frame to frame (the page asks for that): the
     // changed part is repainted on it, with no frame texture to copy.
     bool keepsCanvasPixels_ = false;
-    std::future<void> pixelsStarting_;
+    // The window surface's memory, which only the job starting it touches until pixelsStarted().
+    struct FreshPixels {
+        void* at;
+        size_t bytes;
+    };
+    Task<void> pixelsStarting_;
     // The part of the window a partial repaint changed, to send only that (see drawFrame).
     std::optional<SDL_Rect> presented_;
     std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> frame_{nullptr, SDL_DestroyTexture};

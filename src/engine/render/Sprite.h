@@ -1,3 +1,5 @@
+// A picture as the renderer draws it: its size, and its pixels made for the size drawn.
+
 #pragma once
 
 #include <SDL2/SDL_surface.h>

@@ -1,3 +1,5 @@
+// The sprite cache: each picture read once and handed out as a shared sprite, and warmed ahead.
+
 #pragma once
 
 #include <SDL2/SDL_pixels.h>
@@ -12,7 +14,9 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/render/FontCache.h"
+#include "engine/render/PicturePixels.h"
 #include "engine/render/Sprite.h"
 
 namespace tl {
@@ -89,24 +93,13 @@ class SpriteCache final : public AssetWarmer {
     static constexpr uintmax_t kDiskBudget = 64ull << 20;
     void setDiskBudget(uintmax_t bytes);
 
-    struct Shared;  // what the pictures share with the cache, and may outlive it with
-    struct Pieces;  // the work made a piece at a time, without worker threads
-    struct Source;  // a picture's file, read once
-    // A picture read, with its pixels if they were made.
-    struct Made {
-        std::shared_ptr<const Source> source;
-        SurfacePtr pixels;
-        float scale = 0;
-        bool onDisk = false;  // no pixels in memory: those at `scale` are in the disk cache
-        // Being made into the disk cache after the picture was handed out (the first scene's
-        // pictures not shown at once): true once they are there.
-        std::shared_future<bool> stored;
-        std::string error;
-    };
+    struct Shared;  // what the pictures share with the cache, and may outlive it with (CachedPicture.h)
 
   private:
+    using Made = PictureMade;
     struct Entry {
         std::shared_future<Made> pending;  // valid while a worker owns the decode
+        Task<void> job;                    // that worker's job, while it may not have begun
         SpriteRef sprite;
     };
 
@@ -114,6 +107,8 @@ class SpriteCache final : public AssetWarmer {
     std::shared_future<void> warmInto(const std::vector<std::string>& assetPaths, bool intoMemory);
     std::vector<std::string> expand(const std::vector<std::string>& assetPaths) const;
     void releaseUnused();
+    // The pictures made for later go to the workers.
+    void openLaterGate();
 
     Engine& engine_;
     FontCache fonts_;
@@ -121,7 +116,6 @@ class SpriteCache final : public AssetWarmer {
     uintmax_t diskBudget_ = kDiskBudget;
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, SpriteRef> glyphs_;
-    std::vector<std::shared_future<void>> jobs_;
     std::function<void()> releaseListener_;
     std::unordered_set<std::string> shownFirst_;
 };

@@ -1,3 +1,5 @@
+// Many still pictures drawn as one layer, painted once and copied whole each frame.
+
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// A sprite drawn centred on its object, and hit where it is drawn.
+
 #include "engine/render/SpriteRenderer.h"
 
 #include <cmath>

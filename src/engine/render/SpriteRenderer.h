@@ -1,3 +1,5 @@
+// A sprite drawn centred on its object, and hit where it is drawn.
+
 #pragma once
 
 #include <SDL2/SDL_pixels.h>

@@ -1,3 +1,5 @@
+// An SVG cut down to the shapes that reach a band of its rows, for rasterising in bands.
+
 #include "engine/render/SvgBand.h"
 
 #include <algorithm>

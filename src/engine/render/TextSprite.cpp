@@ -1,3 +1,5 @@
+// Text rendered white into a sprite, so that its colour is a tint when drawn.
+
 #include "engine/render/TextSprite.h"
 
 #include "engine/render/FontCache.h"

@@ -1,3 +1,5 @@
+// Text rendered white into a sprite, so that its colour is a tint when drawn.
+
 #pragma once
 
 #include <string>

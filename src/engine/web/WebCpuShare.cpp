@@ -12,6 +12,10 @@ bool keepToOneCoreUnderQuota() {
     return false;
 }
 
-void backgroundThread() {}
+bool keptToOneCore() {
+    return false;
+}
+
+void backgroundThread(bool) {}
 
 }  // namespace tl::cpu

@@ -6,7 +6,7 @@
 
 #include "app/BoardScene.h"
 #include "app/games/ColorGame.h"
-#include "engine/render/Button.h"
+#include "engine/ui/Button.h"
 
 namespace tl::test {
 namespace {

@@ -11,8 +11,8 @@
 #include "app/games/NumberGame.h"
 #include "app/games/ShapesGame.h"
 #include "app/games/SizeGame.h"
-#include "engine/render/Button.h"
 #include "engine/render/Image.h"
+#include "engine/ui/Button.h"
 
 namespace tl::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "app/parent/ParentLock.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/render/InputField.h"
+#include "engine/ui/InputField.h"
 #include "support/AppWiring.h"
 
 namespace tl::test {

@@ -9,6 +9,7 @@
 #include <vector>
 #include "engine/core/Component.h"
 #include "engine/core/Drawable.h"
+#include "engine/platform/EventPump.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -74,7 +75,7 @@ class DamageTest : public RenderTest, public ::testing::Test {
         e.window.event = SDL_WINDOWEVENT_EXPOSED;
         e.window.windowID = SDL_GetWindowID(renderer->window());
         SDL_PushEvent(&e);
-        renderer->pumpEvents(*te);
+        pumpEvents(*te);
     }
     static int differingPixels(const Picture& a, const Picture& b) {
         if (a.width() != b.width() || a.height() != b.height()) return -1;

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "engine/core/Drawable.h"
-#include "engine/render/Button.h"
-#include "engine/render/InputField.h"
+#include "engine/platform/EventPump.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/render/TextLabel.h"
+#include "engine/render/TurnedCopy.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/TextLabel.h"
 
 namespace tl {
 namespace {
@@ -138,6 +140,11 @@ TEST_F(RenderScreenshotTest, APictureIsCopiedWithoutBlendingOnlyWhenEveryPixelIs
                 << describeColor(shot.at(928 + c.clearX, 508 + c.clearY));
         }
     }
+}
+
+TEST_F(RenderScreenshotTest, HeadlessThereIsNoEventPumpAndNothingToRead) {
+    EXPECT_TRUE(pumpEvents(*te));
+    EXPECT_EQ(te->service<EventSource>(), nullptr);
 }
 
 TEST_F(RenderScreenshotTest, UnwritablePathFailsAndLogs) {
@@ -288,7 +295,7 @@ class RenderWindowTest : public RenderTest, public ::testing::Test {
         SDL_PushEvent(&e);
     }
     bool pump() {
-        const bool open = renderer->pumpEvents(*te);
+        const bool open = pumpEvents(*te);
         te.frames(1);
         return open;
     }
@@ -361,7 +368,7 @@ TEST_F(RenderWindowTest, TheLetterboxFollowsTheDrawableSizeEvenWhenSdlMissedTheC
              key.key.windowID = SDL_GetWindowID(window);
              key.key.keysym.sym = SDLK_F11;
              SDL_PushEvent(&key);
-             renderer->pumpEvents(*te);
+             pumpEvents(*te);
          }},
     };
     for (const Change& c : changes) {
@@ -482,6 +489,21 @@ TEST_F(RenderWindowTest, MouseAndFingerLandOnTheSameWorldPointInEveryWindowShape
             }
         }
     }
+}
+
+TEST_F(RenderWindowTest, TheEnginesEventPumpFollowsAWindowMadeAfterIt) {
+    mouse(SDL_MOUSEBUTTONDOWN, {2, 1});
+    mouse(SDL_MOUSEBUTTONUP, {2, 1});
+    pump();
+    ASSERT_EQ(clicks, 1);
+    // The first window goes; the pump the engine had reads the one it has now.
+    renderer = Renderer::createWindow(*te, "again");
+    ASSERT_TRUE(renderer);
+    window = renderer->window();
+    mouse(SDL_MOUSEBUTTONDOWN, {2, 1});
+    mouse(SDL_MOUSEBUTTONUP, {2, 1});
+    pump();
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(RenderWindowTest, TypingReachesTheFocusedFieldAndQuitEndsThePump) {

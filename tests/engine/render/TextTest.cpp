@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/FontCache.h"
-#include "engine/render/InputField.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TextLabel.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/TextLabel.h"
 
 namespace tl {
 namespace {

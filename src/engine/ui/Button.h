@@ -1,3 +1,5 @@
+// A button: a press and a release over its object run its bindings.
+
 #pragma once
 
 #include <functional>

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Button.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
 
 namespace tl {
 namespace {

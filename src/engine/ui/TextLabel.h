@@ -1,3 +1,5 @@
+// Text in the literacy font, centred on its object.
+
 #pragma once
 
 #include <SDL2/SDL_pixels.h>

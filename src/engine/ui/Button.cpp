@@ -1,4 +1,6 @@
-#include "engine/render/Button.h"
+// A button: a press and a release over its object run its bindings.
+
+#include "engine/ui/Button.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/SpriteRenderer.h"

@@ -1,4 +1,6 @@
-#include "engine/render/TextLabel.h"
+// Text in the literacy font, centred on its object.
+
+#include "engine/ui/TextLabel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,5 @@
+// A one-line text box that takes the text focus when pressed.
+
 #pragma once
 
 #include <SDL2/SDL_pixels.h>

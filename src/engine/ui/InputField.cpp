@@ -1,4 +1,6 @@
-#include "engine/render/InputField.h"
+// A one-line text box that takes the text focus when pressed.
+
+#include "engine/ui/InputField.h"
 
 #include <algorithm>
 #include <cmath>
