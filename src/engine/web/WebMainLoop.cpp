@@ -7,8 +7,10 @@
 namespace tl {
 
 void runFrames(Engine& engine) {
-    FrameLoop loop(engine, pumpEvents);
-    web::runMainLoop(engine, loop);  // never returns: the loop lives as long as the page
+    // Kept off this function's stack frame: leaving it for the browser's main loop unwinds the
+    // frames below the caller's, and the page's frames would then run over the loop.
+    static FrameLoop loop(engine, pumpEvents);
+    web::runMainLoop(engine, loop);
 }
 
 }  // namespace tl
