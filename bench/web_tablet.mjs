@@ -1,5 +1,6 @@
 // The browser build as a tablet plays it, in headless Chromium with a slowed processor:
 //   node bench/web_tablet.mjs [--rows LIST] [--out FILE]     (scripts/web builds build-web/ first)
+//   node bench/web_tablet.mjs --repeat 3                   (the idle row three times: the medians)
 // Rows (a comma list; default all):
 //   play-x1, play-x4   1024x768 at device scale 2, by touch, CPU x1 / x4 (Chromium's throttle): a
 //                      first visit on a 10 Mbit/s, 40 ms line (bytes and first game frame), then a
@@ -8,7 +9,9 @@
 //   idle               CPU of all Chromium processes over 10 s on the level screen, a waiting
 //                      question and the sticker book, beside a bare page that clears WebGL every
 //                      33 ms, in the same browser.
-// TAPALONG_WEB_OUT: the built page (default build-web/). Prints a Markdown table.
+// TAPALONG_WEB_OUT: the built page (default build-web/). Prints each row's table as it is done,
+// then one summary table for the docs (screen, CPU, first frame, first visit, longest frame and
+// where, idle ratios); the page's own slow frames and the long tasks go to standard error.
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -24,6 +27,7 @@ const pageDir = process.env.TAPALONG_WEB_OUT || join(root, 'build-web');
 const argv = process.argv.slice(2);
 const opt = (name, def) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : def; };
 const rows = opt('--rows', 'play-x1,play-x4,idle').split(',');
+const repeat = Math.max(1, Number(opt('--repeat', '1')));
 const W = 1024, H = 768, DPR = 2;
 
 // The page's frames: every requestAnimationFrame's time, with what the game showed then and what
@@ -287,6 +291,9 @@ async function idleRows() {
 
 const lines = [];
 const say = (s) => { console.log(s); lines.push(s); };
+const median = (xs) => { const v = [...xs].sort((a, b) => a - b); return v[Math.floor((v.length - 1) / 2)]; };
+const played = [];
+let idle = null;
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 say(`web_tablet: ${new Date().toISOString()}, load ${load()}`);
 const ms = (v) => `${Math.round(v)} ms`;
@@ -298,20 +305,42 @@ if (rows.some((r) => r.startsWith('play'))) {
     const rate = Number(r.slice('play-x'.length));
     const bare = await bareFrames(rate);
     const t = await playRow(rate);
+    played.push({ rate, ...t, bare });
     say(`| CPU x${rate} | ${(t.firstFrameMs / 1000).toFixed(2)} s | ${(t.bytes / 1e6).toFixed(2)} MB | ${t.n} | ${ms(t.longest)} | ${t.at} | ${t.over33} | ${t.over100} | ${ms(bare.longest)}, ${bare.over33} |` +
       (t.skipped ? ` (${t.skipped} frames lengthened by the bench's own queries left out)` : ''));
     console.error(`  x${rate} longest: ${t.top}`);
   }
 }
 if (rows.includes('idle')) {
-  const i = await idleRows();
+  const runs = [];
+  for (let k = 0; k < repeat; k++) runs.push(await idleRows());
+  // each screen's ratio is taken against the bare page of its own run; the medians shown
+  const pick = (key) => median(runs.map((r) => r[key]));
+  const ratio = (key) => median(runs.map((r) => r[key] / r.bare));
+  const i = Object.fromEntries(Object.keys(runs[0]).map((k) => [k, pick(k)]));
+  idle = { level: ratio('level'), question: ratio('question'), book: ratio('book'), runs: runs.length };
   say('');
+  if (runs.length > 1) say(`(the medians of ${runs.length} runs; each ratio against the bare page of its own run)`);
   say(`| idle, 1024x768 @2, all Chromium processes | cores | of the bare WebGL page | frames drawn a second |`);
   say('|---|---|---|---|');
   say(`| bare page clearing WebGL every 33 ms | ${i.bare.toFixed(3)} | 1.00x | 30 |`);
-  say(`| level screen, 10 s | ${i.level.toFixed(3)} | ${(i.level / i.bare).toFixed(2)}x | ${i.levelDrawn.toFixed(1)} |`);
-  say(`| a waiting question, 4.5 s | ${i.question.toFixed(3)} | ${(i.question / i.bare).toFixed(2)}x | ${i.questionDrawn.toFixed(1)} |`);
-  say(`| sticker book, 10 s | ${i.book.toFixed(3)} | ${(i.book / i.bare).toFixed(2)}x | ${i.bookDrawn.toFixed(1)} |`);
+  say(`| level screen, 10 s | ${i.level.toFixed(3)} | ${idle.level.toFixed(2)}x | ${i.levelDrawn.toFixed(1)} |`);
+  say(`| a waiting question, 4.5 s | ${i.question.toFixed(3)} | ${idle.question.toFixed(2)}x | ${i.questionDrawn.toFixed(1)} |`);
+  say(`| sticker book, 10 s | ${i.book.toFixed(3)} | ${idle.book.toFixed(2)}x | ${i.bookDrawn.toFixed(1)} |`);
+}
+// The table for the docs: every row measured, with the goals beside them.
+if (played.length || idle) {
+  const idleCell = (row) => (!idle ? '–' : row.rate === 1 || !played.length
+    ? `${idle.level.toFixed(2)}x / ${idle.question.toFixed(2)}x / ${idle.book.toFixed(2)}x` : '(as ×1)');
+  say('');
+  say('| screen | CPU | first game frame (10 Mbit/s, 40 ms) | first visit | longest frame after the first (where) | over 33 / 100 ms | idle, of a bare page repainting WebGL every 33 ms: level screen / waiting question / book |');
+  say('|---|---|---|---|---|---|---|');
+  const screen = `${W}×${H} @${DPR}`;
+  for (const t of played)
+    say(`| ${screen} | ×${t.rate} | ${(t.firstFrameMs / 1000).toFixed(2)} s | ${(t.bytes / 1e6).toFixed(2)} MB | ` +
+      `${ms(t.longest)} (${t.at}) | ${t.over33} / ${t.over100} | ${idleCell(t)} |`);
+  if (!played.length) say(`| ${screen} | ×1 | – | – | – | – | ${idleCell({ rate: 1 })} |`);
+  say('| goal | | ≤ 3 s at ×4 | ≤ 3 MB | ≤ 100 ms at ×4, ≤ 33 ms at ×1 | | ≤ 0.25x each |');
 }
 say(`load at the end ${load()}`);
 if (opt('--out')) writeFileSync(opt('--out'), lines.join('\n') + '\n');

@@ -17,7 +17,8 @@
   const voice = (code) => (files[`lang-${code}.pack`] ? `lang-${code}.pack`
     : files['lang-en.pack'] ? 'lang-en.pack' : null);
   const language = page.language;
-  const weighed = ['tapalong.wasm', 'tapalong.data', voice(language)].filter(Boolean);
+  // The bar weighs what the first frame waits for: the code and the assets' package.
+  const weighed = ['tapalong.wasm', 'tapalong.data'];
   const total = weighed.reduce((n, f) => n + files[f].size, 0);
   const got = {};
 
@@ -94,13 +95,26 @@
       at += size;
     }
   }
-  const first = voice(language) ? download(voice(language)) : Promise.resolve(null);
-  if (voice(language)) voices[voice(language)] = 'loading';
+  // The first voice comes once the code and the assets are in (the line is theirs until then:
+  // the level screen says nothing, and the first question is a tap away), and is written beside
+  // the assets when the runtime is up.
+  const firstPack = voice(language);
+  let runtimeUp = false, firstVoice = null;
+  const putFirstVoice = () => {
+    if (!firstVoice || !runtimeUp) return;
+    unpack(firstVoice);
+    firstVoice = null;
+    voices[firstPack] = 'in';
+    if (page.started) Module.ccall('tapalong_assets_arrived', null, [], []);
+  };
+  if (firstPack) {
+    voices[firstPack] = 'loading';
+    Promise.all([wasm, data]).then(() => download(firstPack)).then((buf) => { firstVoice = buf; putFirstVoice(); });
+  }
   const initialized = Module.onRuntimeInitialized;
-  let firstVoice = null;
-  first.then((buf) => { firstVoice = buf; });
   Module.onRuntimeInitialized = () => {
-    if (firstVoice) { unpack(firstVoice); voices[voice(language)] = 'in'; firstVoice = null; }
+    runtimeUp = true;
+    putFirstVoice();
     if (initialized) initialized();
   };
 
@@ -171,18 +185,26 @@
     const wait = () => requestAnimationFrame(() => {
       if (!drawn()) return wait();
       requestAnimationFrame(() => {
-        page.loading.firstFrameMs = Math.round(performance.now());
-        screen.classList.add('tl-done');
-        screen.setAttribute('aria-hidden', 'true');
-        setTimeout(() => screen.remove(), 600);
-        keepForOffline();
+        // A new version found while this one loaded is being fetched: the loading screen stays
+        // up until it starts in this one's place (or takes too long and starts next time).
+        const installing = switching || page.loading.update === 'installing';
+        (installing ? versionChecked : Promise.resolve()).then(() => {
+          shown = true;
+          page.loading.firstFrameMs = Math.round(performance.now());
+          screen.classList.add('tl-done');
+          screen.setAttribute('aria-hidden', 'true');
+          setTimeout(() => screen.remove(), 600);
+          keepForOffline();
+        });
       });
     });
     wait();
   };
 
-  // The game starts once its files are in and the look for a new version (below) has its answer.
-  Promise.all([data, newVersionFirst(), first]).then(([buf]) => {
+  // The game starts as soon as its files are in; the look for a new version (below) runs beside
+  // its loading and never holds it up.
+  const versionChecked = newVersionFirst();
+  data.then((buf) => {
     dataBuffer = buf;
     const s = document.createElement('script');
     s.src = files['tapalong.js'].url;
@@ -192,19 +214,22 @@
 
   // --- offline starts and new versions --------------------------------------------------------
   // The service worker keeps this version's files. A new version is fetched in the background
-  // while a game runs and waits; it takes over at a start, before the game is running.
+  // while a game runs and waits; it takes over at a start, while the loading screen is still up
+  // (the game under it may be loaded, but nobody has played).
+  let shown = false;
   function gameRunning() {
-    return page.started;
+    return shown;
   }
 
   let switching = false;
-  // How long a start waits for the server's answer about a new version, and for a new version's
-  // files (ms).
-  const ASK_MS = 1200, INSTALL_MS = 20000;
+  // How long the loading screen stays up for a new version's files (ms).
+  const INSTALL_MS = 20000;
   function takeOver(worker) {
     if (gameRunning() || !worker || switching) return;
     switching = true;
     page.loading.update = 'switching';
+    // The game under the loading screen goes: the new version starts in its place.
+    if (Module.pauseMainLoop) Module.pauseMainLoop();
     navigator.serviceWorker.addEventListener('controllerchange', () => location.reload(), { once: true });
     worker.postMessage('take-over');
   }
@@ -242,11 +267,11 @@
   page.keepVoices = keepVoices;
 
   // At a start, a version that arrived during an earlier visit takes over at once; and a start
-  // first asks the server for a new version, beside loading this one from the kept files. The
-  // game waits for that answer a short while at most (the loading screen is up anyway), and not
-  // at all without a network. A new version found installs (its changed files fetched, the
-  // loading screen still up) and starts in place of this one; one that takes too long to arrive
-  // starts next time.
+  // asks the server for a new version, beside loading this one from the kept files. The game's
+  // loading never waits for that answer (nor is it asked without a network). A new version found
+  // before the first frame shows installs (its changed files fetched, the loading screen kept up)
+  // and starts in place of this one; one found later, or that takes too long to arrive, starts
+  // next time.
   function newVersionFirst() {
     const sw = navigator.serviceWorker;
     if (!sw || !sw.controller || navigator.onLine === false) return Promise.resolve();
@@ -259,9 +284,13 @@
       page.loading.update = 'asking';
       const found = new Promise((r) => reg.addEventListener('updatefound', () => r(reg.installing), { once: true }));
       const asked = reg.update().then(() => reg.installing || reg.waiting, () => null);
-      return Promise.race([asked, found, after(ASK_MS)]).then((w) => {
+      return Promise.race([asked, found]).then((w) => {
         if (!w) {
           page.loading.update = 'none';
+          return undefined;
+        }
+        if (gameRunning()) {
+          page.loading.update = 'later';  // found once the game showed: kept for the next start
           return undefined;
         }
         page.loading.update = 'installing';

@@ -79,8 +79,10 @@ SceneObject& mascot(Scene& scene, const std::string& name, const Vec3& at, float
     SceneObject& o =
         picture(scene, {.name = name, .sprite = "sprites/mascot/idle", .at = at, .height = height});
     auto& anim = o.add<Animator>();
-    anim.addState(moodState(Animator::kIdle, sprite(e, "sprites/mascot/idle"), kIdlePeriod, true,
-                            [](float t, float) { return idleBob(t); }));
+    AnimState breath = moodState(Animator::kIdle, sprite(e, "sprites/mascot/idle"), kIdlePeriod, true,
+                                 [](float t, float) { return idleBob(t); });
+    breath.ambientSteps = 3;  // a bob of a few pixels: a third of the steps show it as well
+    anim.addState(std::move(breath));
     anim.addState(moodState("Yes", sprite(e, "sprites/mascot/happy"), 1.2f, false, happyJump));
     anim.addState(moodState("No", sprite(e, "sprites/mascot/sad"), 1.2f, false, sadShake));
     anim.addState(moodState("Listen", sprite(e, "sprites/mascot/idle"), 2.4f, false, listenTilt));

@@ -5,6 +5,7 @@
 #include "app/contracts/SceneNames.h"
 #include "app/question/AudioFx.h"
 #include "app/question/CharacterController.h"
+#include "app/question/Poses.h"
 #include "app/rewards/DragScript.h"
 #include "app/rewards/StickerController.h"
 #include "app/rewards/StickerOffer.h"
@@ -105,6 +106,9 @@ void buildStickerScene(Scene& s) {
     offer.ghost = &ghost;
     offer.sheet = &sheet;
     offer.stuckOrder = kit::kPicture;
+    // A turn lasts two of the mascot's breaths: the stickers swing and the hand glides while it
+    // takes the first, and all rest together after.
+    offer.restSeconds = static_cast<float>(2.0 * kIdlePeriod - offer.movingSeconds());
     book.offer = &offer;
 
     addRewardBurst(s);

@@ -3,10 +3,12 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "app/rewards/StickerOffer.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -69,6 +71,63 @@ TEST(StickerOffer, SwaysOneTurnThenRestsWithNothingRedrawnAndSwaysAgain) {
     EXPECT_GT(drawnSwinging, swingFrames / 2) << "they swing, and the hand glides";
     EXPECT_GT(secondTurnDrawn, 10) << "and again in the next turn";
     for (SceneObject* s : stickers) EXPECT_EQ(s->get<SpriteRenderer>()->pose.scale, offer->offeredScale);
+}
+
+// In ambient steps (the browser), the book's endless motion shares its frames: the first turn at
+// once, later turns on the beat of their length, and a mascot breathing twice a turn takes its
+// first breath in the frames of the swings. A whole later turn is drawn in about as many frames as
+// its swings and one breath take at ten steps a second, where unshared it would be twice that.
+TEST(StickerOffer, InAmbientStepsTheTurnAndTheBreathShareTheirFrames) {
+    TestEngine te;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    const auto renderer = Renderer::createWindow(*te, "test");
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!renderer) GTEST_SKIP() << "no video driver";
+    te->setAmbientRate(10);
+    StickerOffer* offer = nullptr;
+    std::vector<SceneObject*> stickers;
+    constexpr float kBreath = 2.0f;
+    te.build([&](Scene& s) {
+        for (int k = 0; k < 4; ++k) {
+            SceneObject& o = s.create("sticker" + std::to_string(k + 1));
+            o.setLocalPosition({-1.5f + 2.0f * static_cast<float>(k), -3, 0});
+            auto& r = o.add<SpriteRenderer>(square("s"));
+            r.width = r.height = 1.8f;
+            stickers.push_back(&o);
+        }
+        SceneObject& hand = s.create("Hand");
+        hand.add<SpriteRenderer>(square("hand")).width = 1.2f;
+        offer = &s.create("Offer").add<StickerOffer>();
+        offer->hint = &hand;
+        offer->restSeconds = 8.0f - static_cast<float>(offer->movingSeconds());  // a turn of 8 s
+        SceneObject& bear = s.create("Bear");
+        bear.setLocalPosition({-6, 2, 0});
+        auto& look = bear.add<SpriteRenderer>(square("bear"));
+        look.width = look.height = 3.0f;
+        // a breath of 2 s, then still, every 4 s: two a turn
+        bear.add<Animator>().addState({Animator::kIdle, 4.0f, true, "", [kBreath](float t, Animator& a) {
+                                           a.object().get<SpriteRenderer>()->pose.offset.y =
+                                               t < kBreath ? 0.5f * std::sin(3.14159265f * t / kBreath)
+                                                           : 0.0f;
+                                       }});
+    });
+    te.seconds(1.37);  // the book offers its stickers off the beat
+    offer->offer(stickers);
+    const double offeredAt = te->time();
+    long firstSecond = 0, laterTurn = 0;
+    const double beat = std::ceil(offeredAt / 8.0) * 8.0;
+    while (te->time() < beat + 8.0) {
+        const long before = renderer->framesDrawn();
+        te.frames(1);
+        const long drawn = renderer->framesDrawn() - before;
+        if (te->time() - offeredAt <= 1.0) firstSecond += drawn;
+        if (te->time() > beat + 1e-6) laterTurn += drawn;
+    }
+    EXPECT_GE(firstSecond, 8) << "the first turn starts as the stickers are offered";
+    const double moving = offer->movingSeconds();
+    EXPECT_LE(laterTurn, std::lround((std::max(moving, double{kBreath}) + kBreath) * 10) + 2)
+        << "the swings, the glide and the first breath in the same frames";
+    EXPECT_GE(laterTurn, std::lround(moving * 10) - 2) << "a whole turn, ten steps a second";
 }
 
 }  // namespace

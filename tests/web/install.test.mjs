@@ -7,6 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { createServer as createNetServer } from 'node:net';
 import { cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -354,6 +355,27 @@ test('a new version published while the game is closed is the one the next start
     assert.equal(offline.update, 'none');
     await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen offline');
   } finally {
+    await served.startServer();
+  }
+  assert.deepEqual(page.errors, []);
+});
+
+test('a start whose question about a new version goes unanswered does not wait for it', { timeout: 120000 }, async () => {
+  await page.waitFor(`navigator.serviceWorker.getRegistration().then(r => !!(r && r.active && !r.waiting && !r.installing))`,
+    20000, 'one version kept');
+  // A server that takes every connection and never answers: the kept files come from the
+  // service worker, and its look for a new version hangs.
+  await served.stopServer();
+  const held = [];
+  const silent = createNetServer((socket) => { held.push(socket); socket.on('error', () => {}); });
+  await new Promise((r) => silent.listen(served.port, '127.0.0.1', r));
+  try {
+    const loading = await start(page, () => page.call('Page.reload', {}));
+    assert.equal(loading.update, 'asking', 'the game showed with the question still open');
+    await page.waitFor(sceneLoaded('LevelScreen'), 10000, 'the level screen');
+  } finally {
+    for (const s of held) s.destroy();
+    await new Promise((r) => silent.close(r));
     await served.startServer();
   }
   assert.deepEqual(page.errors, []);

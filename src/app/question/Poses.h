@@ -16,7 +16,7 @@ struct MascotPose {
 
 // How long one breath of the idle bob and the rest after it take, in seconds.
 inline constexpr float kIdleBreath = 2.0f;
-inline constexpr float kIdlePeriod = 3.2f;
+inline constexpr float kIdlePeriod = 4.4f;
 // A slow breathing bob, for as long as the mascot waits; t in seconds: a breath, then still until
 // the next one (nothing on screen moves, so nothing is redrawn), every kIdlePeriod.
 MascotPose idleBob(float t);

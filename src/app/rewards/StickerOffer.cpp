@@ -42,8 +42,25 @@ double StickerOffer::turnSeconds() const {
     return std::max(swings, static_cast<double>(glideSeconds)) + restSeconds;
 }
 
+double StickerOffer::movingSeconds() const {
+    return turnSeconds() - restSeconds;
+}
+
+double StickerOffer::turnTime() const {
+    const Engine& e = engine();
+    if (e.ambientRate() <= 0) return std::fmod(e.time() - started_, turnSeconds());
+    // Endless motion, in the engine's ambient steps: the first turn at once, the later ones on
+    // the beat of a turn's length on the engine's clock, with whatever else is timed to it (the
+    // mascot's breath).
+    const double now = e.ambientElapsed(e.time());
+    const double turn = turnSeconds(), moving = movingSeconds();
+    const double beat = now - std::fmod(now, turn);
+    if (beat < started_ + moving) return std::clamp(now - started_, 0.0, moving);
+    return now - beat;
+}
+
 void StickerOffer::onFrame() {
-    const double t = std::fmod(engine().time() - started_, turnSeconds());
+    const double t = turnTime();
     for (size_t k = 0; k < offered_.size(); ++k) {
         SceneObject* s = offered_[k].get();
         auto* r = s ? s->get<SpriteRenderer>() : nullptr;

@@ -35,6 +35,8 @@ class StickerOffer : public ComponentOf<StickerOffer> {
 
     // One turn: the swings and the glide, then the rest.
     double turnSeconds() const;
+    // The swings and the glide of a turn, before its rest.
+    double movingSeconds() const;
     int stuckOrder = 0;  // draw order of a stuck sticker (the book's), set in the scene
 
     void offer(const std::vector<SceneObject*>& stickers);
@@ -49,6 +51,8 @@ class StickerOffer : public ComponentOf<StickerOffer> {
 
   private:
     void moveHint(double t);
+    // Seconds into the turn.
+    double turnTime() const;
 
     std::vector<WeakRef<SceneObject>> offered_;
     double started_ = 0.0;

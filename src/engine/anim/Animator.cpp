@@ -1,6 +1,7 @@
 #include "engine/anim/Animator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 
@@ -40,6 +41,7 @@ void Animator::enter(const AnimState& s) {
     current_ = static_cast<int>(&s - states_.data());
     t_ = 0.0f;
     enteredFrame_ = engine().frame();
+    enteredAt_ = engine().time();
     Trace& trace = engine().trace();
     if (trace.enabled()) trace.emit("anim", {{"object", object().path()}, {"state", s.name}});
     apply();
@@ -47,7 +49,20 @@ void Animator::enter(const AnimState& s) {
 
 void Animator::apply() {
     const AnimState& s = states_[static_cast<size_t>(current_)];
-    if (s.apply) s.apply(t_, *this);
+    if (s.apply) s.apply(s.loop ? loopTime(s) : t_, *this);
+}
+
+float Animator::loopTime(const AnimState& s) const {
+    const Engine& e = engine();
+    if (e.ambientRate() <= 0 || s.duration <= 0.0f) return t_;
+    // The endless kind of motion, in the engine's ambient steps and on the beat of its own length
+    // on the engine's clock: every loop of one length (each mascot's breath) moves in the same
+    // frames, and so does anything timed to a multiple of it. Until its first beat the state
+    // shows its first pose, which is at rest.
+    const double now = e.ambientElapsed(e.time(), s.ambientSteps);
+    const double d = s.duration;
+    const double firstBeat = std::ceil(enteredAt_ / d - 1e-6) * d;
+    return now < firstBeat ? 0.0f : static_cast<float>(std::fmod(now, d));
 }
 
 void Animator::onEnable() {

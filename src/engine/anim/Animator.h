@@ -20,10 +20,15 @@ struct AnimState {
     bool loop = false;
     std::string spriteName;  // informational
     std::function<void(float t, Animator&)> apply;
+    // A looping state moves in this many of the engine's ambient steps (a motion of a few pixels
+    // needs fewer; Engine::ambientElapsed).
+    int ambientSteps = 1;
 };
 
 // A small state machine of procedural animations. A state that does not loop returns to the
-// "Idle" state when its duration is up (or holds its last pose if there is no Idle).
+// "Idle" state when its duration is up (or holds its last pose if there is no Idle). A state that
+// loops is endless motion: with the engine's ambient rate on (Engine::setAmbientRate) it moves in
+// those steps, on the beat of its own length.
 class Animator : public ComponentOf<Animator> {
   public:
     static constexpr const char* kIdle = "Idle";
@@ -50,11 +55,15 @@ class Animator : public ComponentOf<Animator> {
     const AnimState* find(const std::string& name) const;
     void enter(const AnimState& s);
     void apply();
+    // Where a looping state is: t_, or with the engine's ambient steps on, the step and beat it
+    // shares with every loop of its length.
+    float loopTime(const AnimState& s) const;
 
     std::vector<AnimState> states_;
     int current_ = -1;
     float t_ = 0.0f;
     long enteredFrame_ = -1;
+    double enteredAt_ = 0.0;  // the engine's clock
     std::set<std::string> reported_;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -113,6 +115,22 @@ class Engine {
     long frame() const { return frame_; }
     int targetFrameRate() const { return targetFps_; }
     void setTargetFrameRate(int fps) { targetFps_ = fps; }
+    // Slow endless motion (a breath, a sway, a hint's glide) may be shown in steps of 1/fps
+    // seconds of the engine's clock instead of every frame: where each drawn frame costs the same
+    // whatever changed (the browser's compositor copies the whole canvas), the few frames such
+    // motion needs are then shared by everything moving that way. 0 (the default): every frame.
+    void setAmbientRate(int fps) { ambientFps_ = std::max(0, fps); }
+    int ambientRate() const { return ambientFps_; }
+    // `elapsed` seconds of such a motion as of the last step (a multiple of `steps`/fps of the
+    // engine's clock: a motion of a few pixels needs fewer), so that it changes only when the
+    // clock crosses one; the slower steps fall on the faster ones.
+    double ambientElapsed(double elapsed, int steps = 1) const {
+        if (ambientFps_ <= 0) return elapsed;
+        const double step = static_cast<double>(std::max(1, steps)) / ambientFps_;
+        // (a clock summed from frame times lands a hair short of a step it means to reach)
+        const double sinceStep = time_ - std::floor(time_ / step + 1e-6) * step;
+        return std::max(0.0, elapsed - sinceStep);
+    }
     // Every component hears onQuit, then both scenes unload; later steps do nothing.
     void quit();
     bool quitting() const { return quitting_; }
@@ -152,6 +170,7 @@ class Engine {
     double dt_ = 0.0;
     long frame_ = 0;
     int targetFps_ = 30;
+    int ambientFps_ = 0;
     std::chrono::steady_clock::time_point deadline_{};
     bool quitting_ = false;
 };

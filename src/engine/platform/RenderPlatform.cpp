@@ -16,4 +16,8 @@ bool keepsPictureFiles() {
     return true;
 }
 
+float firstFrameDensity() {
+    return 1.0f;
+}
+
 }  // namespace tl

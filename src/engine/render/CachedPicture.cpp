@@ -72,7 +72,8 @@ class CachedPicture final : public PixelSource {
                 } else {
                     std::promise<SurfacePtr> made;
                     largerPiece_ = made.get_future().share();
-                    shared_->pieces->tasks.push_back(
+                    // before the pictures made for later: this one is on the screen
+                    shared_->pieces->tasks.push_front(
                         std::make_shared<LargerInPieces>(src_, ahead, std::move(made)));
                 }
             }

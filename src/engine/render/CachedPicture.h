@@ -24,6 +24,8 @@ struct SpriteCache::Shared {
     PixelMaking making;
     // The rest on the main thread only.
     float density = 1.0f;
+    float fullDensity = 1.0f;  // what the screen asks for; `density` is less until the first frame
+    bool shownOnce = false;
     bool onDemand = false;
     Engine* engine = nullptr;                      // null once the cache is gone
     std::unordered_map<uint64_t, float> drawnNow;  // the largest drawn this run

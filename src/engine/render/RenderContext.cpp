@@ -140,6 +140,20 @@ void RenderContext::beginFrame() {
     calls_.clear();
 }
 
+void RenderContext::flush(const std::vector<SDL_Rect>& areas,
+                          const std::function<void(const SDL_Rect&)>& before) {
+    played_ = 0;
+    for (const SDL_Rect& area : areas) {
+        before(area);
+        for (const Call& c : calls_) {
+            if (!touches(reach(c.dst, c.angle), area)) continue;
+            play(c);
+            ++played_;
+        }
+    }
+    flushed();
+}
+
 void RenderContext::flush(const SDL_Rect* within) {
     played_ = 0;
     for (const Call& c : calls_) {
@@ -147,6 +161,10 @@ void RenderContext::flush(const SDL_Rect* within) {
         play(c);
         ++played_;
     }
+    flushed();
+}
+
+void RenderContext::flushed() {
     if (time_ - lastSweep_ > kIdleSeconds) {
         lastSweep_ = time_;
         std::erase_if(textures_, [this](const auto& kv) {

@@ -120,10 +120,16 @@ class RenderContext {
     // (where calls came or went, the span between the calls that match at either end); nullopt
     // when none.
     std::optional<SDL_FRect> changedArea() const;
+    // The same as the parts that lie apart (a sticker swaying at the bottom, a hand gliding at the
+    // top), each the bounds of the changes that meet or lie close; a few at most.
+    std::vector<SDL_FRect> changedAreas() const;
     // Plays the recorded calls onto the renderer and keeps them to compare the next frame with.
     // Given an area (reference pixels, the clip the caller set), only the calls that can touch
     // it are played: the others' pixels would be clipped away anyway.
     void flush(const SDL_Rect* within = nullptr);
+    // The same for several areas: for each, `before` (the caller's clip and fill), then the calls
+    // that can touch it.
+    void flush(const std::vector<SDL_Rect>& areas, const std::function<void(const SDL_Rect&)>& before);
     // The calls of the last flushed frame, and how many of them it played.
     size_t flushedCalls() const { return lastCalls_.size(); }
     size_t playedCalls() const { return played_; }
@@ -133,6 +139,8 @@ class RenderContext {
     size_t textureCount() const { return textures_.size(); }
 
   private:
+    // What every flush ends with: the calls kept to compare with, textures unused for a while let go.
+    void flushed();
     struct Cached {
         std::weak_ptr<const Sprite> sprite;
         SurfacePtr pixels;  // what the texture was made from (held, so its address stays unique)

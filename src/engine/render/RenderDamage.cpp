@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "engine/render/Camera.h"
 #include "engine/render/RenderContext.h"
@@ -53,15 +54,50 @@ void grow(std::optional<SDL_FRect>& area, const SDL_FRect& r) {
     area = SDL_FRect{x0, y0, x1 - x0, y1 - y0};
 }
 
+float areaOf(const SDL_FRect& r) {
+    return r.w * r.h;
+}
+
+// Changed parts that overlap, or whose bounds cost little more to repaint than they do, become
+// one; past a few parts, all are one.
+std::vector<SDL_FRect> mergedAreas(std::vector<SDL_FRect> parts) {
+    constexpr size_t kMostParts = 4;
+    constexpr float kWaste = 1.5f;  // a joint area up to this much of the parts' own is one
+    for (bool merged = true; merged && parts.size() > 1;) {
+        merged = false;
+        for (size_t i = 0; i < parts.size() && !merged; ++i)
+            for (size_t j = i + 1; j < parts.size() && !merged; ++j) {
+                std::optional<SDL_FRect> joint = parts[i];
+                grow(joint, parts[j]);
+                if (areaOf(*joint) > kWaste * (areaOf(parts[i]) + areaOf(parts[j]))) continue;
+                parts[i] = *joint;
+                parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(j));
+                merged = true;
+            }
+    }
+    if (parts.size() > kMostParts) {
+        std::optional<SDL_FRect> all;
+        for (const SDL_FRect& r : parts) grow(all, r);
+        parts = {*all};
+    }
+    return parts;
+}
+
 }  // namespace
 
 std::optional<SDL_FRect> RenderContext::changedArea() const {
+    std::optional<SDL_FRect> area;
+    for (const SDL_FRect& r : changedAreas()) grow(area, r);
+    return area;
+}
+
+std::vector<SDL_FRect> RenderContext::changedAreas() const {
+    std::vector<SDL_FRect> parts;
+    const auto changed = [&parts](const Call& c) { parts.push_back(reach(c.dst, c.angle)); };
     // A texture is compared by its address: one that last frame drew is alive until this
     // frame's calls are played, so a texture made since never takes its address. One given new
     // pixels in place (a baked layer) is drawn again wherever it is drawn.
-    if (drawWhole_) return SDL_FRect{0, 0, static_cast<float>(kRefWidth), static_cast<float>(kRefHeight)};
-    std::optional<SDL_FRect> area;
-    const auto changed = [&area](const Call& c) { grow(area, reach(c.dst, c.angle)); };
+    if (drawWhole_) return {SDL_FRect{0, 0, static_cast<float>(kRefWidth), static_cast<float>(kRefHeight)}};
     const auto same = [this](const Call& now, const Call& before) {
         return now == before &&
                std::find(refreshed_.begin(), refreshed_.end(), now.texture) == refreshed_.end();
@@ -74,7 +110,7 @@ std::optional<SDL_FRect> RenderContext::changedArea() const {
             changed(lastCalls_[i]);
             changed(calls_[i]);
         }
-        return area;
+        return mergedAreas(std::move(parts));
     }
     // Calls came or went (particles of a burst, a card shown): the calls before and after them
     // are matched from each end, and what lies between, before and now, has changed.
@@ -84,7 +120,7 @@ std::optional<SDL_FRect> RenderContext::changedArea() const {
     while (tail < std::min(n, m) - head && same(calls_[n - 1 - tail], lastCalls_[m - 1 - tail])) ++tail;
     for (size_t i = head; i < m - tail; ++i) changed(lastCalls_[i]);
     for (size_t i = head; i < n - tail; ++i) changed(calls_[i]);
-    return area;
+    return mergedAreas(std::move(parts));
 }
 
 }  // namespace tl

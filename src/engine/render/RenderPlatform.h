@@ -17,5 +17,9 @@ int motionStepPixels();
 // browser: what it keeps goes to IndexedDB, which is for what the child saves, not for megabytes
 // of pixels made again at the next visit.
 bool keepsPictureFiles();
+// The fraction of the screen's density the first scene's pictures are made at for its first frame
+// (then made again at the full one): less where nothing is kept from one start to the next and
+// one thread makes them all (the browser), 1 on the desktop.
+float firstFrameDensity();
 
 }  // namespace tl

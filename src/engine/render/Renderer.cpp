@@ -311,7 +311,7 @@ void Renderer::drawIntoFrameTexture(const Drawable* back) {
             clearWithBars(back);
             context_->flush();
         } else {
-            repaint(context_->changedArea().value_or(SDL_FRect{0, 0, 0, 0}));
+            repaint(context_->changedAreas());
         }
         return;
     }
@@ -350,17 +350,36 @@ SDL_Rect Renderer::toOutput(const SDL_Rect& r) const {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-SDL_Rect Renderer::repaint(const SDL_FRect& a) {
-    // Whole reference pixels around the area, and one more for the pixels a scaled edge touches.
-    const SDL_Rect clip{static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
-                        static_cast<int>(std::ceil(a.w)) + 1, static_cast<int>(std::ceil(a.h)) + 1};
+namespace {
+// Whole reference pixels around an area, and one more for the pixels a scaled edge touches.
+SDL_Rect clipAround(const SDL_FRect& a) {
+    return {static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
+            static_cast<int>(std::ceil(a.w)) + 1, static_cast<int>(std::ceil(a.h)) + 1};
+}
+}  // namespace
+
+void Renderer::clearForRepaint(const SDL_Rect& clip) {
     SDL_RenderSetClipRect(sdl_, &clip);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, edges_.top.r, edges_.top.g, edges_.top.b, 255);
     SDL_RenderFillRect(sdl_, &clip);
+}
+
+SDL_Rect Renderer::repaint(const SDL_FRect& a) {
+    const SDL_Rect clip = clipAround(a);
+    clearForRepaint(clip);
     context_->flush(&clip);
     SDL_RenderSetClipRect(sdl_, nullptr);
     return clip;
+}
+
+void Renderer::repaint(const std::vector<SDL_FRect>& areas) {
+    // Each part on its own: a frame costs the pixels that changed, not the box around them all.
+    std::vector<SDL_Rect> clips;
+    clips.reserve(areas.size());
+    for (const SDL_FRect& a : areas) clips.push_back(clipAround(a));
+    context_->flush(clips, [this](const SDL_Rect& clip) { clearForRepaint(clip); });
+    SDL_RenderSetClipRect(sdl_, nullptr);
 }
 
 Renderer::Edges Renderer::edgesOf(SDL_Surface* surface) {

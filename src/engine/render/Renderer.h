@@ -101,6 +101,10 @@ class Renderer final : public Presenter, public std::enable_shared_from_this<Ren
     // Repaints an area of the reference screen on the current target, clipped to it; returns the
     // clip (reference pixels).
     SDL_Rect repaint(const SDL_FRect& area);
+    // The same for each of several areas.
+    void repaint(const std::vector<SDL_FRect>& areas);
+    // Clips to an area and fills it with the background's top edge colour, to repaint it.
+    void clearForRepaint(const SDL_Rect& clip);
     // The output pixels a rectangle of the reference screen covers, whole pixels outwards.
     SDL_Rect toOutput(const SDL_Rect& reference) const;
     // The window's surface is fresh memory the system hands over a page at a time as it is first

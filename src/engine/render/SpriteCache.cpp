@@ -18,6 +18,7 @@ namespace tl {
 SpriteCache::SpriteCache(Engine& engine)
     : engine_(engine), fonts_(engine), shared_(std::make_shared<Shared>()) {
     shared_->engine = &engine;
+    shared_->density = firstFrameDensity();
     shared_->threads = engine.workers().threads() > 0;
     shared_->making.bands = &engine.workers();
     if (!shared_->threads) shared_->pieces = std::make_shared<SpritePieces>();
@@ -65,7 +66,8 @@ int SpriteCache::decodes() const {
 }
 
 void SpriteCache::setSvgDensity(float density) {
-    shared_->density = density;
+    shared_->fullDensity = density;
+    shared_->density = shared_->shownOnce ? density : density * firstFrameDensity();
 }
 
 float SpriteCache::svgDensity() const {
@@ -212,6 +214,12 @@ void SpriteCache::holdLaterUntilShown() {
 
 void SpriteCache::shown() {
     openLaterGate();
+}
+
+void SpriteCache::firstSceneShown() {
+    if (shared_->shownOnce) return;
+    shared_->shownOnce = true;
+    shared_->density = shared_->fullDensity;
 }
 
 void SpriteCache::openLaterGate() {

@@ -64,6 +64,9 @@ class SpriteCache final : public AssetWarmer {
     // the screen (shown()): until then the processor is the window's and the first pictures'.
     void holdLaterUntilShown();
     void shown();
+    // The first scene is on the screen: pictures are made at the screen's full density from now
+    // on (the browser's first frame shows them made at less), those drawn made again at it.
+    void firstSceneShown();
     // Lets go of the pictures only the cache still holds, and tells the listener (the
     // renderer's textures of them).
     void sceneChanged() override;

@@ -26,6 +26,7 @@ struct Loop {
     Engine* engine = nullptr;
     FrameLoop* frames = nullptr;
     int fps = 0;
+    bool firstShown = false;
 };
 // The page's own record of its slow frames (for the benchmark): the frame's work and the pieces
 // of pictures made after it, in ms, and the scene it ran in; the slowest few dozen over 30 ms.
@@ -44,6 +45,10 @@ Loop loop;
 // first scene is on the screen (the loading screen is up) in bigger pieces.
 constexpr double kFrameWithPiecesMs = 14;
 constexpr double kPiecesWhileLoadingMs = 250;
+// Each frame the page draws costs the browser a copy of the whole canvas, however little changed,
+// so a screen at rest (a breathing mascot, swaying stickers) shows its slow endless motion in
+// steps of this many a second, shared by everything that moves that way.
+constexpr int kAmbientFps = 10;
 
 // Set by the page once a part of the assets it fetched is written (tapalong_assets_arrived).
 bool assetsArrived = false;
@@ -68,6 +73,11 @@ void frame(void*) {
         sprites->work(loop.engine->scenes().current() ? std::max(0.0, kFrameWithPiecesMs - spent)
                                                       : kPiecesWhileLoadingMs);
     const double pieces = since(piecesStart);
+    // The first scene's first frame is drawn: its pictures are made sharp from the next frame on.
+    if (loop.engine->scenes().current() && !loop.firstShown) {
+        loop.firstShown = true;
+        if (auto* sprites = loop.engine->service<SpriteCache>()) sprites->firstSceneShown();
+    }
     if (spent + pieces > kSlowMs) {
         const Scene* scene = loop.engine->scenes().current();
         slowFrames.push_back({loop.engine->frame(), spent, pieces, scene ? scene->name() : ""});
@@ -98,6 +108,7 @@ void runMainLoop(Engine& engine, FrameLoop& frames) {
     loop.engine = &engine;
     loop.frames = &frames;
     loop.fps = std::max(1, engine.targetFrameRate());
+    engine.setAmbientRate(kAmbientFps);
     forwardTrace(engine);
     EM_ASM({
         if (Module.tapalongStarted) Module.tapalongStarted();

@@ -27,4 +27,10 @@ bool keepsPictureFiles() {
     return false;
 }
 
+float firstFrameDensity() {
+    // A quarter of the pixels to make before the first frame; they are made sharp right after,
+    // a piece at a time, the ones on the screen first.
+    return 0.5f;
+}
+
 }  // namespace tl

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,82 @@ TEST_F(AnimatorTest, CloneHasTheStatesAndWakesInIdle) {
     twin->play("Happy");
     EXPECT_EQ(twin->state(), "Happy");
     EXPECT_EQ(anim->state(), "Dance");
+}
+
+// With ambient steps on (the browser), a loop moves only when the engine's clock crosses a step,
+// and on the beat of its own length: two mascots whose loops began apart move in the same frames.
+TEST_F(AnimatorTest, LoopsInAmbientStepsKeepTheBeatOfTheirLength) {
+    te->setAmbientRate(10);
+    std::vector<Applied> other;
+    SceneObject* late = nullptr;
+    build(true, [&](Animator& first) {
+        late = &first.object().scene().create("Late");
+        late->add<Animator>().addState({"Idle", 2.0f, true, "", [&other](float t, Animator&) {
+                                            other.push_back({"Idle", t});
+                                        }});
+        late->setActive(false);
+    });
+    te.frames(7);           // 0.23 s in: off the beat and off the step
+    late->setActive(true);  // its loop starts now
+    applied.clear();
+    other.clear();
+    const double lateBeat = std::ceil(te->time() / 2.0) * 2.0;
+    std::vector<double> at;
+    for (int f = 0; f < 150; ++f) {
+        te.frames(1);
+        at.push_back(te->time());
+    }
+    ASSERT_EQ(applied.size(), at.size());
+    ASSERT_EQ(other.size(), at.size());
+    int steps = 0;
+    for (size_t i = 0; i < at.size(); ++i) {
+        const float t = applied[i].t;
+        EXPECT_NEAR(t * 10.0f, std::round(t * 10.0f), 1e-3f) << "a pose in steps of 0.1 s, at " << at[i];
+        EXPECT_NEAR(t, std::fmod(std::floor(at[i] * 10.0 + 1e-6) / 10.0, 2.0), 1e-3)
+            << "on the beat, at " << at[i];
+        if (i > 0 && t != applied[i - 1].t) ++steps;
+        // The late one rests at its first pose until the beat, then moves with the first.
+        if (at[i] < lateBeat - 1e-6)
+            EXPECT_FLOAT_EQ(other[i].t, 0.0f) << "at " << at[i];
+        else
+            EXPECT_FLOAT_EQ(other[i].t, t) << "at " << at[i];
+    }
+    EXPECT_NEAR(steps, 50, 2) << "ten steps a second";
+    EXPECT_GT(at.back(), lateBeat + 1.0);
+}
+
+TEST_F(AnimatorTest, ALoopOfFewPixelsTakesCoarserAmbientStepsOnTheFinerOnes) {
+    te->setAmbientRate(10);
+    build(true, [this](Animator& a) {
+        AnimState slow = state("Idle", 2.0f, true);
+        slow.ambientSteps = 3;
+        a.addState(slow);
+    });
+    applied.clear();
+    std::vector<double> at;
+    for (int f = 0; f < 90; ++f) {
+        te.frames(1);
+        at.push_back(te->time());
+    }
+    int steps = 0;
+    for (size_t i = 0; i < at.size(); ++i) {
+        EXPECT_NEAR(applied[i].t, std::fmod(std::floor(at[i] / 0.3 + 1e-6) * 0.3, 2.0), 1e-3)
+            << "at " << at[i];
+        if (i > 0 && applied[i].t != applied[i - 1].t) ++steps;
+    }
+    EXPECT_NEAR(steps, 10, 1) << "a step every 0.3 s over 3 s";
+}
+
+TEST_F(AnimatorTest, ReactionsKeepTheirOwnTimeUnderAmbientSteps) {
+    te->setAmbientRate(10);
+    build();
+    te.frames(4);
+    anim->play("Happy");
+    applied.clear();
+    te.frames(5);
+    ASSERT_EQ(applied.size(), 5u);
+    for (size_t i = 0; i < applied.size(); ++i)
+        EXPECT_NEAR(applied[i].t, static_cast<float>(i + 1) / 30.0f, 1e-4f) << "every frame, from its start";
 }
 
 }  // namespace

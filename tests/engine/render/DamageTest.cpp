@@ -294,5 +294,61 @@ TEST_F(DamageTest, AnOpaquePictureAtItsOwnSizeIsCopiedWithoutATexture) {
     EXPECT_EQ(differingPixels(partial, shoot("whole.png")), 0);
 }
 
+// Changes that lie apart are repainted apart (the page repaints each, not the box around them
+// all); changes that meet are one part, and many scattered ones are a few at most.
+TEST_F(DamageTest, ChangesThatLieApartAreSeparatePartsOfTheChangedArea) {
+    place("Back", {0, 0}, kRefWidth / kPixelsPerUnit, kRefHeight / kPixelsPerUnit, -100, 20);
+    SpriteRenderer& low = place("Low", {-6, -3.5f}, 1, 1, 1, 90);
+    SpriteRenderer& high = place("High", {6, 3.5f}, 1, 1, 1, 140);
+    SpriteRenderer& near = place("Near", {-4.9f, -3.5f}, 1, 1, 1, 60);
+    std::vector<SpriteRenderer*> dots;
+    for (int k = 0; k < 8; ++k)
+        dots.push_back(&place(("Dot" + std::to_string(k)).c_str(),
+                              {-7.5f + 2.0f * static_cast<float>(k), k % 2 ? 1.5f : -1.0f}, 0.3f, 0.3f, 1,
+                              200));
+    te.frames(2);
+    RenderContext& c = renderer->context();
+    const auto areasNow = [&] {
+        c.beginFrame();
+        for (const auto& [drawable, component] : te->scenes().drawables()) drawable->draw(c);
+        return c.changedAreas();
+    };
+    const auto inside = [](const SDL_FRect& outer, const SDL_FRect& r) {
+        return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w &&
+               r.y + r.h <= outer.y + outer.h;
+    };
+    const auto screenRect = [](const SpriteRenderer& sr) {
+        const WorldRect w = *sr.worldRect();
+        const SDL_FPoint a = worldToScreen({w.left, w.top, 0}), b = worldToScreen({w.right, w.bottom, 0});
+        return SDL_FRect{a.x, a.y, b.x - a.x, b.y - a.y};
+    };
+
+    low.pose.angle = 10.0f;
+    high.pose.angle = -10.0f;
+    std::vector<SDL_FRect> areas = areasNow();
+    ASSERT_EQ(areas.size(), 2u) << "one at the bottom left, one at the top right";
+    const SDL_FRect lowAt = screenRect(low), highAt = screenRect(high);
+    const bool lowFirst = inside(areas[0], {lowAt.x + 4, lowAt.y + 4, lowAt.w - 8, lowAt.h - 8});
+    const SDL_FRect& lowArea = lowFirst ? areas[0] : areas[1];
+    const SDL_FRect& highArea = lowFirst ? areas[1] : areas[0];
+    EXPECT_TRUE(inside(lowArea, {lowAt.x + 4, lowAt.y + 4, lowAt.w - 8, lowAt.h - 8}));
+    EXPECT_TRUE(inside(highArea, {highAt.x + 4, highAt.y + 4, highAt.w - 8, highAt.h - 8}));
+    EXPECT_LT(lowArea.w * lowArea.h + highArea.w * highArea.h, 0.05f * kRefWidth * kRefHeight)
+        << "the two parts are small beside the box around both";
+    const SDL_FRect box = *c.changedArea();
+    EXPECT_TRUE(inside(box, lowArea) && inside(box, highArea));
+    EXPECT_GT(box.w, 0.6f * kRefWidth);
+
+    // A change beside another joins it.
+    near.pose.angle = 10.0f;
+    EXPECT_EQ(areasNow().size(), 2u) << "the low pair is one part";
+
+    // Many scattered changes are a few parts.
+    for (SpriteRenderer* d : dots) d->pose.angle = 20.0f;
+    areas = areasNow();
+    EXPECT_GE(areas.size(), 1u);
+    EXPECT_LE(areas.size(), 4u);
+}
+
 }  // namespace
 }  // namespace tl
