@@ -14,7 +14,7 @@
 #include "app/contracts/Messages.h"
 #include "app/progress/Practice.h"
 #include "app/progress/ProgressController.h"
-#include "app/question/MainAppManager.h"
+#include "app/shell/MainAppManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/EventPump.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/question/MainAppManager.h"
+#include "app/shell/MainAppManager.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/EventPump.h"
 #include "engine/render/Renderer.h"

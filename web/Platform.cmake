@@ -24,12 +24,18 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-# Browser-only sources of the engine, and the desktop sources they stand in for.
+# Browser-only sources of the engine. engine/web/Web<Name>.cpp stands in for the desktop's
+# engine/platform/<Name>.cpp, which is left out; the others (WebPage.cpp) are the browser's own.
 file(GLOB_RECURSE TAPALONG_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/engine/web/*.cpp)
-# libcurl -> WebHttpClient.cpp; every asset at once -> parts fetched when asked (WebAssetPacks.cpp);
-# the renderer's questions about the platform -> WebRenderPlatform.cpp
-set(TAPALONG_WEB_REPLACES
-    "/src/engine/net/HttpClient\\.cpp$|/src/engine/platform/AssetPacks\\.cpp$|/src/engine/platform/RenderPlatform\\.cpp$")
+set(desktop_names "")
+foreach(source ${TAPALONG_WEB_SOURCES})
+  get_filename_component(name ${source} NAME)
+  string(REGEX REPLACE "^Web" "" name ${name})
+  string(REPLACE "." "\\." name ${name})
+  list(APPEND desktop_names ${name})
+endforeach()
+list(JOIN desktop_names "|" desktop_names)
+set(TAPALONG_WEB_REPLACES "/src/engine/platform/(${desktop_names})$")
 
 # Turns the executable into the page: emcc writes tapalong.js + .wasm + .data into a folder of its
 # own, and web/package.mjs makes the served page from them (content-hashed names, index.html, the

@@ -8,12 +8,23 @@
 #include "engine/core/Settings.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/LinkOpener.h"
+#include "engine/render/FontCache.h"
 #include "engine/store/StoreDatabase.h"
 #include "scenes/Scenes.h"
 
 namespace tl {
 
+namespace {
+// Andika draws letters the way a child learns to write them (a single-storey "a", a plain "l").
+constexpr const char* kFont = "fonts/Andika-Regular";
+}  // namespace
+
+AppName appName() {
+    return {.title = "Tapalong", .command = "tapalong"};
+}
+
 void installServices(Engine& engine, const AppSetup& setup) {
+    setTextFont(engine, kFont);
     auto settings = std::make_shared<Settings>();
     const auto file =
         setup.settingsFile.empty() ? engine.options().assets / "settings.json" : setup.settingsFile;

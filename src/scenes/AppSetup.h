@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/platform/CommandLine.h"
 #include "engine/store/StoreDatabase.h"
 
 namespace tl {
@@ -25,8 +26,12 @@ struct AppSetup {
     std::optional<std::string> language{};
 };
 
-// Installs the app's services and registers its scenes on a fresh engine: the one wiring shared by
-// the binary, the tests and the benchmarks. A new service is one line in `installServices`.
+// The app's name, for its command line, its folders and its window.
+AppName appName();
+
+// Installs the app's services (the font its text is drawn in among them) and registers its scenes on a fresh
+// engine: the one wiring shared by the binary, the tests and the benchmarks. A new service is one line in
+// `installServices`.
 void installApp(Engine& engine, const AppSetup& setup = {});
 void installServices(Engine& engine, const AppSetup& setup);
 

@@ -9,9 +9,9 @@
 #include "app/games/ColorGame.h"
 
 #include "app/question/GameDecider.h"
-#include "app/question/MainAppManager.h"
 #include "app/question/QuestionManager.h"
 #include "app/question/ScoreManager.h"
+#include "app/shell/MainAppManager.h"
 #include "engine/render/Image.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/games/ChoiceBoard.h"
-#include "app/question/MainAppManager.h"
+#include "app/shell/MainAppManager.h"
 #include "engine/core/Drawable.h"
 #include "engine/core/Engine.h"
 

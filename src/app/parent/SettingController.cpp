@@ -2,7 +2,7 @@
 
 #include "app/contracts/Messages.h"
 #include "app/contracts/Words.h"
-#include "app/parent/MusicManager.h"
+#include "app/shell/MusicManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/AppVersion.h"

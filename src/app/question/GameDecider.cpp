@@ -1,7 +1,7 @@
 #include "app/question/GameDecider.h"
 
-#include "app/parent/MusicManager.h"
 #include "app/progress/Practice.h"
+#include "app/shell/MusicManager.h"
 #include "engine/core/Engine.h"
 
 namespace tl {

@@ -7,7 +7,7 @@
 #include "app/contracts/Games.h"
 #include "app/contracts/Levels.h"
 #include "app/contracts/Messages.h"
-#include "app/question/MainAppManager.h"
+#include "app/shell/MainAppManager.h"
 #include "engine/bus/BusMessage.h"
 #include "engine/core/Component.h"
 

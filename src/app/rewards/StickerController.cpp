@@ -11,6 +11,7 @@
 #include "app/rewards/DragScript.h"
 #include "app/rewards/StickerOffer.h"
 #include "engine/anim/Animator.h"
+#include "engine/base/Threads.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/SpriteLayer.h"
@@ -43,7 +44,6 @@ std::optional<int> recordNumber(std::string_view digits) {
     return n;
 }
 
-#ifndef __EMSCRIPTEN__  // the browser reads the book as the scene is built
 // Ends early, with nothing, when nobody wants the book any more (the engine ends meanwhile).
 std::optional<StickerController::Records> readBookFile(const JobContext& job, std::filesystem::path file) {
     StickerController::Records book;
@@ -60,12 +60,11 @@ std::optional<StickerController::Records> readBookFile(const JobContext& job, st
     if (!read) return std::nullopt;
     return book;
 }
-#endif
 
 }  // namespace
 
 void StickerController::prepareBook(Engine& engine) {
-#ifndef __EMSCRIPTEN__  // one thread in the browser: the book is read when the scene is built
+    if (!backgroundThreads()) return;  // with one thread the book is read when the scene is built
     const PrefStore* prefs = Children::currentPrefs(engine);
     const std::filesystem::path file = prefs ? prefs->file() : std::filesystem::path();
     if (file.empty()) return;
@@ -78,9 +77,6 @@ void StickerController::prepareBook(Engine& engine) {
     auto& prefetch = engine.addService(std::make_shared<BookPrefetch>());
     prefetch.file = file;
     prefetch.records = engine.workers().submit(JobPriority::Background, &readBookFile, file);
-#else
-    (void)engine;
-#endif
 }
 
 void StickerController::takeRecordKey(const std::string& key,

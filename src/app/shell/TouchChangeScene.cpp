@@ -2,8 +2,8 @@
 
 #include "app/contracts/Messages.h"
 #include "app/contracts/SceneNames.h"
-#include "app/parent/MusicManager.h"
-#include "app/question/MainAppManager.h"
+#include "app/shell/MainAppManager.h"
+#include "app/shell/MusicManager.h"
 #include "engine/core/Engine.h"
 
 namespace tl {

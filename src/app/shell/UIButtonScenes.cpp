@@ -2,7 +2,7 @@
 
 #include "app/contracts/Messages.h"
 #include "app/contracts/SceneNames.h"
-#include "app/question/MainAppManager.h"
+#include "app/shell/MainAppManager.h"
 #include "engine/core/Engine.h"
 
 namespace tl {

@@ -34,7 +34,7 @@ class AudioDevice {
                                                 const std::filesystem::path& soundCards = "/dev/snd");
 
     // False when the folder of the kernel's sound devices (Linux) shows no card that can play;
-    // true when it does, or where that cannot be told.
+    // true when it does, or where that cannot be told. The platform's (engine/platform/SoundCards.cpp).
     static bool hasSoundCard(const std::filesystem::path& soundCards);
 
     bool isOpen() const { return mixerOpen_; }

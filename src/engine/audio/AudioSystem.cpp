@@ -3,6 +3,7 @@
 #include <SDL2/SDL_error.h>
 #include <SDL2/SDL_thread.h>
 
+#include "engine/base/Threads.h"
 #include "engine/core/Engine.h"
 
 namespace tl {
@@ -59,13 +60,12 @@ std::shared_future<std::shared_ptr<const AudioClip>> AudioSystem::loadSoon(const
         done.set_value(std::move(clip));
         return done.get_future().share();
     };
-#ifdef __EMSCRIPTEN__
-    return now(load(assetPath));
-#else
     // Without a device a clip is only timed, which costs next to nothing. A run that waits for its
     // background loads (headless) decodes here too, so a script hears the phrase in the frame of
-    // the answer on any machine, not whenever the worker gets to it.
-    if (!device_->isOpen() || engine_.options().waitForBackgroundLoads) return now(load(assetPath));
+    // the answer on any machine, not whenever the worker gets to it; so does a process of one
+    // thread, where the worker would run at once anyway.
+    if (!backgroundThreads() || !device_->isOpen() || engine_.options().waitForBackgroundLoads)
+        return now(load(assetPath));
     std::lock_guard lock(clips_->mutex);
     if (auto it = clips_->decoded.find(assetPath); it != clips_->decoded.end()) return now(it->second);
     if (auto it = clips_->decoding.find(assetPath); it != clips_->decoding.end()) return it->second;
@@ -90,7 +90,6 @@ std::shared_future<std::shared_ptr<const AudioClip>> AudioSystem::loadSoon(const
         },
         clips_, device_, assetPath, *file, result);
     return future;
-#endif
 }
 
 void AudioSystem::reportFailures() {

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL_mixer.h>
 
+#include <memory>
+
 namespace tl {
 
 class WorkerPool;
@@ -31,6 +33,11 @@ struct MixerLibrary {
     // (the game then runs silent). Thread-safe.
     static const MixerLibrary* get();
 };
+
+// Binds the functions, on the calling thread; nullptr where the library cannot be opened. Each
+// platform binds them its own way: from the shared library (engine/platform/MixerOpen.cpp), or
+// linked into the page (engine/web/WebMixerOpen.cpp). MixerLibrary calls it once.
+std::unique_ptr<MixerLibrary> openMixer();
 
 // The opened library, for code that runs only once the mixer is open (a device opened, a clip
 // decoded, a channel claimed).

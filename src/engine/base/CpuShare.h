@@ -10,6 +10,7 @@ namespace tl {
 // per 10 ms) gains nothing from threads running beside the frame: they spend the same quota, and
 // the frame then waits for the next period. There the process keeps to one core and its
 // background threads run at idle priority, so they take the core only while no frame wants it.
+// Each platform implements it in its own source (engine/platform, engine/web).
 namespace cpu {
 
 // Cores' worth of time per period the process's control group (or one above it) allows; 0 when

@@ -9,7 +9,8 @@
 namespace tl {
 
 // Files as the whole engine writes and reads them: named safely from outside text, written whole or
-// not at all, read whole.
+// not at all, read whole. The writes go through the platform's file calls
+// (engine/platform/FileWrites.cpp).
 
 // One part of a file name made from outside text. Lower-case letters, digits, '-' and '.' stay;
 // every other byte (and a leading '.') becomes %XX (upper-case hex), so the result holds no separator or '_',

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/CpuShare.h"
+#include "engine/base/Threads.h"
 
 namespace tl {
 
@@ -163,14 +164,11 @@ size_t PoolCore::queued() const {
 }
 
 unsigned WorkerPool::defaultThreads() {
-#ifdef __EMSCRIPTEN__
-    return 0;  // the page has one thread: jobs run as they are asked for
-#else
+    if (!backgroundThreads()) return 0;  // one thread (the page): jobs run as they are asked for
     // Under a CPU quota of less than a core the process keeps to one core (CpuShare), where a
     // second worker would only take turns with the first.
     if (cpu::keptToOneCore()) return 1;
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-#endif
 }
 
 WorkerPool::WorkerPool(unsigned threads)

@@ -12,18 +12,21 @@ namespace fs = std::filesystem;
 
 namespace tl {
 
-const char* const CommandLine::kUsage =
-    "Usage: tapalong [options]\n"
-    "  Plays Tapalong in a window, or headless driven by a script.\n"
+namespace {
+
+// {command} and {title} stand for the app's names.
+constexpr std::string_view kUsage =
+    "Usage: {command} [options]\n"
+    "  Plays {title} in a window, or headless driven by a script.\n"
     "\n"
     "  --headless          run without a display (needs --script)\n"
     "  --script FILE       run the script's lines (in the window, or headless); '-' reads them\n"
     "                      from standard input\n"
     "  --trace FILE        write the run's events as JSON Lines\n"
-    "  --data-dir DIR      where the app keeps the saved data (default: $XDG_DATA_HOME/Tapalong/\n"
-    "                      tapalong, else ~/.local/share/Tapalong/tapalong)\n"
+    "  --data-dir DIR      where the app keeps the saved data (default: $XDG_DATA_HOME/{title}/\n"
+    "                      {command}, else ~/.local/share/{title}/{command})\n"
     "  --cache-dir DIR     where it keeps the pictures it can make again (default:\n"
-    "                      $XDG_CACHE_HOME/tapalong, else ~/.cache/tapalong)\n"
+    "                      $XDG_CACHE_HOME/{command}, else ~/.cache/{command})\n"
     "  --settings FILE     settings to use instead of assets/settings.json\n"
     "  --assets DIR        the assets folder (default: assets/ beside the binary, else the\n"
     "                      installed ones)\n"
@@ -48,6 +51,24 @@ const char* const CommandLine::kUsage =
     "  screenshot FILE               write the current frame as PNG\n"
     "  dump [FILE]                   write the object tree as JSON\n"
     "  quit                          end the run\n";
+
+}  // namespace
+
+namespace {
+
+void replaceAll(std::string& text, std::string_view mark, const std::string& name) {
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + name.size()))
+        text.replace(at, mark.size(), name);
+}
+
+}  // namespace
+
+std::string CommandLine::usage(const AppName& app) {
+    std::string text(kUsage);
+    replaceAll(text, "{command}", app.command);
+    replaceAll(text, "{title}", app.title);
+    return text;
+}
 
 namespace {
 
@@ -79,8 +100,9 @@ int childNumber(const std::string& v) {
 
 }  // namespace
 
-ParsedCommandLine CommandLine::parse(int argc, const char* const* argv) {
+ParsedCommandLine CommandLine::parse(int argc, const char* const* argv, const AppName& app) {
     CommandLine o;
+    o.app = app;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];
@@ -90,8 +112,8 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv) {
                     throw UsageError(a + " needs a value");
                 return argv[++i];
             };
-            if (a == "--help" || a == "-h") return {std::nullopt, 0, kUsage};
-            if (a == "--version") return {std::nullopt, 0, std::string("tapalong ") + appVersion() + "\n"};
+            if (a == "--help" || a == "-h") return {std::nullopt, 0, usage(app)};
+            if (a == "--version") return {std::nullopt, 0, app.command + " " + appVersion() + "\n"};
             if (a == "--headless")
                 o.headless = true;
             else if (a == "--verbose")
@@ -121,7 +143,7 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv) {
         }
         if (o.headless && !o.script) throw UsageError("--headless needs --script FILE (or -)");
     } catch (const UsageError& e) {
-        return {std::nullopt, 2, std::string("tapalong: ") + e.what() + "\n\n" + kUsage};
+        return {std::nullopt, 2, app.command + ": " + e.what() + "\n\n" + usage(app)};
     }
     return {o, 0, {}};
 }
@@ -141,8 +163,8 @@ fs::path binaryDir() {
 #define TAPALONG_INSTALLED_ASSETS "../share/tapalong/assets"
 #endif
 
-fs::path prefPath() {
-    if (char* pref = SDL_GetPrefPath("Tapalong", "tapalong")) {
+fs::path prefPath(const AppName& app) {
+    if (char* pref = SDL_GetPrefPath(app.title.c_str(), app.command.c_str())) {
         fs::path p(pref);
         SDL_free(pref);
         return p;
@@ -155,10 +177,10 @@ fs::path prefPath() {
 EngineOptions CommandLine::engineOptions() const {
     EngineOptions eo;
     eo.assets = assets ? fs::path(*assets) : defaultAssets(binaryDir(), TAPALONG_INSTALLED_ASSETS);
-    eo.dataDir = dataDir ? fs::path(*dataDir) : prefPath();
+    eo.dataDir = dataDir ? fs::path(*dataDir) : prefPath(app);
 #ifndef __EMSCRIPTEN__  // the browser keeps no pictures (SpriteCache)
-    eo.cacheDir =
-        cacheDir ? fs::path(*cacheDir) : defaultCacheDir(SDL_getenv("XDG_CACHE_HOME"), SDL_getenv("HOME"));
+    eo.cacheDir = cacheDir ? fs::path(*cacheDir)
+                           : defaultCacheDir(SDL_getenv("XDG_CACHE_HOME"), SDL_getenv("HOME"), app.command);
 #endif
     eo.clockStart = clock;
     eo.verbose = verbose;
@@ -180,10 +202,11 @@ fs::path CommandLine::defaultAssets(const fs::path& binDir, const fs::path& inst
     return beside;
 }
 
-fs::path CommandLine::defaultCacheDir(const char* xdgCacheHome, const char* home) {
+fs::path CommandLine::defaultCacheDir(const char* xdgCacheHome, const char* home,
+                                      const std::string& command) {
     // XDG's base directories ignore a relative $XDG_CACHE_HOME.
-    if (xdgCacheHome && fs::path(xdgCacheHome).is_absolute()) return fs::path(xdgCacheHome) / "tapalong";
-    if (home && *home) return fs::path(home) / ".cache" / "tapalong";
+    if (xdgCacheHome && fs::path(xdgCacheHome).is_absolute()) return fs::path(xdgCacheHome) / command;
+    if (home && *home) return fs::path(home) / ".cache" / command;
     return {};  // nowhere to keep it: pictures are made every run
 }
 

@@ -7,14 +7,22 @@
 namespace tl {
 
 namespace {
-constexpr const char* kFontAsset = "fonts/Andika-Regular";
+struct TextFont {
+    std::string asset;
+};
+}  // namespace
+
+void setTextFont(Engine& engine, std::string asset) {
+    if (auto* font = engine.service<TextFont>())
+        font->asset = std::move(asset);
+    else
+        engine.addService(std::make_shared<TextFont>(TextFont{std::move(asset)}));
 }
 
 FontCache::FontCache(Engine& engine) : engine_(engine) {
     // TTF_Init counts its callers, so every cache can pair it with its own TTF_Quit.
     ttfReady_ = TTF_Init() == 0;
     if (!ttfReady_) engine_.warn(std::string("SDL_ttf init failed: ") + TTF_GetError());
-    path_ = engine_.assets().find(kFontAsset, {".ttf"});
 }
 
 FontCache::~FontCache() {
@@ -24,8 +32,17 @@ FontCache::~FontCache() {
 
 TTF_Font* FontCache::font(int pixelSize) {
     if (auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second.get();
+    // The cache may be made before the app names its font; it is looked up when first needed.
+    const TextFont* named = engine_.service<TextFont>();
+    if (named && named->asset != asset_) {
+        fonts_.clear();
+        reported_ = false;
+        asset_ = named->asset;
+        path_ = engine_.assets().find(asset_, {".ttf"});
+    }
     if (!ttfReady_ || !path_) {
-        if (!reported_) engine_.warn(std::string("Font \"") + kFontAsset + "\" is missing");
+        if (!reported_)
+            engine_.warn(asset_.empty() ? "No font is named for text" : "Font \"" + asset_ + "\" is missing");
         reported_ = true;
         return nullptr;
     }

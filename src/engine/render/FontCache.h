@@ -14,7 +14,11 @@ namespace tl {
 
 class Engine;
 
-// The literacy font, opened once per pixel size. Main thread only.
+// Names the font text is drawn in: an asset path without its extension (a .ttf). The app names it
+// as it sets up; until then text draws nothing and says so once.
+void setTextFont(Engine& engine, std::string asset);
+
+// The app's font (setTextFont), opened once per pixel size. Main thread only.
 class FontCache {
   public:
     explicit FontCache(Engine& engine);
@@ -29,6 +33,7 @@ class FontCache {
     Engine& engine_;
     bool ttfReady_ = false;
     bool reported_ = false;
+    std::string asset_;  // the font that `path_` was found for
     std::optional<std::filesystem::path> path_;
     std::unordered_map<int, std::unique_ptr<TTF_Font, void (*)(TTF_Font*)>> fonts_;
 };

@@ -8,7 +8,7 @@
 #include "app/contracts/Games.h"
 #include "app/progress/HistoryStore.h"
 #include "app/progress/Practice.h"
-#include "app/question/MainAppManager.h"
+#include "app/shell/MainAppManager.h"
 #include "support/AppWiring.h"
 
 namespace tl::test {

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "app/BoardScene.h"
-#include "app/parent/MusicManager.h"
-#include "app/question/AudioManager.h"
-#include "app/question/MainAppManager.h"
+#include "app/shell/AudioManager.h"
+#include "app/shell/MainAppManager.h"
+#include "app/shell/MusicManager.h"
 #include "app/shell/UIButtonScenes.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/SpriteCache.h"

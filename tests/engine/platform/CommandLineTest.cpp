@@ -13,7 +13,7 @@ namespace {
 
 ParsedCommandLine parse(std::vector<const char*> args) {
     args.insert(args.begin(), "tapalong");
-    return CommandLine::parse(static_cast<int>(args.size()), args.data());
+    return CommandLine::parse(static_cast<int>(args.size()), args.data(), {"Tapalong", "tapalong"});
 }
 
 struct Refused {
@@ -135,8 +135,27 @@ TEST(CommandLine, TheCacheGoesUnderTheUsersCacheFolder) {
           Case{nullptr, "/home/a", "/home/a/.cache/tapalong"}, Case{"", "/home/a", "/home/a/.cache/tapalong"},
           Case{"relative/cache", "/home/a", "/home/a/.cache/tapalong"},  // XDG ignores it
           Case{nullptr, nullptr, ""}, Case{nullptr, "", ""}})
-        EXPECT_EQ(CommandLine::defaultCacheDir(c.xdg, c.home), std::filesystem::path(c.expected))
+        EXPECT_EQ(CommandLine::defaultCacheDir(c.xdg, c.home, "tapalong"), std::filesystem::path(c.expected))
             << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+}
+
+// The engine knows no app: the help, the version, a refusal and the folders carry the name it is given.
+TEST(CommandLine, TheAppsNameIsTheOneItGives) {
+    const AppName other{"Other Game", "othergame"};
+    const char* const help[] = {"othergame", "--help"};
+    const std::string usage = CommandLine::parse(2, help, other).message;
+    EXPECT_EQ(usage.rfind("Usage: othergame [options]\n  Plays Other Game in a window", 0), 0u) << usage;
+    EXPECT_NE(usage.find("$XDG_DATA_HOME/Other Game/\n                      othergame, else "
+                         "~/.local/share/Other Game/othergame"),
+              std::string::npos)
+        << usage;
+    EXPECT_EQ(usage.find("apalong"), std::string::npos) << usage;
+    const char* const version[] = {"othergame", "--version"};
+    EXPECT_EQ(CommandLine::parse(2, version, other).message,
+              std::string("othergame ") + TAPALONG_TEST_VERSION + "\n");
+    const char* const wrong[] = {"othergame", "--bogus"};
+    EXPECT_EQ(CommandLine::parse(2, wrong, other).message.rfind("othergame: unknown option --bogus", 0), 0u);
+    EXPECT_EQ(CommandLine::defaultCacheDir(nullptr, "/home/a", other.command), "/home/a/.cache/othergame");
 }
 
 // A binary run from the build finds the assets beside it; an installed one (prefix/bin) those in

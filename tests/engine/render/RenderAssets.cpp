@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/render/FontCache.h"
 #include "support/BuildPaths.h"
 
 namespace tl::test {
@@ -47,6 +48,7 @@ void writeRenderAssets(TestEngine& te) {
     write(root / "audio/beep.wav", "RIFF");
     fs::create_directories(root / "fonts");
     fs::copy_file(builtAssets() / "fonts/Andika-Regular.ttf", root / "fonts/Andika-Regular.ttf");
+    setTextFont(*te, "fonts/Andika-Regular");
     te.reindexAssets();
 }
 

@@ -11,7 +11,7 @@
 namespace tl::test {
 
 // Pictures made here (none of the game's art) and the build's literacy font, written into the
-// engine's scratch assets folder and indexed:
+// engine's scratch assets folder and indexed; the font is named as the one text is drawn in:
 //   sprites/red.svg     216×108 red rectangle (2 × 1 world units)
 //   sprites/blue.png    54×54 blue square
 //   sprites/both.svg/.png  green SVG beside a blue PNG of the same name

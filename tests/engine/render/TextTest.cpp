@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/FontCache.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/InputField.h"
@@ -48,6 +49,24 @@ TEST_F(RenderTextLabelTest, RendersOnlyWhenTheTextOrSizeChanges) {
     label->fontSize = 90;
     renderFrames(2);
     EXPECT_EQ(label->renders(), 3);
+}
+
+// The engine knows no font of its own: text is drawn in the one the app names, and a cache that
+// was made (and looked) before the name came takes it up.
+TEST(RenderTextFont, TextIsDrawnInTheFontTheAppNames) {
+    RenderTest r;
+    setTextFont(*r.te, "fonts/Missing");
+    r.te.build([](Scene& s) { s.create("Label").add<TextLabel>("Hello", 64); });
+    TextLabel& label = *r.te->scenes().find("Label")->get<TextLabel>();
+    EXPECT_FALSE(label.worldRect());
+    label.setText("Hello there");
+    EXPECT_FALSE(label.worldRect());
+    EXPECT_EQ(r.te.logLines("Font \"fonts/Missing\" is missing"), 1) << "said once, not at every try";
+
+    setTextFont(*r.te, "fonts/Andika-Regular");
+    label.setText("Hello");
+    ASSERT_TRUE(label.worldRect());
+    EXPECT_GT(label.worldRect()->height(), 0.4f);
 }
 
 TEST_F(RenderTextLabelTest, RectIsCentredAndGrowsWithTextAndWraps) {

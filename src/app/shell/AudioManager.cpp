@@ -1,4 +1,4 @@
-#include "app/question/AudioManager.h"
+#include "app/shell/AudioManager.h"
 
 #include "app/contracts/Messages.h"
 #include "engine/audio/AudioSource.h"

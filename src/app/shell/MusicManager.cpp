@@ -1,4 +1,4 @@
-#include "app/parent/MusicManager.h"
+#include "app/shell/MusicManager.h"
 
 #include "app/contracts/Words.h"
 

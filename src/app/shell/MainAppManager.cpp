@@ -1,4 +1,4 @@
-#include "app/question/MainAppManager.h"
+#include "app/shell/MainAppManager.h"
 
 #include "engine/core/Engine.h"
 

@@ -1,3 +1,4 @@
+// The desktop's HTTP (engine/net/HttpClient.h): libcurl's multi interface, opened with the first fetch.
 #include "engine/net/HttpClient.h"
 
 #include <curl/curl.h>

@@ -1,18 +1,16 @@
-#include "engine/base/DataSync.h"
-
-#ifdef __EMSCRIPTEN__
+// The browser's data directory (engine/base/DataSync.h): it lives in memory and the page copies it
+// to IndexedDB.
 #include <emscripten.h>
-#endif
+
+#include "engine/base/DataSync.h"
 
 namespace tl {
 
 void syncDataDir() {
-#ifdef __EMSCRIPTEN__
     // The page coalesces overlapping requests into one IndexedDB write (web/tapalong-page.js).
     EM_ASM({
         if (Module.tapalongSyncData) Module.tapalongSyncData();
     });
-#endif
 }
 
 }  // namespace tl

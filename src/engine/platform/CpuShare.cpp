@@ -1,3 +1,5 @@
+// The desktop's processor share (engine/base/CpuShare.h): cgroup quotas, and on Linux the
+// affinity and idle priority that keep background threads off a frame's core time.
 #include "engine/base/CpuShare.h"
 
 #include <algorithm>
@@ -8,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#ifdef __linux__
 #include <sched.h>
 #include <time.h>
 #endif
@@ -17,7 +19,7 @@ namespace tl::cpu {
 
 namespace {
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#ifdef __linux__
 std::atomic<bool> gUnderQuota{false};
 #endif
 
@@ -100,7 +102,7 @@ double quotaCores(const std::string& procCgroup, const std::string& root) {
 }
 
 bool keepToOneCoreUnderQuota() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#ifdef __linux__
     const double cores = quotaCores();
     if (!(cores > 0 && cores < 1)) return false;
     cpu_set_t allowed;
@@ -120,7 +122,7 @@ bool keepToOneCoreUnderQuota() {
 }
 
 bool keptToOneCore() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#ifdef __linux__
     return gUnderQuota;
 #else
     return false;
@@ -137,7 +139,7 @@ double threadSeconds() {
 }
 
 void backgroundThread(bool background) {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#ifdef __linux__
     if (!gUnderQuota) return;
     sched_param none{};
     // this thread only (Linux applies it per thread)
