@@ -1,12 +1,8 @@
 #include "engine/headless/ScriptRunner.h"
 
 #include <SDL2/SDL.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -16,6 +12,7 @@
 #include "engine/core/Drawable.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventSource.h"
+#include "engine/headless/StopSignals.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 
@@ -49,21 +46,6 @@ std::vector<std::string> split(const std::string& path) {
 
 namespace {
 
-// Set from the signal handler; read between frames and lines.
-volatile std::sig_atomic_t gSignal = 0;
-// While the runner blocks on a read, a signal ends the process from the handler itself: the
-// read would otherwise resume (or report a plain end of input) and the run would carry on.
-volatile std::sig_atomic_t gReading = 0;
-
-extern "C" void onStopSignal(int sig) {
-    gSignal = sig;
-    if (gReading) {
-        constexpr char msg[] = "tapalong: interrupted\n";
-        [[maybe_unused]] const ssize_t n = ::write(2, msg, sizeof msg - 1);
-        ::_exit(128 + sig);
-    }
-}
-
 // Thrown between frames when a signal asked the run to stop.
 struct Interrupted {};
 
@@ -75,24 +57,19 @@ ScriptRunner::ScriptRunner(Engine& engine, std::istream& in, std::ostream& out)
 void ScriptRunner::installSignalHandlers() {
     // SDL would turn these into a quit event; the runner reads no events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    struct sigaction sa {};
-    sa.sa_handler = onStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;  // no SA_RESTART: a blocked read returns
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    stopSignals::install();
 }
 
 int ScriptRunner::interruption() {
-    return gSignal;
+    return stopSignals::received();
 }
 
 bool ScriptRunner::readLine(std::string& line) {
-    gReading = 1;
+    stopSignals::reading(true);
     // A signal that came just before the flag was set is seen here.
-    const bool got = !gSignal && static_cast<bool>(std::getline(in_, line));
-    gReading = 0;
-    if (gSignal) throw Interrupted{};
+    const bool got = !stopSignals::received() && static_cast<bool>(std::getline(in_, line));
+    stopSignals::reading(false);
+    if (stopSignals::received()) throw Interrupted{};
     return got;
 }
 
@@ -109,7 +86,7 @@ int ScriptRunner::run() {
         return 2;
     } catch (const Interrupted&) {
         std::cerr << "tapalong: interrupted at script line " << lineNumber_ << "\n";
-        return 128 + gSignal;
+        return 128 + stopSignals::received();
     }
     if (!engine_.quitting()) engine_.quit();
     return 0;
@@ -117,7 +94,7 @@ int ScriptRunner::run() {
 
 void ScriptRunner::frames(double n) {
     for (double i = 0; i < n && !engine_.quitting() && budget_ >= 1; ++i) {
-        if (gSignal) throw Interrupted{};
+        if (stopSignals::received()) throw Interrupted{};
         budget_ -= 1;
         engine_.step(kFrameTime);
     }
