@@ -43,7 +43,7 @@ WorkerThread& WorkerThread::install(Engine& engine) {
     return engine.addService(std::make_shared<WorkerThread>(engine.workers()));
 }
 
-void WorkerThread::post(Job job) {
+void WorkerThread::postInLine(Job job) {
     {
         std::lock_guard lock(line_->mutex);
         line_->jobs.push_back(std::move(job));

@@ -237,16 +237,18 @@ bool SpriteLayer::loadKept(RenderContext& ctx, uint64_t key) {
 void SpriteLayer::keep(SurfacePtr pixels, uint64_t key) {
     if (!keeps() || !pixels || pixels->pitch != pixels->w * 4) return;
     keptKey_ = key;
-    WorkerThread::install(engine()).post([file = cacheFile, pixels = std::move(pixels), key](const auto&) {
-        // A few megabytes into the page cache, made again if lost: no wait for the disk.
-        const KeptHeader header{.width = static_cast<uint32_t>(pixels->w),
-                                .height = static_cast<uint32_t>(pixels->h),
-                                .key = key};
-        const std::string_view pieces[] = {
-            {reinterpret_cast<const char*>(&header), sizeof header},
-            {static_cast<const char*>(pixels->pixels), static_cast<size_t>(pixels->pitch) * pixels->h}};
-        writeFileAtomically(file, pieces, nullptr, Durability::Cache);
-    });
+    WorkerThread::install(engine()).post(
+        [](std::filesystem::path file, SurfacePtr pixels, uint64_t key) {
+            // A few megabytes into the page cache, made again if lost: no wait for the disk.
+            const KeptHeader header{.width = static_cast<uint32_t>(pixels->w),
+                                    .height = static_cast<uint32_t>(pixels->h),
+                                    .key = key};
+            const std::string_view pieces[] = {
+                {reinterpret_cast<const char*>(&header), sizeof header},
+                {static_cast<const char*>(pixels->pixels), static_cast<size_t>(pixels->pitch) * pixels->h}};
+            writeFileAtomically(file, pieces, nullptr, Durability::Cache);
+        },
+        cacheFile, std::move(pixels), key);
 }
 
 bool SpriteLayer::stale(RenderContext& ctx) const {
@@ -411,29 +413,32 @@ void SpriteLayer::keepWithNextTime(RenderContext& ctx) {
     const uint64_t key = keyOf(ctx, all);
     nextKept_ = nextTime_.size();
     keptKey_ = key;
-    WorkerThread::install(engine()).post([file = cacheFile, laid = std::move(laid), area, w = w, h = h,
-                                          fromNothing, base, key](const auto&) {
-        const size_t pixelBytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-        std::string bytes;
-        if (fromNothing) {
-            bytes.assign(sizeof(KeptHeader) + pixelBytes, '\0');
-        } else {
-            std::optional<std::string> kept = readWholeFile(file);
-            const KeptHeader want{
-                .width = static_cast<uint32_t>(w), .height = static_cast<uint32_t>(h), .key = base};
-            // Not the painting this was laid over (a write that failed): the next visit paints afresh.
-            if (!kept || kept->size() != sizeof(KeptHeader) + pixelBytes ||
-                std::memcmp(kept->data(), &want, sizeof want) != 0)
-                return;
-            bytes = std::move(*kept);
-        }
-        if (laid)
-            layOver(reinterpret_cast<Uint32*>(bytes.data() + sizeof(KeptHeader)), w, *laid, area.x, area.y);
-        const KeptHeader header{
-            .width = static_cast<uint32_t>(w), .height = static_cast<uint32_t>(h), .key = key};
-        std::memcpy(bytes.data(), &header, sizeof header);
-        writeFileAtomically(file, bytes, nullptr, Durability::Cache);
-    });
+    WorkerThread::install(engine()).post(
+        [](std::filesystem::path file, SurfacePtr laid, SDL_Rect area, int w, int h, bool fromNothing,
+           uint64_t base, uint64_t key) {
+            const size_t pixelBytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+            std::string bytes;
+            if (fromNothing) {
+                bytes.assign(sizeof(KeptHeader) + pixelBytes, '\0');
+            } else {
+                std::optional<std::string> kept = readWholeFile(file);
+                const KeptHeader want{
+                    .width = static_cast<uint32_t>(w), .height = static_cast<uint32_t>(h), .key = base};
+                // Not the painting this was laid over (a write that failed): the next visit paints afresh.
+                if (!kept || kept->size() != sizeof(KeptHeader) + pixelBytes ||
+                    std::memcmp(kept->data(), &want, sizeof want) != 0)
+                    return;
+                bytes = std::move(*kept);
+            }
+            if (laid)
+                layOver(reinterpret_cast<Uint32*>(bytes.data() + sizeof(KeptHeader)), w, *laid, area.x,
+                        area.y);
+            const KeptHeader header{
+                .width = static_cast<uint32_t>(w), .height = static_cast<uint32_t>(h), .key = key};
+            std::memcpy(bytes.data(), &header, sizeof header);
+            writeFileAtomically(file, bytes, nullptr, Durability::Cache);
+        },
+        cacheFile, std::move(laid), area, w, h, fromNothing, base, key);
 }
 
 void SpriteLayer::draw(RenderContext& ctx) {
