@@ -1,3 +1,5 @@
+// Decoding outside pictures on the engine's workers (ImageDecoder.h).
+
 #include "engine/render/ImageDecoder.h"
 
 #include <SDL2/SDL_image.h>

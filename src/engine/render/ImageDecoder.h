@@ -1,3 +1,5 @@
+// Pictures from outside (a promo feed's images) decoded off the frame thread on the engine's workers.
+
 #pragma once
 
 #include <filesystem>
