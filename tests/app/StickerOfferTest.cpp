@@ -23,6 +23,19 @@ SpriteRef square(const char* name) {
     return std::make_shared<const Sprite>(Sprite{name, s, 16, 16});
 }
 
+// Four stickers in a row on the sheet, as the sticker scene offers them.
+std::vector<SceneObject*> sheetOfFour(Scene& s) {
+    std::vector<SceneObject*> stickers;
+    for (int k = 0; k < 4; ++k) {
+        SceneObject& o = s.create("sticker" + std::to_string(k + 1));
+        o.setLocalPosition({-1.5f + 2.0f * static_cast<float>(k), -3, 0});
+        auto& r = o.add<SpriteRenderer>(square("s"));
+        r.width = r.height = 1.8f;
+        stickers.push_back(&o);
+    }
+    return stickers;
+}
+
 TEST(StickerOffer, SwaysOneTurnThenRestsWithNothingRedrawnAndSwaysAgain) {
     TestEngine te;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");  // never a real window
@@ -32,13 +45,7 @@ TEST(StickerOffer, SwaysOneTurnThenRestsWithNothingRedrawnAndSwaysAgain) {
     StickerOffer* offer = nullptr;
     std::vector<SceneObject*> stickers;
     te.build([&](Scene& s) {
-        for (int k = 0; k < 4; ++k) {
-            SceneObject& o = s.create("sticker" + std::to_string(k + 1));
-            o.setLocalPosition({-1.5f + 2.0f * static_cast<float>(k), -3, 0});
-            auto& r = o.add<SpriteRenderer>(square("s"));
-            r.width = r.height = 1.8f;
-            stickers.push_back(&o);
-        }
+        stickers = sheetOfFour(s);
         SceneObject& hand = s.create("Hand");
         auto& r = hand.add<SpriteRenderer>(square("hand"));
         r.width = r.height = 1.2f;
@@ -88,13 +95,7 @@ TEST(StickerOffer, InAmbientStepsTheTurnAndTheBreathShareTheirFrames) {
     std::vector<SceneObject*> stickers;
     constexpr float kBreath = 2.0f;
     te.build([&](Scene& s) {
-        for (int k = 0; k < 4; ++k) {
-            SceneObject& o = s.create("sticker" + std::to_string(k + 1));
-            o.setLocalPosition({-1.5f + 2.0f * static_cast<float>(k), -3, 0});
-            auto& r = o.add<SpriteRenderer>(square("s"));
-            r.width = r.height = 1.8f;
-            stickers.push_back(&o);
-        }
+        stickers = sheetOfFour(s);
         SceneObject& hand = s.create("Hand");
         hand.add<SpriteRenderer>(square("hand")).width = 1.2f;
         offer = &s.create("Offer").add<StickerOffer>();

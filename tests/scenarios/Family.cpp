@@ -9,6 +9,17 @@ std::string openChildrenLines() {
            "tap ConfirmButton\nframes 2\n";
 }
 
+nlohmann::json openProgress(RunnerProcess& game, const std::string& year) {
+    game.send("tap SettingsButton");
+    game.send("frames 1");
+    game.send("tap ProgressButton");
+    game.send("frames 1");
+    game.send("type " + year);
+    game.send("tap ConfirmButton");
+    game.send("frames 2");
+    return game.dump();
+}
+
 bool addChild(const std::filesystem::path& data, int picture, const std::string& name) {
     std::string script = openChildrenLines() + "tap AddChildButton\nframes 1\ntap PickPicture" +
                          std::to_string(picture) + "\n";

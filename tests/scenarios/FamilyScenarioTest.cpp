@@ -144,14 +144,7 @@ TEST(Family, EachChildHasTheirOwnBookAndProgressAndRemovingTheSecondKeepsTheFirs
         ASSERT_NE(firstMissed, secondMissed) << "the two children should miss different letters";
 
         // The progress panel opens on the child playing and switches to the other.
-        game.send("tap SettingsButton");
-        game.send("frames 1");
-        game.send("tap ProgressButton");
-        game.send("frames 1");
-        game.send("type 1980");
-        game.send("tap ConfirmButton");
-        game.send("frames 2");
-        d = game.dump();
+        d = openProgress(game, "1980");
         const std::string panel = "ParentArea/Progress/ProgressPanel/";
         EXPECT_TRUE(objectAt(d, panel + "ChildSwitch")["activeInHierarchy"]);
         EXPECT_EQ(objectAt(d, panel + "ChildSwitch/ProgressChildPicture")["sprite"], "fox");

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "scenarios/Family.h"
 #include "scenarios/RunnerProcess.h"
 
 namespace tl::test {
@@ -21,18 +22,6 @@ std::string text(const nlohmann::json& dump, const std::string& path) {
 }
 bool shown(const nlohmann::json& dump, const std::string& path) {
     return inPanel(dump, path)["activeInHierarchy"];
-}
-
-// The settings panel's "Progress" button, the gate and a year typed on it.
-nlohmann::json openProgress(RunnerProcess& game, const std::string& year) {
-    game.send("tap SettingsButton");
-    game.send("frames 1");
-    game.send("tap ProgressButton");
-    game.send("frames 1");
-    game.send("type " + year);
-    game.send("tap ConfirmButton");
-    game.send("frames 2");
-    return game.dump();
 }
 
 // What the panel shows, in the terms a grown-up reads it.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/store/StoreDatabase.h"
+#include "scenarios/Family.h"
 #include "scenarios/RunnerProcess.h"
 #include "support/BuildPaths.h"
 
@@ -79,14 +80,7 @@ TEST(SeventhGame, IsOnTheLevelScreenDecidedSpokenRecordedAndShownInProgress) {
     ASSERT_EQ(game.dump()["scene"], "LevelScreen");
 
     // The grown-ups' panel, through the gate.
-    game.send("tap SettingsButton");
-    game.send("frames 1");
-    game.send("tap ProgressButton");
-    game.send("frames 1");
-    game.send("type 1980");
-    game.send("tap ConfirmButton");
-    game.send("frames 2");
-    d = game.dump();
+    d = openProgress(game, "1980");
     const std::string p = "ParentArea/Progress/ProgressPanel/Games/";
     ASSERT_TRUE(objectAt(d, "ParentArea/Progress/ProgressPanel")["activeInHierarchy"]);
     EXPECT_EQ(objectAt(d, p + "FindRow/Name")["text"], "Find it");
